@@ -1,0 +1,36 @@
+#pragma once
+// Names the game's parts share: tags, object names, scene indices, the stored key.
+#include "platform/colour.h"
+#include "platform/engine.h"
+
+namespace rally {
+
+namespace tags {
+inline constexpr const char* GameData = "gd";
+inline constexpr const char* Player = "Player";
+inline constexpr const char* Wall = "wall";
+inline constexpr const char* Ball = "Ball";
+inline constexpr const char* MainCamera = "MainCamera";
+}  // namespace tags
+
+namespace names {
+inline constexpr const char* Player1 = "Player 1";
+inline constexpr const char* Player2 = "Player 2";
+}  // namespace names
+
+namespace scenes {
+inline constexpr int Splash = 0;
+inline constexpr int Menu = 1;
+inline constexpr int TimerMatch = 2;
+inline constexpr int KnockoutMatch = 3;
+}  // namespace scenes
+
+// The vibration-off flag's key in the persistent store: 0 vibrate, 1 silent.
+inline constexpr const char* kVibrationOffKey = "v";
+
+// Reads the vibration-off flag now and vibrates only when it reads 0.
+inline void VibrateUnlessOff(Engine& e, int milliseconds) {
+    if (e.store().GetInt(kVibrationOffKey, 0) == 0) e.vibrator().Vibrate(milliseconds);
+}
+
+}  // namespace rally

@@ -1,0 +1,96 @@
+#pragma once
+// The menu: side, mode, colour, background and vibration choices; match start; quit.
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace rally {
+
+class Menu : public Behaviour {
+public:
+    Ref<Image> leftplayer;
+    Ref<Image> leftcpu;
+    Ref<Image> rightplayer;
+    Ref<Image> rightcpu;
+    Ref<GameObject> gd;
+    std::vector<Ref<Image>> paddlecolorpalatte1;
+    std::vector<Ref<Image>> paddlecolorpalatte2;
+    std::vector<Ref<Image>> paddlerings1;
+    std::vector<Ref<Image>> paddlerings2;
+    std::vector<Ref<Image>> backgroundcolorpalatte;
+    std::vector<Ref<Image>> backgroundrings;
+    Ref<Image> paddle1;
+    Ref<Image> paddle2;
+    Ref<SpriteRenderer> background;
+    int paddleselector = 0;
+    int backgroundselector = 0;
+    int exceptcolor = 0;
+    Ref<Animator> paddlecolorselectoranim, paddlecolorselectoranim2, paddlecolorselectoranim3,
+        paddlecolorselectoranim4;
+    Ref<Animator> paddlecolorselectoranim5, paddlecolorselectoranim6, paddlecolorselectoranim7,
+        paddlecolorselectoranim8;
+    Ref<Animator> backgroundcolorselectoranim, backgroundcolorselectoranim2,
+        backgroundcolorselectoranim3, backgroundcolorselectoranim4, backgroundcolorselectoranim5,
+        backgroundcolorselectoranim6, backgroundcolorselectoranim7;
+    Ref<Animator> circleanim1, circleanim2, circleanim3;
+    Ref<Animator> logoanim;
+    Ref<Animator> irisanim;
+    Ref<GameObject> intrologo;
+    Ref<GameObject> introbutton;
+    Ref<GameObject> irisanimatiogameobject;
+    Ref<GameObject> GameModeTimerImage, GameModeTimerText, GameModeTimerButton;
+    Ref<GameObject> GameModeKnockoutImage, GameModeknockoutText, GameModeKnockoutButton;
+    Ref<GameObject> lefttimerbutton, righttimerbutton;
+    Ref<GameObject> leftknockoutbutton, rightknockoutbutton;
+    Ref<GameObject> von, voff;
+
+    void Awake() override;
+    void Start() override;
+
+    void GameInit();
+    void IntroButton();
+    void GameModeTimerPressed();
+    void GameModeKnockoutPressed();
+    void leftplayerpressed();
+    void leftcpupressed();
+    void rightplayerpressed();
+    void rightcpupressed();
+    void lv1();
+    void lv2();
+    void Exit();
+
+    void Paddle1ColorSelectorStartAnimation();
+    void Paddle2ColorSelectorStartAnimation();
+    void BackgroundColorSelectorStartAnimation();
+
+    // Colour pickers.
+    void leftgreen();
+    void leftblue();
+    void leftpink();
+    void leftred();
+    void rightgreen();
+    void rightblue();
+    void rightpink();
+    void rightred();
+    void SaveColorDataManually();
+
+    // Background picker.
+    void Background1();
+    void Background2();
+    void Background3();
+    void Background4();
+    void Background5();
+    void Background6();
+    void Background7();
+
+    // Vibration setting.
+    void VibrateModeSet();
+    void VibrateChange();
+
+private:
+    Routine level1();
+    Routine level2();
+};
+
+}  // namespace rally

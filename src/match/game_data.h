@@ -1,0 +1,41 @@
+#pragma once
+// The run-long record of the player's choices, carried from the menu into matches.
+#include "common/game.h"
+#include "platform/object.h"
+
+namespace rally {
+
+class GameData : public Behaviour {
+public:
+    bool leftplayer = false;
+    bool rightplayer = true;
+    bool compleft = false;
+    bool compright = false;
+    bool colorchange = true;
+    Colour paddle1color{0, 0, 0, 0};
+    Colour paddle2color{0, 0, 0, 0};
+    Colour backgroundcolor{0, 0, 0, 0};
+    int paddleselector = 0;
+    int backgroundselector = 0;
+    int exceptcolor = 0;
+    bool isstart = true;
+    bool gamemodetimer = true;
+
+    void Awake() override;  // keep-alive rule
+    void Start() override;  // run defaults
+
+    void leftplayerpressed();
+    void rightplayerpressed();
+    void compleftpressed();
+    void comprightpressed();
+
+    // The registered copy of this run, if it still exists (tests read it).
+    static GameData* registered();
+    // Forgets the registered copy (a new run in the same process, e.g. in tests).
+    static void ResetRun();
+
+private:
+    static Ref<GameData> gamedatainstance;
+};
+
+}  // namespace rally

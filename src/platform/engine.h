@@ -1,0 +1,141 @@
+#pragma once
+// The engine: scene objects, scenes by build index, the frame loop and services.
+//
+// One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
+//   1. input: queued raw events applied, touch phases worked out, screen resize
+//      applied, user-interface controls pressed;
+//   2. physics: as many fixed steps as the accumulated frame time holds, each
+//      followed by the delivery of its solid contacts and trigger entries;
+//   3. start steps: Start() of every enabled behaviour that has not started
+//      (repeated until none is left, so behaviours enabled in a Start start too);
+//   4. per-frame steps: Update() of every started, enabled behaviour;
+//   5. timed routines: each run whose wait is over is resumed;
+//   6. deferred destruction, then a requested scene load (which destroys the
+//      old scene's objects and routines and creates and awakes the new ones);
+//   7. drawing, by the backend, after RunFrame returns.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/services.h"
+#include "platform/trace.h"
+
+namespace rally {
+
+class Camera;
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Engine&)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Scenes.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    // Loads at the end of this frame (the last request of a frame wins).
+    void LoadScene(int buildIndex);
+    // Loads now; for start-up and tests, never from inside a frame.
+    void LoadSceneImmediately(int buildIndex);
+    int activeScene() const { return activeScene_; }
+    const std::string& activeSceneName() const;
+
+    // Objects. New objects go into the current scene.
+    GameObject& CreateObject(std::string name, std::string tag = "Untagged", bool active = true);
+    // The first active object with this tag that is not being destroyed.
+    GameObject* FindWithTag(std::string_view tag) const;
+    // The first object with this name (active or not) that is not being destroyed.
+    GameObject* Find(std::string_view name) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    void Destroy(GameObject& o);
+    void DontDestroyOnLoad(GameObject& o);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    template <class T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            for (auto& c : o->components())
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    // Runs one frame (stages 1 to 6 above) after `realSeconds` of real time.
+    void RunFrame(double realSeconds);
+
+    // Services.
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Store& store() { return store_; }
+    Audio& audio() { return audio_; }
+    Vibrator& vibrator() { return vibrator_; }
+    DebugLog& log() { return log_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    Trace& trace() { return trace_; }
+    PhysicsWorld& physics() { return *physics_; }
+    // The first active camera on an object tagged "MainCamera".
+    Camera* mainCamera() const;
+    // Sends sound, vibration and log lines to a backend's device as well.
+    void SetDevice(Device* d);
+
+    // Engine use.
+    void StartRoutine(Behaviour& owner, Routine r);
+    size_t routineCount() const { return routines_.size(); }
+    void NotifyActivated(GameObject& o);
+
+private:
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    struct RoutineRun {
+        Ref<Behaviour> owner;
+        Routine routine;
+    };
+    void RunPhysics(float dt);
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines();
+    void DestroyPending();
+    void DoLoad(int index);
+    void AwakeNew(size_t from);
+    void AwakeObject(GameObject& o);
+    void DestroyNow(GameObject& o);
+    void DeliverContacts(std::vector<PhysicsWorld::Contact>& cs);
+
+    Time time_;
+    Input input_;
+    Random random_;
+    Store store_;
+    Audio audio_;
+    Vibrator vibrator_;
+    DebugLog log_;
+    Screen screen_;
+    Trace trace_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::map<int, SceneEntry> scenes_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<RoutineRun> routines_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    bool quit_ = false;
+    bool inFrame_ = false;
+    double accumulator_ = 0;
+    long frameNumber_ = 0;
+    double realtime_ = 0;
+};
+
+}  // namespace rally

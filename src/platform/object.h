@@ -1,0 +1,168 @@
+#pragma once
+// Scene objects, components and behaviours.
+//
+// A GameObject has a name, a tag, an active flag, a transform and components.
+// Behaviours are components with an enable switch that the engine calls:
+//   Awake()               once, when the object is first active after creation
+//                         (at scene load for objects active then), enabled or not;
+//   Start()               once, in the start stage of the first frame in which the
+//                         behaviour is enabled on an active object, before its
+//                         first Update();
+//   Update()              every frame while enabled on an active object;
+//   OnCollisionEnter2D()  a solid contact began (after the physics step);
+//   OnTriggerEnter2D()    a collider entered a trigger on this object.
+// Contacts and trigger entries reach enabled behaviours on active objects only.
+// None of these calls may destroy an object at once: Destroy() is deferred to the
+// end of the frame, and so is a scene load.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+
+namespace rally {
+
+class Engine;
+class GameObject;
+class Component;
+class Collider2D;
+struct Collision2D;
+
+// Position (world units), rotation (Euler angles in degrees) and local scale.
+// Positions are world positions; a parent affects activation and drawing only.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Vec3 position() const { return position_; }
+    // Moves the object; an attached physics body follows (see Rigidbody2D).
+    void SetPosition(Vec3 p);
+    Vec3 eulerAngles() const { return euler_; }
+    void SetEulerAngles(Vec3 e) { euler_ = e; }
+    Vec3 localScale() const { return scale_; }
+    void SetLocalScale(Vec3 s) { scale_ = s; }
+    GameObject& gameObject() const { return owner_; }
+
+    // Engine use: a physics body writes its position back without re-notifying itself.
+    void SetPositionFromPhysics(Vec3 p) { position_ = p; }
+
+private:
+    GameObject& owner_;
+    Vec3 position_{};
+    Vec3 euler_{};
+    Vec3 scale_{1, 1, 1};
+};
+
+class Component : public EngineObject {
+public:
+    ~Component() override = default;
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    template <class T>
+    T* GetComponent() const;
+
+protected:
+    // Engine use: called right after the component is added to its object.
+    virtual void OnAttached() {}
+    // Engine use: called just before the component's object is destroyed.
+    virtual void OnDetached() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Runs the routine's first step now and keeps it running on this behaviour.
+    void StartCoroutine(Routine r);
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    // Called when the object becomes active in the hierarchy after having been inactive.
+    virtual void OnBecameActive() {}
+
+private:
+    friend class Engine;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+class GameObject : public EngineObject {
+public:
+    GameObject(Engine& engine, std::string name, std::string tag);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    const std::string& tag() const { return tag_; }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+
+    // The object's own flag, whatever its parents'.
+    bool activeSelf() const { return active_; }
+    // Active itself and all its parents.
+    bool activeInHierarchy() const;
+    void SetActive(bool on);
+
+    GameObject* parent() const { return parent_.get(); }
+    void SetParent(GameObject* p) { parent_ = p; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return engine_; }
+
+    // True from Destroy() on; the object is removed at the end of the frame.
+    bool pendingDestroy() const { return pendingDestroy_; }
+    bool keptAcrossLoads() const { return keepAcrossLoads_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    void attach(std::unique_ptr<Component> c);
+
+    Engine& engine_;
+    std::string name_;
+    std::string tag_;
+    bool active_ = true;
+    bool pendingDestroy_ = false;
+    bool keepAcrossLoads_ = false;
+    bool everActive_ = false;
+    Ref<GameObject> parent_;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline Engine& Component::engine() const { return owner_->engine(); }
+
+}  // namespace rally

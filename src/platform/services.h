@@ -1,0 +1,140 @@
+#pragma once
+// Engine services reached through Engine: time, random, the persistent store,
+// the debug log, sound, vibration, the screen.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace rally {
+
+class Trace;
+
+class Time {
+public:
+    // Seconds of the current frame, scaled, clamped to maximumDeltaTime.
+    float deltaTime() const { return deltaTime_; }
+    // Unscaled real seconds since the engine started (what real-time waits use).
+    double realtimeSinceStartup() const { return realtime_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    // Fixed physics step in seconds.
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    void SetFixedDeltaTime(float h) { fixedDeltaTime_ = h; }
+    // Longest frame time the game sees, however long a stall was.
+    float maximumDeltaTime() const { return maxDelta_; }
+    long frameCount() const { return frame_; }
+
+private:
+    friend class Engine;
+    float deltaTime_ = 0;
+    double realtime_ = 0;
+    float timeScale_ = 1;
+    float fixedDeltaTime_ = 1.0f / 120.0f;
+    float maxDelta_ = 0.1f;
+    long frame_ = 0;
+};
+
+class Random {
+public:
+    void Seed(std::uint64_t s) { gen_.seed(s); }
+    // Integer in [lo, hi): hi is never returned. Returns lo when hi <= lo.
+    int Range(int lo, int hi);
+    // Float in [lo, hi], both ends included.
+    float Range(float lo, float hi);
+
+private:
+    std::mt19937_64 gen_{0x5eed};
+};
+
+// Persistent key-value store of integers. Reads default to 0. Kept in a small
+// text file written atomically (temporary file, flush, rename); a missing or
+// corrupt file reads as empty, and a failed write is logged once while the
+// value stays in memory.
+class Store {
+public:
+    // Where the file lives; "" keeps the store in memory only. Loads it at once.
+    void Open(const std::string& path);
+    const std::string& path() const { return path_; }
+    int GetInt(const std::string& key, int fallback = 0) const;
+    bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+    void SetInt(const std::string& key, int value);
+
+    // Engine use.
+    void SetTrace(Trace* t) { trace_ = t; }
+    void SetLogger(class DebugLog* log) { log_ = log; }
+
+private:
+    bool Save();
+    std::map<std::string, int> values_;
+    std::string path_;
+    bool warned_ = false;
+    Trace* trace_ = nullptr;
+    class DebugLog* log_ = nullptr;
+};
+
+// What a backend does with sound, vibration and log lines. The headless
+// backend records them only; the SDL backend plays, rumbles and prints.
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual void PlaySound(const std::string& clip) { (void)clip; }
+    virtual void Vibrate(int milliseconds) { (void)milliseconds; }
+    virtual void LogLine(const std::string& line) { (void)line; }
+};
+
+class DebugLog {
+public:
+    void Log(const std::string& line);
+    const std::vector<std::string>& lines() const { return lines_; }
+    void SetTrace(Trace* t) { trace_ = t; }
+    void SetDevice(Device* d) { device_ = d; }
+
+private:
+    std::vector<std::string> lines_;
+    Trace* trace_ = nullptr;
+    Device* device_ = nullptr;
+};
+
+class Vibrator {
+public:
+    void Vibrate(int milliseconds);
+    void SetTrace(Trace* t) { trace_ = t; }
+    void SetDevice(Device* d) { device_ = d; }
+
+private:
+    Trace* trace_ = nullptr;
+    Device* device_ = nullptr;
+};
+
+class Audio {
+public:
+    // Plays a clip; `source` names the object whose sound source plays it.
+    void Play(const std::string& clip, const std::string& source);
+    void SetTrace(Trace* t) { trace_ = t; }
+    void SetDevice(Device* d) { device_ = d; }
+
+private:
+    Trace* trace_ = nullptr;
+    Device* device_ = nullptr;
+};
+
+// The screen in pixels. A resize takes effect at the start of the next frame.
+class Screen {
+public:
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void RequestSize(int w, int h) { pending_ = {w, h}; }
+
+private:
+    friend class Engine;
+    int width_ = 1280;
+    int height_ = 720;
+    std::optional<std::pair<int, int>> pending_;
+};
+
+}  // namespace rally

@@ -1,0 +1,67 @@
+#pragma once
+// Record of what the game did, for tests and for --trace: every event carries
+// the engine's real time, the frame number and an event name, plus fields.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rally {
+
+// A JSON value already encoded: build one with Json().
+struct JsonValue {
+    std::string text;
+};
+JsonValue Json(std::string_view s);
+JsonValue Json(const char* s);
+JsonValue Json(double v);
+JsonValue Json(int v);
+JsonValue Json(long v);
+JsonValue Json(bool v);
+
+struct TraceEvent {
+    double t = 0;
+    long frame = 0;
+    std::string event;
+    std::vector<std::pair<std::string, JsonValue>> fields;
+    // The field's encoded JSON, or "" when absent.
+    std::string field(std::string_view name) const;
+    // The field as a plain string (JSON string unquoted), or "" when absent.
+    std::string str(std::string_view name) const;
+    std::string ToJsonLine() const;
+};
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Writes every later event to this file as JSON Lines. Returns false when
+    // the file cannot be opened.
+    bool OpenFile(const std::string& path);
+    // Keeps events in memory (on by default; tests read them).
+    void SetRecording(bool on) { recording_ = on; }
+
+    void Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields = {});
+    const std::vector<TraceEvent>& events() const { return events_; }
+    std::vector<TraceEvent> Find(std::string_view event) const;
+    void Clear() { events_.clear(); }
+
+    // Engine use: the clock stamped on events.
+    void SetClock(const double* realtime, const long* frame) {
+        realtime_ = realtime;
+        frame_ = frame;
+    }
+
+private:
+    std::vector<TraceEvent> events_;
+    bool recording_ = true;
+    std::FILE* file_ = nullptr;
+    const double* realtime_ = nullptr;
+    const long* frame_ = nullptr;
+};
+
+}  // namespace rally

@@ -1,0 +1,19 @@
+#pragma once
+// The game's four scenes, by build index, and their registration.
+#include "platform/engine.h"
+
+namespace rally {
+
+void BuildSplashScene(Engine& e);         // build index 0
+void BuildMenuScene(Engine& e);           // build index 1
+void BuildTimerMatchScene(Engine& e);     // build index 2
+void BuildKnockoutMatchScene(Engine& e);  // build index 3
+
+// Registers all four scenes with the engine.
+void RegisterScenes(Engine& e);
+
+// Opens `buildIndex` first. For a match scene the shared game data object is
+// put in place as a first menu visit leaves it (defaults, colours drawn).
+void OpenFirstScene(Engine& e, int buildIndex);
+
+}  // namespace rally
