@@ -69,10 +69,13 @@ protected:
     virtual void OnAttached() {}
     // Engine use: called just before the component's object is destroyed.
     virtual void OnDetached() {}
+    // Engine use: the object's position was written by game code.
+    virtual void OnPositionWritten(Vec3 p) { (void)p; }
 
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Transform;
     GameObject* owner_ = nullptr;
 };
 

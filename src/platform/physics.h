@@ -53,7 +53,6 @@ public:
 
     // Engine use.
     b2Body* body() const { return body_; }
-    void OnTransformWritten(Vec3 p);
     void BeforeSteps(int steps, float h);
     void AfterStep();
     void AfterSteps();
@@ -61,6 +60,7 @@ public:
 protected:
     void OnAttached() override;
     void OnDetached() override;
+    void OnPositionWritten(Vec3 p) override;
 
 private:
     friend class PhysicsWorld;
@@ -100,6 +100,7 @@ public:
 protected:
     void OnAttached() override;
     void OnDetached() override;
+    void OnPositionWritten(Vec3 p) override;  // moves a collider's own static body
     virtual void MakeFixture(b2Body& body) = 0;
     b2Fixture* fixture_ = nullptr;
     b2Body* ownBody_ = nullptr;  // static body for colliders on objects without a Rigidbody2D

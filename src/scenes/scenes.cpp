@@ -1,0 +1,25 @@
+#include "scenes/scenes.h"
+
+#include "common/game.h"
+
+namespace rally {
+
+void RegisterScenes(Engine& e) {
+    e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);
+    e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
+    e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
+    e.RegisterScene(scenes::KnockoutMatch, "KnockoutMatch", BuildKnockoutMatchScene);
+}
+
+void OpenFirstScene(Engine& e, int buildIndex) {
+    if (buildIndex == scenes::TimerMatch || buildIndex == scenes::KnockoutMatch) {
+        // The menu brings the shared data object; one frame of it draws the colours.
+        e.LoadSceneImmediately(scenes::Menu);
+        e.RunFrame(0);
+        e.LoadSceneImmediately(buildIndex);
+        return;
+    }
+    e.LoadSceneImmediately(buildIndex);
+}
+
+}  // namespace rally
