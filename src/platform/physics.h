@@ -22,7 +22,9 @@
 
 class b2Body;
 class b2Fixture;
+class b2Shape;
 class b2World;
+struct b2Transform;
 
 namespace rally {
 
@@ -32,7 +34,7 @@ class Collider2D;
 enum class BodyType { Dynamic, Kinematic, Static };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
     // A force in the ordinary continuous mode: accumulated and applied in the
@@ -46,10 +48,14 @@ public:
     void SetMass(float m);
     float gravityScale() const { return gravityScale_; }
     void SetGravityScale(float g);
-    // Continuous collision against moving bodies too (for fast balls).
+    // Continuous collision against moving bodies too, and triggers crossed
+    // within one step are noticed (for fast balls).
     void SetBullet(bool on);
+    bool isBullet() const { return bullet_; }
     void SetFixedRotation(bool on);
     Vec2 position() const;
+
+    ~Rigidbody2D() override;
 
     // Engine use.
     b2Body* body() const { return body_; }
@@ -57,14 +63,20 @@ public:
     void AfterStep();
     void AfterSteps();
 
-protected:
+  protected:
     void OnAttached() override;
     void OnDetached() override;
+    // A kinematic body written before it ever took part in a step is placed
+    // there at once, so a scene can lay its paddles out without sweeping them.
     void OnPositionWritten(Vec3 p) override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Collider2D;
+    void ApplyMass();
+    void Drive(Vec2 target, int steps, float h);
+    void Release();
+    PhysicsWorld* physics_ = nullptr;
     b2Body* body_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
     float drag_ = 0;
@@ -72,14 +84,17 @@ private:
     float gravityScale_ = 1;
     bool bullet_ = false;
     bool fixedRotation_ = true;
-    bool kinematicTarget_ = false;
+    bool stepped_ = false;  // took part in a physics stage with steps
+    bool pending_ = false;  // kinematic: a written position waits for the next steps
+    bool driving_ = false;  // kinematic: moving to driveTarget_ during this stage
+    bool driven_ = false;   // kinematic: the body's velocity is that of the last move
     Vec2 target_{};
-    Vec2 reportedVelocity_{};
+    Vec2 driveTarget_{};
 };
 
 // Physics material and trigger switch shared by all collider shapes.
 class Collider2D : public Component {
-public:
+  public:
     bool isTrigger() const { return trigger_; }
     void SetTrigger(bool on);
     bool enabled() const { return enabled_; }
@@ -89,19 +104,25 @@ public:
     float restitution() const { return restitution_; }
     void SetRestitution(float r);
     float density() const { return density_; }
+    void SetDensity(float d);
     Vec2 offset() const { return offset_; }
     void SetOffset(Vec2 o);
     Rigidbody2D* attachedRigidbody() const;
+
+    ~Collider2D() override;
 
     // Engine use.
     void Rebuild();
     b2Fixture* fixture() const { return fixture_; }
 
-protected:
+  protected:
     void OnAttached() override;
     void OnDetached() override;
     void OnPositionWritten(Vec3 p) override;  // moves a collider's own static body
     virtual void MakeFixture(b2Body& body) = 0;
+    // Creates fixture_ on `body` from `shape` with this collider's material.
+    void CreateFixture(b2Body& body, const b2Shape& shape);
+    PhysicsWorld* physics_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     b2Body* ownBody_ = nullptr;  // static body for colliders on objects without a Rigidbody2D
     bool trigger_ = false;
@@ -111,47 +132,49 @@ protected:
     float density_ = 1;
     Vec2 offset_{};
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Rigidbody2D;
     void DestroyFixture();
+    void Release();
     b2Body* hostBody() const;
+    bool detached_ = false;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s);
 
-protected:
+  protected:
     void MakeFixture(b2Body& body) override;
 
-private:
+  private:
     Vec2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-protected:
+  protected:
     void MakeFixture(b2Body& body) override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 // What a solid contact reports to the behaviours of each object involved.
 struct Collision2D {
-    Collider2D* collider = nullptr;  // the other object's collider
+    Collider2D* collider = nullptr;    // the other object's collider
     GameObject* gameObject = nullptr;  // the other object
     Vec2 relativeVelocity{};
 };
 
 // Engine use: the Box2D world and the buffered contacts of the last step.
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     b2World& world() { return *world_; }
@@ -160,6 +183,9 @@ public:
     struct Contact {
         Ref<Collider2D> a, b;
         bool trigger;  // one of the two is a trigger
+        // Both colliders still exist and are enabled (a handler earlier in the
+        // same delivery may have destroyed or disabled one of them).
+        bool live() const { return a && b && a->enabled() && b->enabled(); }
     };
     // Advances `steps` fixed steps of length h; after each step the contacts
     // that began are handed to `deliver` (outside Box2D's callbacks).
@@ -178,12 +204,24 @@ public:
     void Step(float h);
     std::vector<Contact> TakeBegun();
     void EndSteps();
+    // Steps still to run in the current physics stage (0 outside it).
+    int stepsLeft() const { return stepsLeft_; }
+    float stepLength() const { return h_; }
+    // Drops buffered contacts that involve `c` (its fixture is going away).
+    void Forget(const Collider2D* c);
 
-private:
+  private:
     class Listener;
-    std::unique_ptr<b2World> world_;
+    struct Sweep;
+    void CatchCrossedTriggers(b2Body& body, const b2Transform& from);
+    template <class F>
+    void ForEachRigidbody(F&& f);
     std::unique_ptr<Listener> listener_;
+    std::unique_ptr<b2World> world_;
     std::vector<Contact> begun_;
+    std::vector<Sweep> sweeps_;
+    int stepsLeft_ = 0;
+    float h_ = 0;
 };
 
 }  // namespace rally
