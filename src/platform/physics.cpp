@@ -1,5 +1,6 @@
 #include "platform/physics.h"
 
+#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -40,10 +41,10 @@ Vec2 FromBox2D(b2Vec2 v) {
 uintptr_t UserData(Component* c) {
     return reinterpret_cast<uintptr_t>(c);
 }
-Component* OwnerOf(const b2Body* b) {
+Component* OwnerOf(b2Body* b) {
     return reinterpret_cast<Component*>(b->GetUserData().pointer);
 }
-Collider2D* ColliderOf(const b2Fixture* f) {
+Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 

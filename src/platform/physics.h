@@ -13,6 +13,28 @@
 // entries are buffered during a step and delivered after it, before the frame's
 // Update calls; nothing here may be called from inside Box2D's own callbacks,
 // and the game never sees those.
+//
+// Kinematic moves: the velocity of a move is (written - current) / (n x h) for
+// the n steps of the next physics stage with steps; a frame without steps keeps
+// the written position waiting; with no new write the body stands still again.
+//
+// Limits:
+// - Box2D moves a body at most 2 world units per step, so speeds above 2/h
+//   (240 units/s at the default 120 Hz step) are cut down to that; a
+//   kinematic body still lands on its written position at the stage's end.
+// - Solid contacts use continuous collision: a dynamic body never passes a
+//   static or kinematic collider, and a bullet never passes a dynamic one.
+// - Box2D's continuous collision ignores triggers. A bullet body also notices
+//   a trigger it crosses entirely within one step, swept along the straight
+//   line from where the step began to where it ended; a non-bullet body can
+//   pass a trigger unnoticed when it moves farther in one step than the
+//   trigger's thickness plus its own size. A bullet that bounces off a wall
+//   within one step is swept along that same straight line, so a trigger
+//   should not cover a wall's face.
+// - Kinematic and static bodies touch only dynamic ones (Box2D's rule).
+// - Collider sizes and offsets are world units around the object's position;
+//   the object's scale and rotation do not apply. Bodies never sleep.
+// - A body stays in the world while its object is inactive.
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,9 +205,6 @@ class PhysicsWorld {
     struct Contact {
         Ref<Collider2D> a, b;
         bool trigger;  // one of the two is a trigger
-        // Both colliders still exist and are enabled (a handler earlier in the
-        // same delivery may have destroyed or disabled one of them).
-        bool live() const { return a && b && a->enabled() && b->enabled(); }
     };
     // Advances `steps` fixed steps of length h; after each step the contacts
     // that began are handed to `deliver` (outside Box2D's callbacks).
