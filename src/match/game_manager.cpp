@@ -12,12 +12,14 @@ namespace rally {
 
 namespace {
 
-// A score label as a decimal integer. The zones write only integers, but a label edited
-// into something else must not take the match down: anything else reads as 0.
+// A score label as a decimal integer, spaces and a sign allowed. The zones write only
+// integers, but a label that holds anything else must not take the match down: it reads as 0.
 int ScoreOf(const Text& label) {
     std::string_view s = label.text();
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
     int value = 0;
     auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (err != std::errc{} || end != s.data() + s.size()) return 0;
