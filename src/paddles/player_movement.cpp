@@ -72,7 +72,9 @@ void PlayerMovementBase<GM>::FrameSteps() {
     if (wasJustClicked) {
         wasJustClicked = false;
         float mid = MidLineX(e);
-        canMove = PressTable(p.x<mid, p.x> mid);
+        bool onLeft = p.x < mid;
+        bool onRight = p.x > mid;
+        canMove = PressTable(onLeft, onRight);
     }
     if (canMove) Place(transform(), Limited(p.y));
 }
