@@ -122,6 +122,7 @@ void Engine::RunFrame(double realSeconds) {
         trace_.Emit("resize", {{"width", Json(screen_.width_)}, {"height", Json(screen_.height_)}});
     }
     input_.BeginFrame();
+    if (announceControls_) AnnounceControls();
     DispatchControls();
 
     // 2. Fixed physics steps, each with its contacts and trigger entries.
@@ -141,6 +142,23 @@ void Engine::RunFrame(double realSeconds) {
     DestroyPending();
     if (pendingScene_ >= 0) DoLoad(pendingScene_);
     inFrame_ = false;
+}
+
+// Where each control of a newly loaded scene sits, so outside drivers (the
+// end-to-end tests) can press it like a person would.
+void Engine::AnnounceControls() {
+    announceControls_ = false;
+    for (auto& o : objects_) {
+        auto* rt = o->GetComponent<RectTransform>();
+        if (!rt || !o->GetComponent<Button>()) continue;
+        auto r = rt->screenRect();
+        trace_.Emit("control_rect", {{"object", Json(o->name_)},
+                                     {"x", Json(static_cast<double>(r.x))},
+                                     {"y", Json(static_cast<double>(r.y))},
+                                     {"w", Json(static_cast<double>(r.w))},
+                                     {"h", Json(static_cast<double>(r.h))},
+                                     {"active", Json(o->activeInHierarchy())}});
+    }
 }
 
 void Engine::DispatchControls() {
@@ -364,6 +382,7 @@ void Engine::DoLoad(int index) {
     loading_ = false;
     AwakeNew(from);
     DestroyPending();
+    announceControls_ = true;
 }
 
 }  // namespace rally

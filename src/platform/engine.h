@@ -118,6 +118,7 @@ class Engine {
     void DestroyNow(GameObject& o);
     void DeliverContacts(std::vector<PhysicsWorld::Contact>& cs);
     void DispatchControls();
+    void AnnounceControls();
     void Resume(Routine::Handle h);
 
     Time time_;
@@ -138,6 +139,7 @@ class Engine {
     bool quit_ = false;
     bool inFrame_ = false;
     bool loading_ = false;
+    bool announceControls_ = false;
     double accumulator_ = 0;
     Ref<class Button> pressedControl_;
 };
