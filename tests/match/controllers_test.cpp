@@ -258,6 +258,11 @@ class SetUpTest : public MatchFlowTest,
         EXPECT_FLOAT_EQ(gm.playermovement1->template GetComponent<Rigidbody2D>()->drag(),
                         kSceneDrag);
         EXPECT_EQ(gm.playervsplayerbuttons->activeSelf(), c.buttons);
+        // The person behaviours started after the set-up, so they saw its side flags.
+        for (auto* pm : {gm.playermovement1.get(), gm.playermovement2.get()})
+            if (pm->enabled()) {
+                EXPECT_EQ(pm->multiplayer, c.personLeft && c.personRight);
+            }
         EXPECT_EQ(gm.paddle1sprite->color(), (Colour{1, 0, 0, 1}));
         EXPECT_EQ(gm.paddle2sprite->color(), (Colour{0, 0, 1, 1}));
         EXPECT_EQ(gm.backgroudsprite->color(), (Colour{0.2f, 0.2f, 0.2f, 1}));
