@@ -31,7 +31,6 @@ void SetUpMatch(GM& gm) {
 
     auto& rightbody = *gm.playermovement2->template GetComponent<Rigidbody2D>();
     if (gm.playerleft && gm.playerright) {
-        // Two people: the heavier drag keeps the right paddle from sliding on after a touch.
         rightbody.SetDrag(8);
         gm.playervsplayerbuttons->SetActive(true);
         gm.playermovement1->SetEnabled(true);
