@@ -76,7 +76,7 @@ GameData& Menu::shared() {
 }
 
 void Menu::Awake() {
-    if (!gd) FindSharedData();
+    FindSharedData();
 }
 
 void Menu::Start() {
