@@ -230,7 +230,8 @@ void Engine::DeliverContacts(std::vector<PhysicsWorld::Contact>& contacts) {
     for (auto& c : contacts) {
         Collider2D* a = c.a.get();
         Collider2D* b = c.b.get();
-        if (!a || !b) continue;
+        // A handler earlier in this batch may have switched a collider off.
+        if (!a || !b || !a->enabled() || !b->enabled()) continue;
         GameObject& oa = a->gameObject();
         GameObject& ob = b->gameObject();
         if (c.trigger) {

@@ -1,0 +1,56 @@
+#include "match/game_manager.h"
+
+#include <string>
+
+#include "match/match_flow.h"
+#include "match/score_label.h"
+#include "paddles/ai_movement.h"
+#include "paddles/player_movement.h"
+
+namespace rally {
+
+void GameManager::Awake() {
+    matchflow::FindGameData(engine(), gamedata);
+}
+
+void GameManager::Start() {
+    matchflow::FindGameData(engine(), gamedata);
+    wait = false;
+    gameover = false;
+    GameInit();
+}
+
+void GameManager::GameInit() {
+    matchflow::SetUpMatch(*this);
+}
+
+void GameManager::Update() {
+    if (timer > 0 && !wait) {
+        timer -= engine().time().deltaTime();
+        time->SetText(std::to_string(static_cast<int>(timer)) + "s");
+    } else if (timer > 0) {
+        // Serve pause: the clock holds still.
+    } else {
+        // Not gated by gameover: every frame until the menu loads shows the mark again
+        // and starts one more exit; the first exit to finish wins.
+        timer = 0;
+        time->SetText("0s");
+        const int left = ScoreOf(*player1score);
+        const int right = ScoreOf(*player2score);
+        GameObject& mark = left > right ? *cross2 : left < right ? *cross1 : *equals;
+        mark.SetActive(true);
+        gameover = true;
+        StartCoroutine(GameOver());
+    }
+    if (engine().input().backPressed()) StartCoroutine(Menu());
+}
+
+Routine GameManager::GameOver() {
+    return matchflow::LeaveMatch(*this, 1.5f, 1.5f);
+}
+
+Routine GameManager::Menu() {
+    return matchflow::LeaveMatch(*this, 0, 0.5f);
+}
+
+}  // namespace rally
