@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The browser build: installs what it needs (Debian's emscripten, the source
+# packages of its libraries, chromium), builds the libraries and the game for
+# WebAssembly and leaves the site in build/web/site/, then runs the headless
+# Chromium test on it.
+#
+#   scripts/web.sh            build, then test
+#   scripts/web.sh --no-test  build only
+#   scripts/web.sh --serve    build, then serve the site on http://127.0.0.1:8080/
+#
+# Apt: adds /etc/apt/sources.list.d/rally-deb-src.sources (deb-src lines for
+# bookworm main) when no deb-src line for Debian is set yet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=test
+case "${1:-}" in
+    "") ;;
+    --no-test) mode=build ;;
+    --serve) mode=serve ;;
+    *) echo "usage: scripts/web.sh [--no-test | --serve]" >&2; exit 2 ;;
+esac
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+t0=$SECONDS
+
+# Source packages come from deb-src lines; Debian's images ship binary ones only.
+has_deb_src() {
+    grep -rhsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/ \
+        2>/dev/null | grep -q .
+}
+updated=no
+if ! has_deb_src; then
+    echo "web: adding deb-src lines for bookworm main"
+    $SUDO tee /etc/apt/sources.list.d/rally-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    $SUDO apt-get update -qq
+    updated=yes
+fi
+
+pkgs=(emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core chromium nodejs npm)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# A node from elsewhere (with its own npm) does as well as Debian's.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+    missing=($(printf '%s\n' "${missing[@]}" | grep -vxE 'nodejs|npm' || true))
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "web: installing ${missing[*]}"
+    [ $updated = yes ] || $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Emscripten's JavaScript passes need Debian's node-acorn, which a node from
+# elsewhere than Debian does not look for by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+web/build-deps.sh build/web-deps
+prefix=$PWD/build/web-deps/prefix
+emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DRALLY_WITH_SDL=ON -DRALLY_BUILD_TESTS=OFF -DRALLY_BUILD_BENCH=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+cmake --build build/web -j "$(nproc)" --target rally
+echo "web: site in build/web/site ($((SECONDS - t0)) s)"
+
+case $mode in
+    test) web/test/run.sh build/web/site build/web/test-out ;;
+    serve)
+        echo "web: serving on http://127.0.0.1:8080/ (Ctrl-C stops)"
+        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web/site ;;
+esac

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# End-to-end test of the browser build in headless Chromium.
+# Usage: web/test/run.sh [SITE_DIR [OUT_DIR]]   (exit 77: skipped)
+# SITE_DIR defaults to build/web/site; screenshots go to OUT_DIR (default
+# build/web/test-out). playwright-core comes from npm into build/web/node; it
+# drives the Chromium found on PATH and never downloads a browser.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+site=${1:-$root/build/web/site}
+out=${2:-$root/build/web/test-out}
+skip() { echo "SKIP: $*"; exit 77; }
+
+chromium=$(command -v chromium || command -v chromium-browser || true)
+[ -n "$chromium" ] || skip "no chromium on PATH (apt-get install chromium)"
+command -v node >/dev/null || skip "no node on PATH"
+[ -f "$site/index.html" ] && [ -f "$site/rally.wasm" ] || skip "no browser build in $site (scripts/web.sh)"
+
+node_dir=$root/build/web/node
+if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ] ||
+   ! cmp -s "$root/web/test/package.json" "$node_dir/package.json"; then
+    mkdir -p "$node_dir"
+    cp "$root/web/test/package.json" "$node_dir/package.json"
+    # Playwright's own browser download stays off: Debian's Chromium is used.
+    if ! (cd "$node_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund \
+            --loglevel=error >npm.log 2>&1); then
+        cat "$node_dir/npm.log"
+        rm -f "$node_dir/package.json"
+        skip "could not install playwright-core from npm"
+    fi
+fi
+mkdir -p "$out"
+exec env NODE_PATH="$node_dir/node_modules" CHROMIUM="$chromium" \
+    node "$root/web/test/e2e.cjs" "$site" "$out"

@@ -1,0 +1,52 @@
+# The browser build (Emscripten). Included twice from the top CMakeLists.txt:
+# first for compile settings, before any target, then with RALLY_WEB_LINK set,
+# for the page: rally.html, rally.js, rally.wasm and rally.data, copied into
+# <build>/site with the page as index.html.
+
+if(NOT RALLY_WEB_LINK)
+    # Emscripten 3.1.6 ships libc++ 13, whose coroutines live under
+    # std::experimental; the shim puts them where the game looks.
+    include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
+    add_compile_options(-Wno-deprecated-experimental-coroutine)
+    return()
+endif()
+
+set(RALLY_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
+    "Folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf (fonts-dejavu-core)")
+set(_fonts)
+foreach(_f DejaVuSans.ttf DejaVuSans-Bold.ttf)
+    if(NOT EXISTS ${RALLY_WEB_FONT_DIR}/${_f})
+        message(FATAL_ERROR "${RALLY_WEB_FONT_DIR}/${_f} is missing: install fonts-dejavu-core")
+    endif()
+    # The same path inside the page's file system as on Debian, where the
+    # SDL backend looks first.
+    list(APPEND _fonts
+         "SHELL:--preload-file ${RALLY_WEB_FONT_DIR}/${_f}@/usr/share/fonts/truetype/dejavu/${_f}")
+endforeach()
+
+# SDL's own JavaScript calls these; Emscripten's SDL port would add them. They
+# go through a file because a "$" does not survive CMake's and Ninja's quoting.
+set(_funcs ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json)
+file(WRITE ${_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+
+set(_shell ${CMAKE_CURRENT_LIST_DIR}/shell.html)
+set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell}")
+target_link_options(rally PRIVATE
+    "SHELL:--shell-file ${_shell}"
+    ${_fonts}
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+    "SHELL:-s ENVIRONMENT=web"
+    # Debian's emscripten 3.1.6 fails in its HTML minifier (a list passed as an argument).
+    "SHELL:-s MINIFY_HTML=0"
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_funcs}"
+    # The page mounts the settings folder on IndexedDB and saves it after writes.
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    -lidbfs.js)
+
+set(_site ${CMAKE_BINARY_DIR}/site)
+add_custom_command(TARGET rally POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_site}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:rally>/rally.js
+            $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data ${_site}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rally> ${_site}/index.html
+    COMMENT "Site in ${_site}")
