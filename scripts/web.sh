@@ -69,7 +69,7 @@ cmake --build build/web -j "$(nproc)" --target rally
 echo "web: site in build/web/site ($((SECONDS - t0)) s)"
 
 case $mode in
-    test) web/test/run.sh build/web/site build/web/test-out ;;
+    test) ctest --test-dir build/web --output-on-failure ;;
     serve)
         echo "web: serving on http://127.0.0.1:8080/ (Ctrl-C stops)"
         exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web/site ;;

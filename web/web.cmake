@@ -1,13 +1,25 @@
 # The browser build (Emscripten). Included twice from the top CMakeLists.txt:
 # first for compile settings, before any target, then with RALLY_WEB_LINK set,
 # for the page: rally.html, rally.js, rally.wasm and rally.data, copied into
-# <build>/site with the page as index.html.
+# <build>/site with the page as index.html, and the page's test.
 
 if(NOT RALLY_WEB_LINK)
     # Emscripten 3.1.6 ships libc++ 13, whose coroutines live under
     # std::experimental; the shim puts them where the game looks.
     include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
     add_compile_options(-Wno-deprecated-experimental-coroutine)
+    # The libraries are static only; SDL2 names its static target SDL2::SDL2
+    # too, SDL2_ttf and SDL2_mixer do not.
+    if(RALLY_WITH_SDL)
+        foreach(_lib SDL2_ttf SDL2_mixer)
+            find_package(${_lib} REQUIRED)
+            if(NOT TARGET ${_lib}::${_lib})
+                add_library(${_lib}::${_lib} INTERFACE IMPORTED)
+                set_target_properties(${_lib}::${_lib} PROPERTIES
+                                      INTERFACE_LINK_LIBRARIES ${_lib}::${_lib}-static)
+            endif()
+        endforeach()
+    endif()
     return()
 endif()
 
@@ -50,3 +62,8 @@ add_custom_command(TARGET rally POST_BUILD
             $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rally> ${_site}/index.html
     COMMENT "Site in ${_site}")
+
+# The page's own test, headless Chromium on the site: `ctest --test-dir <build>`.
+enable_testing()
+add_test(NAME web_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site} ${CMAKE_BINARY_DIR}/test-out)
+set_tests_properties(web_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -2,8 +2,9 @@
 # End-to-end test of the browser build in headless Chromium.
 # Usage: web/test/run.sh [SITE_DIR [OUT_DIR]]   (exit 77: skipped)
 # SITE_DIR defaults to build/web/site; screenshots go to OUT_DIR (default
-# build/web/test-out). playwright-core comes from npm into build/web/node; it
-# drives the Chromium found on PATH and never downloads a browser.
+# build/web/test-out). playwright-core comes from npm into the folder beside
+# SITE_DIR (build/web/node); it drives the Chromium found on PATH and never
+# downloads a browser.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 site=${1:-$root/build/web/site}
@@ -15,7 +16,7 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 command -v node >/dev/null || skip "no node on PATH"
 [ -f "$site/index.html" ] && [ -f "$site/rally.wasm" ] || skip "no browser build in $site (scripts/web.sh)"
 
-node_dir=$root/build/web/node
+node_dir=$(cd "$site/.." 2>/dev/null && pwd)/node
 if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ] ||
    ! cmp -s "$root/web/test/package.json" "$node_dir/package.json"; then
     mkdir -p "$node_dir"
