@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-dejavu-core
-      xvfb xauth xdotool imagemagick x11-utils)
+      xvfb xauth xdotool imagemagick x11-utils python3)
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 missing=()

@@ -31,6 +31,13 @@ public:
     void MoveDownButtonUp() { right = false; }
 
 protected:
+    // Steps both modes share; only the press table differs.
+    void StartSteps();
+    void FrameSteps();
+    // What canMove becomes for a press that begins on the left or right half
+    // (neither on the mid-line); may keep the current value.
+    virtual bool PressTable(bool onLeft, bool onRight) const = 0;
+
     Ref<BoxCollider2D> playerCollider_;
 };
 
@@ -38,12 +45,18 @@ class PlayerMovement : public PlayerMovementBase<GameManager> {
 public:
     void Start() override;
     void Update() override;
+
+private:
+    bool PressTable(bool onLeft, bool onRight) const override;
 };
 
 class PlayerMovementMultiPlayer : public PlayerMovementBase<GameManagerMultiPlayer> {
 public:
     void Start() override;
     void Update() override;
+
+private:
+    bool PressTable(bool onLeft, bool onRight) const override;
 };
 
 }  // namespace rally

@@ -7,14 +7,14 @@
 namespace rally {
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource() = default;
     explicit AudioSource(std::string clip) : clip_(std::move(clip)) {}
     const std::string& clip() const { return clip_; }
     void SetClip(std::string c) { clip_ = std::move(c); }
     void Play();
 
-private:
+  private:
     std::string clip_;
 };
 

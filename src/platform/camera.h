@@ -6,7 +6,7 @@
 namespace rally {
 
 class Camera : public Component {
-public:
+  public:
     // Half the visible height in world units.
     float orthographicSize() const { return size_; }
     void SetOrthographicSize(float s) { size_ = s; }
@@ -18,7 +18,7 @@ public:
     // World units per pixel at the current screen size.
     float unitsPerPixel() const;
 
-private:
+  private:
     float size_ = 5.0f;
 };
 

@@ -8,6 +8,8 @@ struct Colour {
 };
 
 // White at alpha a: how menus mark a chosen (1) or unchosen (0.4) entry.
-inline Colour WhiteAt(float a) { return {1, 1, 1, a}; }
+inline Colour WhiteAt(float a) {
+    return {1, 1, 1, a};
+}
 
 }  // namespace rally

@@ -25,13 +25,15 @@
 #include "platform/physics.h"
 #include "platform/services.h"
 #include "platform/trace.h"
+#include "platform/ui.h"
 
 namespace rally {
 
 class Camera;
+class Button;
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Engine&)>;
 
     Engine();
@@ -96,7 +98,7 @@ public:
     size_t routineCount() const { return routines_.size(); }
     void NotifyActivated(GameObject& o);
 
-private:
+  private:
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
@@ -115,6 +117,9 @@ private:
     void AwakeObject(GameObject& o);
     void DestroyNow(GameObject& o);
     void DeliverContacts(std::vector<PhysicsWorld::Contact>& cs);
+    void DispatchControls();
+    void AnnounceControls();
+    void Resume(Routine::Handle h);
 
     Time time_;
     Input input_;
@@ -133,9 +138,10 @@ private:
     int pendingScene_ = -1;
     bool quit_ = false;
     bool inFrame_ = false;
+    bool loading_ = false;
+    bool announceControls_ = false;
     double accumulator_ = 0;
-    long frameNumber_ = 0;
-    double realtime_ = 0;
+    Ref<class Button> pressedControl_;
 };
 
 }  // namespace rally

@@ -25,7 +25,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Game-facing state for the current frame.
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
@@ -56,8 +56,17 @@ public:
     bool pointerWentDown() const { return pointerWentDown_; }
     bool pointerWentUp() const { return pointerWentUp_; }
 
-private:
-    enum class EvKind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel, Back };
+  private:
+    enum class EvKind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Back
+    };
     struct Ev {
         EvKind kind;
         int id;

@@ -34,7 +34,7 @@ struct Collision2D;
 // Position (world units), rotation (Euler angles in degrees) and local scale.
 // Positions are world positions; a parent affects activation and drawing only.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Vec3 position() const { return position_; }
     // Moves the object; an attached physics body follows (see Rigidbody2D).
@@ -48,7 +48,7 @@ public:
     // Engine use: a physics body writes its position back without re-notifying itself.
     void SetPositionFromPhysics(Vec3 p) { position_ = p; }
 
-private:
+  private:
     GameObject& owner_;
     Vec3 position_{};
     Vec3 euler_{};
@@ -56,7 +56,7 @@ private:
 };
 
 class Component : public EngineObject {
-public:
+  public:
     ~Component() override = default;
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
@@ -64,7 +64,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-protected:
+  protected:
     // Engine use: called right after the component is added to its object.
     virtual void OnAttached() {}
     // Engine use: called just before the component's object is destroyed.
@@ -72,7 +72,7 @@ protected:
     // Engine use: the object's position was written by game code.
     virtual void OnPositionWritten(Vec3 p) { (void)p; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class Transform;
@@ -80,7 +80,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
@@ -96,7 +96,7 @@ public:
     // Called when the object becomes active in the hierarchy after having been inactive.
     virtual void OnBecameActive() {}
 
-private:
+  private:
     friend class Engine;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -104,7 +104,7 @@ private:
 };
 
 class GameObject : public EngineObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name, std::string tag);
     ~GameObject() override;
 
@@ -144,7 +144,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
 
@@ -165,7 +165,11 @@ T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
 }
 
-inline Transform& Component::transform() const { return owner_->transform(); }
-inline Engine& Component::engine() const { return owner_->engine(); }
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 }  // namespace rally

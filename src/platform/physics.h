@@ -32,7 +32,7 @@ class Collider2D;
 enum class BodyType { Dynamic, Kinematic, Static };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
     // A force in the ordinary continuous mode: accumulated and applied in the
@@ -57,12 +57,12 @@ public:
     void AfterStep();
     void AfterSteps();
 
-protected:
+  protected:
     void OnAttached() override;
     void OnDetached() override;
     void OnPositionWritten(Vec3 p) override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Collider2D;
     b2Body* body_ = nullptr;
@@ -79,7 +79,7 @@ private:
 
 // Physics material and trigger switch shared by all collider shapes.
 class Collider2D : public Component {
-public:
+  public:
     bool isTrigger() const { return trigger_; }
     void SetTrigger(bool on);
     bool enabled() const { return enabled_; }
@@ -97,7 +97,7 @@ public:
     void Rebuild();
     b2Fixture* fixture() const { return fixture_; }
 
-protected:
+  protected:
     void OnAttached() override;
     void OnDetached() override;
     void OnPositionWritten(Vec3 p) override;  // moves a collider's own static body
@@ -111,7 +111,7 @@ protected:
     float density_ = 1;
     Vec2 offset_{};
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Rigidbody2D;
     void DestroyFixture();
@@ -119,39 +119,39 @@ private:
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s);
 
-protected:
+  protected:
     void MakeFixture(b2Body& body) override;
 
-private:
+  private:
     Vec2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-protected:
+  protected:
     void MakeFixture(b2Body& body) override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 // What a solid contact reports to the behaviours of each object involved.
 struct Collision2D {
-    Collider2D* collider = nullptr;  // the other object's collider
+    Collider2D* collider = nullptr;    // the other object's collider
     GameObject* gameObject = nullptr;  // the other object
     Vec2 relativeVelocity{};
 };
 
 // Engine use: the Box2D world and the buffered contacts of the last step.
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     b2World& world() { return *world_; }
@@ -179,7 +179,7 @@ public:
     std::vector<Contact> TakeBegun();
     void EndSteps();
 
-private:
+  private:
     class Listener;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;

@@ -10,20 +10,20 @@ namespace rally {
 
 // Base of everything a Ref can point at: carries the life token that Refs watch.
 class EngineObject {
-public:
+  public:
     EngineObject() = default;
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() = default;
     std::weak_ptr<const int> lifeToken() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
@@ -31,8 +31,7 @@ public:
     }
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.get()) {
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.get()) {
         if (ptr_) life_ = static_cast<const EngineObject*>(ptr_)->lifeToken();
     }
 
@@ -48,7 +47,7 @@ public:
     friend bool operator==(const Ref& r, std::nullptr_t) { return r.get() == nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const int> life_;
 };

@@ -17,7 +17,7 @@
 namespace rally {
 
 class Routine {
-public:
+  public:
     struct promise_type {
         const double* clock = nullptr;  // the engine's real-time clock, set when started
         double wakeAt = 0;              // real time at which the wait is over
@@ -58,7 +58,7 @@ public:
         if (h_.promise().error) std::rethrow_exception(std::exchange(h_.promise().error, {}));
     }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

@@ -15,7 +15,7 @@ namespace rally {
 class Trace;
 
 class Time {
-public:
+  public:
     // Seconds of the current frame, scaled, clamped to maximumDeltaTime.
     float deltaTime() const { return deltaTime_; }
     // Unscaled real seconds since the engine started (what real-time waits use).
@@ -29,7 +29,7 @@ public:
     float maximumDeltaTime() const { return maxDelta_; }
     long frameCount() const { return frame_; }
 
-private:
+  private:
     friend class Engine;
     float deltaTime_ = 0;
     double realtime_ = 0;
@@ -40,14 +40,14 @@ private:
 };
 
 class Random {
-public:
+  public:
     void Seed(std::uint64_t s) { gen_.seed(s); }
     // Integer in [lo, hi): hi is never returned. Returns lo when hi <= lo.
     int Range(int lo, int hi);
     // Float in [lo, hi], both ends included.
     float Range(float lo, float hi);
 
-private:
+  private:
     std::mt19937_64 gen_{0x5eed};
 };
 
@@ -56,7 +56,7 @@ private:
 // corrupt file reads as empty, and a failed write is logged once while the
 // value stays in memory.
 class Store {
-public:
+  public:
     // Where the file lives; "" keeps the store in memory only. Loads it at once.
     void Open(const std::string& path);
     const std::string& path() const { return path_; }
@@ -68,7 +68,7 @@ public:
     void SetTrace(Trace* t) { trace_ = t; }
     void SetLogger(class DebugLog* log) { log_ = log; }
 
-private:
+  private:
     bool Save();
     std::map<std::string, int> values_;
     std::string path_;
@@ -80,7 +80,7 @@ private:
 // What a backend does with sound, vibration and log lines. The headless
 // backend records them only; the SDL backend plays, rumbles and prints.
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual void PlaySound(const std::string& clip) { (void)clip; }
     virtual void Vibrate(int milliseconds) { (void)milliseconds; }
@@ -88,49 +88,49 @@ public:
 };
 
 class DebugLog {
-public:
+  public:
     void Log(const std::string& line);
     const std::vector<std::string>& lines() const { return lines_; }
     void SetTrace(Trace* t) { trace_ = t; }
     void SetDevice(Device* d) { device_ = d; }
 
-private:
+  private:
     std::vector<std::string> lines_;
     Trace* trace_ = nullptr;
     Device* device_ = nullptr;
 };
 
 class Vibrator {
-public:
+  public:
     void Vibrate(int milliseconds);
     void SetTrace(Trace* t) { trace_ = t; }
     void SetDevice(Device* d) { device_ = d; }
 
-private:
+  private:
     Trace* trace_ = nullptr;
     Device* device_ = nullptr;
 };
 
 class Audio {
-public:
+  public:
     // Plays a clip; `source` names the object whose sound source plays it.
     void Play(const std::string& clip, const std::string& source);
     void SetTrace(Trace* t) { trace_ = t; }
     void SetDevice(Device* d) { device_ = d; }
 
-private:
+  private:
     Trace* trace_ = nullptr;
     Device* device_ = nullptr;
 };
 
 // The screen in pixels. A resize takes effect at the start of the next frame.
 class Screen {
-public:
+  public:
     int width() const { return width_; }
     int height() const { return height_; }
     void RequestSize(int w, int h) { pending_ = {w, h}; }
 
-private:
+  private:
     friend class Engine;
     int width_ = 1280;
     int height_ = 720;

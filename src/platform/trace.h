@@ -33,7 +33,7 @@ struct TraceEvent {
 };
 
 class Trace {
-public:
+  public:
     Trace() = default;
     ~Trace();
     Trace(const Trace&) = delete;
@@ -56,7 +56,7 @@ public:
         frame_ = frame;
     }
 
-private:
+  private:
     std::vector<TraceEvent> events_;
     bool recording_ = true;
     std::FILE* file_ = nullptr;

@@ -34,9 +34,10 @@ enum class Shape {
 // Where a user-interface object sits: an anchor on the screen (0..1 from the
 // bottom-left), an offset from it and a size, both in reference pixels.
 class RectTransform : public Component {
-public:
+  public:
     RectTransform() = default;
-    RectTransform(Vec2 anchor, Vec2 offset, Vec2 size) : anchor_(anchor), offset_(offset), size_(size) {}
+    RectTransform(Vec2 anchor, Vec2 offset, Vec2 size)
+        : anchor_(anchor), offset_(offset), size_(size) {}
     Vec2 anchor() const { return anchor_; }
     Vec2 offset() const { return offset_; }
     Vec2 size() const { return size_; }
@@ -55,7 +56,7 @@ public:
     ScreenRect screenRect() const;
     static float CanvasScale(int screenW, int screenH);
 
-private:
+  private:
     Vec2 anchor_{0.5f, 0.5f};
     Vec2 offset_{};
     Vec2 size_{100, 100};
@@ -65,13 +66,13 @@ private:
 struct AnimatedLook {
     Vec2 scale{1, 1};
     float alpha = 1;
-    Vec2 offset{};  // reference pixels for UI, world units for sprites
+    Vec2 offset{};       // reference pixels for UI, world units for sprites
     float rotation = 0;  // degrees about z
-    float reveal = 1;  // 0..1, shape-specific (the iris opening)
+    float reveal = 1;    // 0..1, shape-specific (the iris opening)
 };
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpriteRenderer() = default;
     SpriteRenderer(Shape shape, Vec2 size, Colour c, int order = 0)
         : shape_(shape), size_(size), colour_(c), order_(order) {}
@@ -82,7 +83,7 @@ public:
     void SetSize(Vec2 s) { size_ = s; }
     int sortingOrder() const { return order_; }
 
-private:
+  private:
     Shape shape_ = Shape::Rect;
     Vec2 size_{1, 1};
     Colour colour_{1, 1, 1, 1};
@@ -90,7 +91,7 @@ private:
 };
 
 class Image : public Component {
-public:
+  public:
     Image() = default;
     Image(Shape shape, Colour c) : shape_(shape), colour_(c) {}
     Colour color() const { return colour_; }
@@ -98,7 +99,7 @@ public:
     Shape shape() const { return shape_; }
     void SetShape(Shape s) { shape_ = s; }
 
-private:
+  private:
     Shape shape_ = Shape::Rect;
     Colour colour_{1, 1, 1, 1};
 };
@@ -106,7 +107,7 @@ private:
 enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {
-public:
+  public:
     Text() = default;
     Text(std::string text, float fontSize, Colour c, TextAlign align = TextAlign::Center)
         : text_(std::move(text)), fontSize_(fontSize), colour_(c), align_(align) {}
@@ -120,7 +121,7 @@ public:
     bool bold() const { return bold_; }
     void SetBold(bool b) { bold_ = b; }
 
-private:
+  private:
     std::string text_;
     float fontSize_ = 32;
     Colour colour_{1, 1, 1, 1};
@@ -131,7 +132,7 @@ private:
 // A control: pressed by the pointer over its rectangle. onClick runs when a
 // press that began on it is released on it; onDown and onUp on press and release.
 class Button : public Component {
-public:
+  public:
     std::function<void()> onClick;
     std::function<void()> onDown;
     std::function<void()> onUp;
@@ -163,19 +164,27 @@ struct AnimClip {
 //  - the enter clip plays when the object becomes active (and at first Awake if active).
 // When nothing plays the idle clip loops. Unknown names are kept, and do nothing.
 class Animator : public Behaviour {
-public:
+  public:
     void SetBool(const std::string& name, bool v);
     bool GetBool(const std::string& name) const;
     void SetTrigger(const std::string& name);
     // Number of times a trigger was set (tests read it).
     int triggerCount(const std::string& name) const;
 
-    void AddTriggerClip(const std::string& trigger, AnimClip clip) { triggerClips_[trigger] = std::move(clip); }
+    void AddTriggerClip(const std::string& trigger, AnimClip clip) {
+        triggerClips_[trigger] = std::move(clip);
+    }
     void AddBoolClips(const std::string& param, AnimClip whenTrue, AnimClip whenFalse) {
         boolClips_[param] = {std::move(whenTrue), std::move(whenFalse)};
     }
-    void SetEnterClip(AnimClip clip) { enterClip_ = std::move(clip); hasEnter_ = true; }
-    void SetIdleClip(AnimClip clip) { idleClip_ = std::move(clip); hasIdle_ = true; }
+    void SetEnterClip(AnimClip clip) {
+        enterClip_ = std::move(clip);
+        hasEnter_ = true;
+    }
+    void SetIdleClip(AnimClip clip) {
+        idleClip_ = std::move(clip);
+        hasIdle_ = true;
+    }
 
     const AnimatedLook& look() const { return look_; }
     // The clip under way, if any (its name: trigger or "param=true/false", "enter", "idle").
@@ -185,7 +194,7 @@ public:
     void Update() override;
     void OnBecameActive() override;
 
-private:
+  private:
     void Play(const std::string& name, const AnimClip& clip);
     void Apply(const AnimClip& clip, float t);
     std::map<std::string, bool> bools_;

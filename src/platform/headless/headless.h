@@ -34,9 +34,12 @@ struct ScriptEvent {
 bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
 
 class HeadlessRunner {
-public:
+  public:
     explicit HeadlessRunner(Engine& e, int fps = 60) : engine_(e), fps_(fps) {}
-    void SetScript(std::vector<ScriptEvent> s) { script_ = std::move(s); next_ = 0; }
+    void SetScript(std::vector<ScriptEvent> s) {
+        script_ = std::move(s);
+        next_ = 0;
+    }
     // Runs one frame of 1/fps seconds, feeding script events that are due.
     void Step();
     void RunFrames(long n);
@@ -54,7 +57,7 @@ public:
     // Engine time after the frames run so far, exact in frame units.
     double now() const { return static_cast<double>(frames_) / fps_; }
 
-private:
+  private:
     void Feed(const ScriptEvent& ev);
     Engine& engine_;
     int fps_;

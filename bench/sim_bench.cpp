@@ -1,0 +1,56 @@
+// Simulated frames of the match scenes (physics, behaviours, routines; no
+// drawing), and scene loads.
+#include <benchmark/benchmark.h>
+
+#include "common/game.h"
+#include "match/game_data.h"
+#include "match/game_manager.h"
+#include "platform/engine.h"
+#include "scenes/scenes.h"
+
+namespace rally {
+namespace {
+
+// A computer-against-computer match that never runs out of time.
+void OpenEndlessMatch(Engine& e, int scene) {
+    GameData::ResetRun();
+    RegisterScenes(e);
+    OpenFirstScene(e, scene);
+    if (GameData* gd = GameData::registered()) {
+        gd->compleft = gd->compright = true;
+        gd->leftplayer = gd->rightplayer = false;
+    }
+    e.LoadSceneImmediately(scene);
+    for (auto* gm : e.FindComponents<GameManager>()) gm->timer = 1e9f;
+}
+
+void MatchFrame(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0));
+    Engine e;
+    e.trace().SetRecording(false);
+    OpenEndlessMatch(e, scene);
+    for (int i = 0; i < 240; ++i) e.RunFrame(1.0 / 60);
+    for (auto _ : state) {
+        e.RunFrame(1.0 / 60);
+        if (e.activeScene() != scene) {  // a knockout match ended: start another
+            state.PauseTiming();
+            OpenEndlessMatch(e, scene);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(MatchFrame)->Arg(scenes::TimerMatch)->Arg(scenes::KnockoutMatch)->Unit(benchmark::kMicrosecond);
+
+void LoadScene(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0));
+    Engine e;
+    e.trace().SetRecording(false);
+    GameData::ResetRun();
+    RegisterScenes(e);
+    OpenFirstScene(e, scenes::TimerMatch);
+    for (auto _ : state) e.LoadSceneImmediately(scene);
+}
+BENCHMARK(LoadScene)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace rally

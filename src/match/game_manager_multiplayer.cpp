@@ -1,0 +1,68 @@
+#include "match/game_manager_multiplayer.h"
+
+#include "match/match_flow.h"
+#include "match/multiplayer_score_system.h"
+#include "paddles/ai_movement.h"
+#include "paddles/player_movement.h"
+
+namespace rally {
+
+namespace {
+constexpr int kLives = 5;
+constexpr int kCatchUpLead = 2;
+constexpr float kCatchUpSpeed = 2;
+}  // namespace
+
+void GameManagerMultiPlayer::Awake() {
+    matchflow::FindGameData(engine(), gamedata);
+}
+
+void GameManagerMultiPlayer::Start() {
+    increaseddiff = false;
+    matchflow::FindGameData(engine(), gamedata);
+    gameover = false;
+    GameInit();
+}
+
+void GameManagerMultiPlayer::GameInit() {
+    matchflow::SetUpMatch(*this);
+}
+
+void GameManagerMultiPlayer::Update() {
+    // Not gated by gameover: while a count stays at 5 every frame starts one more exit.
+    if (leftpoint->i == kLives) {
+        cross1->SetActive(true);
+        gameover = true;
+        StartCoroutine(GameOver());
+    } else if (rightpoint->i == kLives) {
+        cross2->SetActive(true);
+        gameover = true;
+        StartCoroutine(GameOver());
+    }
+
+    if (engine().input().backPressed()) StartCoroutine(Menu());
+
+    // Once a match, a computer playing a person and two lives behind gets quicker.
+    const int lostleft = leftpoint->i;
+    const int lostright = rightpoint->i;
+    if (increaseddiff || compvscomp) return;
+    if (lostright - lostleft >= kCatchUpLead && playerleft && !playerright) {
+        playerai2->speed += kCatchUpSpeed;
+        increaseddiff = true;
+        engine().log().Log("Increased Diff player 2");
+    } else if (lostleft - lostright >= kCatchUpLead && playerright && !playerleft) {
+        playerai1->speed += kCatchUpSpeed;
+        increaseddiff = true;
+        engine().log().Log("Increased diff player 1");
+    }
+}
+
+Routine GameManagerMultiPlayer::GameOver() {
+    return matchflow::LeaveMatch(*this, 1.0f, 1.5f);
+}
+
+Routine GameManagerMultiPlayer::Menu() {
+    return matchflow::LeaveMatch(*this, 0, 0.5f);
+}
+
+}  // namespace rally

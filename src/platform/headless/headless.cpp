@@ -1,0 +1,146 @@
+#include "platform/headless/headless.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace rally {
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    try {
+        size_t used = 0;
+        long v = std::stol(s, &used);
+        if (used != s.size() || v < -1000000 || v > 1000000) return false;
+        out = static_cast<int>(v);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    double last = 0;
+    out.clear();
+    auto fail = [&](const std::string& msg) {
+        error = "line " + std::to_string(n) + ": " + msg;
+        out.clear();
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream ls(line);
+        std::vector<std::string> tok;
+        for (std::string w; ls >> w;) tok.push_back(w);
+        if (tok.empty() || tok[0][0] == '#') continue;
+        ScriptEvent ev;
+        ev.line = n;
+        if (!ParseNumber(tok[0], ev.t) || ev.t < 0)
+            return fail("time must be a number of seconds >= 0, got '" + tok[0] + "'");
+        if (ev.t < last) return fail("time " + tok[0] + " goes back before the line above");
+        last = ev.t;
+        if (tok.size() < 2) return fail("missing action after the time");
+        ev.action = tok[1];
+        auto coords = [&](size_t at) {
+            double x, y;
+            if (!ParseNumber(tok[at], x) || !ParseNumber(tok[at + 1], y)) return false;
+            ev.x = static_cast<float>(x);
+            ev.y = static_cast<float>(y);
+            return true;
+        };
+        const std::string& a = ev.action;
+        if (a == "press" || a == "move" || a == "resize") {
+            if (tok.size() != 4 || !coords(2))
+                return fail("'" + a + "' takes two numbers: " + a + " <x> <y>");
+            if (a == "resize" && (ev.x < 1 || ev.y < 1 || ev.x > 16384 || ev.y > 16384 ||
+                                  ev.x != std::floor(ev.x) || ev.y != std::floor(ev.y)))
+                return fail("'resize' takes a width and height in whole pixels from 1 to 16384");
+        } else if (a == "release" || a == "back") {
+            if (tok.size() != 2) return fail("'" + a + "' takes nothing after it");
+        } else if (a == "touch") {
+            if (tok.size() < 4 || !ParseInt(tok[2], ev.id))
+                return fail("'touch' needs an id and a phase: touch <id> down|move|up|cancel");
+            ev.name = tok[3];
+            if (ev.name == "down" || ev.name == "move") {
+                if (tok.size() != 6 || !coords(4))
+                    return fail("'touch <id> " + ev.name + "' takes two numbers: <x> <y>");
+            } else if (ev.name == "up" || ev.name == "cancel") {
+                if (tok.size() != 4)
+                    return fail("'touch <id> " + ev.name + "' takes nothing after it");
+            } else {
+                return fail("unknown touch phase '" + ev.name + "' (down, move, up, cancel)");
+            }
+        } else if (a == "control") {
+            auto pos = line.find("control");
+            std::string rest = line.substr(pos + 7);
+            auto b = rest.find_first_not_of(" \t");
+            auto e = rest.find_last_not_of(" \t");
+            if (b == std::string::npos)
+                return fail("'control' needs the name of a control's object");
+            ev.name = rest.substr(b, e - b + 1);
+        } else {
+            return fail("unknown action '" + a +
+                        "' (press, move, release, touch, back, resize, control)");
+        }
+        out.push_back(std::move(ev));
+    }
+    return true;
+}
+
+void HeadlessRunner::Feed(const ScriptEvent& ev) {
+    Input& in = engine_.input();
+    Vec2 p{ev.x, ev.y};
+    if (ev.action == "press")
+        in.PointerDown(p);
+    else if (ev.action == "move")
+        in.PointerMove(p);
+    else if (ev.action == "release")
+        in.PointerUp();
+    else if (ev.action == "back")
+        in.BackKey();
+    else if (ev.action == "resize")
+        engine_.screen().RequestSize(static_cast<int>(ev.x), static_cast<int>(ev.y));
+    else if (ev.action == "control")
+        in.PressControl(ev.name);
+    else if (ev.action == "touch") {
+        if (ev.name == "down")
+            in.TouchDown(ev.id, p);
+        else if (ev.name == "move")
+            in.TouchMove(ev.id, p);
+        else if (ev.name == "up")
+            in.TouchUp(ev.id);
+        else
+            in.TouchCancel(ev.id);
+    }
+}
+
+void HeadlessRunner::Step() {
+    const double end = static_cast<double>(frames_ + 1) / fps_;
+    while (next_ < script_.size() && script_[next_].t <= end + 1e-9) Feed(script_[next_++]);
+    engine_.RunFrame(1.0 / fps_);
+    ++frames_;
+}
+
+void HeadlessRunner::RunFrames(long n) {
+    for (long i = 0; i < n && !engine_.quitRequested(); ++i) Step();
+}
+
+void HeadlessRunner::RunSeconds(double seconds) {
+    RunFrames(static_cast<long>(std::llround(seconds * fps_)));
+}
+
+}  // namespace rally

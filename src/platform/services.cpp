@@ -1,0 +1,135 @@
+#include "platform/services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/trace.h"
+
+namespace rally {
+
+int Random::Range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    std::uniform_int_distribution<int> d(lo, hi - 1);
+    return d(gen_);
+}
+
+float Random::Range(float lo, float hi) {
+    // Both ends reachable: divide by the largest draw, not one past it.
+    constexpr double kMax = static_cast<double>((std::uint64_t{1} << 53) - 1);
+    double u = static_cast<double>(gen_() >> 11) / kMax;
+    float v = static_cast<float>(lo + (static_cast<double>(hi) - lo) * u);
+    return lo <= hi ? Clamp(v, lo, hi) : Clamp(v, hi, lo);
+}
+
+namespace {
+bool ValidKey(std::string_view k) {
+    if (k.empty() || k.size() > 64) return false;
+    for (char c : k)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+// Parses "key=integer" lines; any malformed line makes the whole file unusable.
+bool ParseStore(const std::string& text, std::map<std::string, int>& out) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) return false;
+        std::string key = line.substr(0, eq);
+        std::string val = line.substr(eq + 1);
+        if (!ValidKey(key) || val.empty()) return false;
+        int v = 0;
+        auto [p, ec] = std::from_chars(val.data(), val.data() + val.size(), v);
+        if (ec != std::errc() || p != val.data() + val.size()) return false;
+        out[key] = v;
+    }
+    return true;
+}
+}  // namespace
+
+void Store::Open(const std::string& path) {
+    path_ = path;
+    values_.clear();
+    warned_ = false;
+    if (path_.empty()) return;
+    std::ifstream f(path_, std::ios::binary);
+    if (!f) return;  // missing: defaults
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::map<std::string, int> parsed;
+    if (f.bad() || ss.str().size() > 65536 || !ParseStore(ss.str(), parsed)) {
+        if (log_) log_->Log("settings file unreadable, using defaults: " + path_);
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+int Store::GetInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void Store::SetInt(const std::string& key, int value) {
+    if (!ValidKey(key)) return;
+    values_[key] = value;
+    if (trace_) trace_->Emit("store", {{"key", Json(key)}, {"value", Json(value)}});
+    if (!Save() && !warned_) {
+        warned_ = true;
+        if (log_)
+            log_->Log("settings could not be saved to " + path_ + ": " + std::strerror(errno));
+    }
+}
+
+bool Store::Save() {
+    if (path_.empty()) return true;
+    std::error_code ec;
+    auto dir = std::filesystem::path(path_).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    std::string tmp = path_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::string text = "# rally settings\n";
+    for (auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ::fsync(fd) == 0 && ok;
+    int saved = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        if (!ok) errno = saved;
+        saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+void DebugLog::Log(const std::string& line) {
+    lines_.push_back(line);
+    if (trace_) trace_->Emit("log", {{"line", Json(line)}});
+    if (device_) device_->LogLine(line);
+}
+
+void Vibrator::Vibrate(int milliseconds) {
+    if (trace_) trace_->Emit("vibrate", {{"ms", Json(milliseconds)}});
+    if (device_) device_->Vibrate(milliseconds);
+}
+
+void Audio::Play(const std::string& clip, const std::string& source) {
+    if (trace_) trace_->Emit("sound", {{"clip", Json(clip)}, {"source", Json(source)}});
+    if (device_) device_->PlaySound(clip);
+}
+
+}  // namespace rally

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""End-to-end test of the real program: a real window under Xvfb, driven by
+xdotool like a person with a mouse, checked through screenshots and the trace.
+
+Usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]   (exit 77: skipped)
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+W, H = 1280, 720
+
+
+def skip(msg):
+    print("SKIP:", msg)
+    sys.exit(77)
+
+
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+
+
+class Trace:
+    def __init__(self, path):
+        self.path = path
+
+    def events(self):
+        out = []
+        try:
+            with open(self.path) as f:
+                for line in f:
+                    line = line.strip()
+                    if line:
+                        try:
+                            out.append(json.loads(line))
+                        except json.JSONDecodeError:
+                            pass  # a line being written
+        except FileNotFoundError:
+            pass
+        return out
+
+    def wait_for(self, pred, timeout, what):
+        end = time.time() + timeout
+        while time.time() < end:
+            for e in self.events():
+                if pred(e):
+                    return e
+            time.sleep(0.05)
+        fail("timed out waiting for " + what)
+
+    def scene_loads(self):
+        return [e["index"] for e in self.events() if e["event"] == "scene"]
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def screenshot(path):
+    run(["import", "-window", "root", path])
+
+
+def spread(path):
+    """Standard deviation of the picture: near 0 for a blank screen."""
+    return float(run(["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"]))
+
+
+def colour_box(path, rgba, crop):
+    """Bounding box (x, y, w, h), in screen pixels from the top, of pixels near `rgba` inside crop."""
+    cx, cy, cw, ch = crop
+    r, g, b = (int(round(v * 255)) for v in rgba[:3])
+    geom = run(["convert", path, "-crop", f"{cw}x{ch}+{cx}+{cy}", "+repage", "-fuzz", "12%",
+                "-fill", "white", "-opaque", f"rgb({r},{g},{b})", "-fill", "black", "+opaque", "white",
+                "-trim", "-format", "%@", "info:"]).strip()
+    size, _, rest = geom.partition("+")
+    w, h = (int(v) for v in size.split("x"))
+    x, y = (int(v) for v in rest.split("+"))
+    if w <= 1 and h <= 1:
+        return None
+    return (cx + x, cy + y, w, h)
+
+
+def main():
+    if len(sys.argv) < 2:
+        fail("usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]")
+    rally = sys.argv[1]
+    for tool in ("Xvfb", "xdotool", "import", "convert"):
+        if not shutil.which(tool):
+            skip(tool + " is missing (./scripts/setup.sh installs it)")
+    work = tempfile.mkdtemp(prefix="rally_e2e_")
+    out = sys.argv[2] if len(sys.argv) > 2 else work
+    os.makedirs(out, exist_ok=True)
+    rfd, wfd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{W}x{H}x24", "-nolisten", "tcp"],
+                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(wfd)
+    display = os.read(rfd, 16).decode().strip()
+    os.close(rfd)
+    if not display:
+        xvfb.kill()
+        skip("Xvfb did not start")
+    env = dict(os.environ, DISPLAY=":" + display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
+    env.pop("SDL_VIDEODRIVER", None)
+    trace = Trace(os.path.join(work, "t.jsonl"))
+    game = subprocess.Popen([rally, "--trace", trace.path, "--data-dir", os.path.join(work, "data"),
+                             "--seed", "7", "--screen", f"{W}x{H}"], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    ok = False
+    try:
+        xdo = lambda *a: run(["xdotool", *a], env=env)
+        # The splash gives way to the menu.
+        trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 0, 10, "the splash scene")
+        menu = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu scene")
+        if menu["t"] < 2.4:
+            fail(f"menu opened after {menu['t']} s, before the splash's 2.5 s")
+        time.sleep(0.8)
+        shot = os.path.join(out, "menu.png")
+        screenshot(shot)
+        if spread(shot) < 0.03:
+            fail("the menu screenshot is blank")
+
+        # A click on the start control opens a match.
+        rects = [e for e in trace.events() if e["event"] == "control_rect" and e.get("active")]
+        start = [e for e in rects if "start" in e["object"].lower() or "play" in e["object"].lower()]
+        if not start:
+            fail("no start control in the menu: " + ", ".join(e["object"] for e in rects))
+        s = start[-1]
+        x, y = int(s["x"] + s["w"] / 2), int(H - (s["y"] + s["h"] / 2))
+        xdo("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        xdo("click", "1")
+        match = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3), 5, "a match scene")
+        time.sleep(1.0)
+        shot = os.path.join(out, "match.png")
+        screenshot(shot)
+        if spread(shot) < 0.02:
+            fail("the match screenshot is blank")
+
+        # The person's paddle (the right one by default) follows the pointer.
+        colours = [e for e in trace.events() if e["event"] == "colour" and e["object"] == "Player 2"
+                   and e["t"] >= match["t"]]
+        if not colours:
+            fail("the match never painted Player 2")
+        rgba = colours[-1]["colour"]
+        strip = (W * 3 // 4, 0, W // 4, H)
+        boxes = []
+        for target in (120, H - 120):
+            xdo("mousemove", str(W - 200), str(target))
+            xdo("mousedown", "1")
+            time.sleep(0.6)
+            shot = os.path.join(out, f"paddle_{target}.png")
+            screenshot(shot)
+            xdo("mouseup", "1")
+            box = colour_box(shot, rgba, strip)
+            if box is None:
+                fail("the right paddle is not on screen")
+            boxes.append(box[1] + box[3] / 2)
+        if not boxes[0] + 100 < boxes[1]:
+            fail(f"the paddle did not follow the pointer: centre y {boxes[0]} then {boxes[1]}")
+
+        # Escape leaves the match.
+        loads = len(trace.scene_loads())
+        xdo("key", "Escape")
+        trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
+                       "the menu after Escape")
+        if len(trace.scene_loads()) != loads + 1:
+            fail("Escape loaded more than the menu")
+
+        # Closing ends the program with status 0 and leaves nothing behind.
+        game.send_signal(signal.SIGTERM)
+        try:
+            code = game.wait(10)
+        except subprocess.TimeoutExpired:
+            fail("the game did not exit after being asked to close")
+        if code != 0:
+            fail(f"the game exited with status {code}")
+        ok = True
+        print("PASS: splash, menu, match start, paddle follows the pointer, Escape, clean exit")
+    finally:
+        if game.poll() is None:
+            game.kill()
+        log = game.communicate()[0] if game.stdout else ""
+        if not ok and log:
+            print("game output:\n" + log[-3000:])
+        xvfb.terminate()
+        xvfb.wait(5)
+        if out == work and ok:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,263 @@
+// The engine core through its real frame loop: lifecycle calls, routines,
+// deferred destruction, scene loads, references.
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace rally {
+namespace {
+
+// Records engine calls into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+};
+
+class Probe : public Behaviour {
+  public:
+    Probe(Journal& j, std::string id) : j_(j), id_(std::move(id)) {}
+    void Awake() override { j_.lines.push_back(id_ + ".Awake"); }
+    void Start() override {
+        j_.lines.push_back(id_ + ".Start");
+        if (onStart) onStart();
+    }
+    void Update() override {
+        ++updates;
+        if (onUpdate) onUpdate();
+    }
+    std::function<void()> onStart, onUpdate;
+    int updates = 0;
+
+    Routine Blink(std::vector<double>& at, int waits, float secs) {
+        at.push_back(engine().time().realtimeSinceStartup());
+        for (int i = 0; i < waits; ++i) {
+            co_await WaitForSecondsRealtime{secs};
+            at.push_back(engine().time().realtimeSinceStartup());
+        }
+    }
+
+  private:
+    Journal& j_;
+    std::string id_;
+};
+
+TEST(EngineLifecycle, AwakeAtLoadStartBeforeFirstUpdateDisabledWaits) {
+    Engine e;
+    Journal j;
+    Probe* a = nullptr;
+    Probe* b = nullptr;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        a = &en.CreateObject("a").AddComponent<Probe>(j, "a");
+        b = &en.CreateObject("b").AddComponent<Probe>(j, "b");
+        b->SetEnabled(false);
+    });
+    e.LoadSceneImmediately(0);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.Awake", "b.Awake"}));
+    e.RunFrame(1.0 / 60);
+    EXPECT_EQ(j.lines.back(), "a.Start");
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(b->updates, 0);
+    b->SetEnabled(true);
+    e.RunFrame(1.0 / 60);
+    EXPECT_EQ(j.lines.back(), "b.Start");
+    EXPECT_EQ(b->updates, 1);
+}
+
+TEST(EngineLifecycle, BehaviourEnabledInAnotherStartStartsSameFrameAfterIt) {
+    Engine e;
+    Journal j;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        auto& later = en.CreateObject("later").AddComponent<Probe>(j, "later");
+        later.SetEnabled(false);
+        auto& boss = en.CreateObject("boss").AddComponent<Probe>(j, "boss");
+        boss.onStart = [&later] { later.SetEnabled(true); };
+    });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(1.0 / 60);
+    std::vector<std::string> starts;
+    for (auto& l : j.lines)
+        if (l.ends_with(".Start")) starts.push_back(l);
+    EXPECT_EQ(starts, (std::vector<std::string>{"boss.Start", "later.Start"}));
+}
+
+TEST(EngineLifecycle, InactiveObjectAwakesWhenFirstShown) {
+    Engine e;
+    Journal j;
+    GameObject* hidden = nullptr;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        hidden = &en.CreateObject("hidden", "Untagged", false);
+        hidden->AddComponent<Probe>(j, "h");
+    });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(0.01);
+    EXPECT_TRUE(j.lines.empty());
+    hidden->SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"h.Awake"}));
+    ASSERT_EQ(e.trace().Find("shown").size(), 1u);
+    EXPECT_EQ(e.trace().Find("shown")[0].str("object"), "hidden");
+}
+
+TEST(EngineRoutines, FirstStepRunsInsideStartThenResumesOnRealTime) {
+    Engine e;
+    Journal j;
+    Probe* p = nullptr;
+    e.RegisterScene(0, "s",
+                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    e.LoadSceneImmediately(0);
+    HeadlessRunner run(e, 60);
+    run.RunFrames(1);
+    std::vector<double> at;
+    p->StartCoroutine(p->Blink(at, 2, 0.5f));
+    ASSERT_EQ(at.size(), 1u);  // ran at once
+    run.RunSeconds(0.49);
+    EXPECT_EQ(at.size(), 1u);
+    run.RunSeconds(0.02);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[1] - at[0], 0.5, 1.0 / 60 + 1e-9);
+    run.RunSeconds(1);
+    EXPECT_EQ(at.size(), 3u);
+    EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST(EngineRoutines, WaitsIgnoreTimeScaleAndSeveralRunsOverlap) {
+    Engine e;
+    Journal j;
+    Probe* p = nullptr;
+    e.RegisterScene(0, "s",
+                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    e.LoadSceneImmediately(0);
+    e.time().SetTimeScale(0.1f);
+    HeadlessRunner run(e, 60);
+    std::vector<double> a, b;
+    p->StartCoroutine(p->Blink(a, 1, 1.0f));
+    run.RunSeconds(0.5);
+    p->StartCoroutine(p->Blink(b, 1, 1.0f));
+    EXPECT_EQ(e.routineCount(), 2u);
+    run.RunSeconds(0.55);
+    EXPECT_EQ(a.size(), 2u);
+    EXPECT_EQ(b.size(), 1u);
+    run.RunSeconds(0.5);
+    EXPECT_EQ(b.size(), 2u);
+}
+
+TEST(EngineRoutines, EndWithTheirOwnerAndWithTheScene) {
+    Engine e;
+    Journal j;
+    Probe* p = nullptr;
+    e.RegisterScene(0, "s",
+                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    e.RegisterScene(1, "t", [&](Engine&) {});
+    e.LoadSceneImmediately(0);
+    std::vector<double> at;
+    p->StartCoroutine(p->Blink(at, 1, 0.2f));
+    e.LoadScene(1);
+    e.RunFrame(0.01);
+    EXPECT_EQ(e.routineCount(), 0u);
+    HeadlessRunner(e, 60).RunSeconds(1);
+    EXPECT_EQ(at.size(), 1u);
+}
+
+TEST(EngineObjects, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
+    Engine e;
+    Journal j;
+    e.RegisterScene(0, "s",
+                    [&](Engine& en) { en.CreateObject("x", "tagx").AddComponent<Probe>(j, "x"); });
+    e.LoadSceneImmediately(0);
+    Ref<GameObject> obj = e.Find("x");
+    Ref<Probe> probe = obj->GetComponent<Probe>();
+    ASSERT_TRUE(obj && probe);
+    bool aliveDuringFrame = false;
+    probe->onUpdate = [&] {
+        e.Destroy(*obj);
+        aliveDuringFrame = static_cast<bool>(obj);
+        EXPECT_EQ(e.FindWithTag("tagx"), nullptr);  // no longer found once doomed
+    };
+    e.RunFrame(0.01);
+    EXPECT_TRUE(aliveDuringFrame);
+    EXPECT_FALSE(obj);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(e.Find("x"), nullptr);
+}
+
+TEST(EngineScenes, LoadAtEndOfFrameKeepsMarkedObjects) {
+    Engine e;
+    Journal j;
+    e.RegisterScene(0, "a", [&](Engine& en) {
+        auto& keep = en.CreateObject("keep");
+        en.DontDestroyOnLoad(keep);
+        en.CreateObject("gone");
+    });
+    e.RegisterScene(1, "b", [&](Engine& en) { en.CreateObject("new"); });
+    e.LoadSceneImmediately(0);
+    e.LoadScene(1);
+    EXPECT_NE(e.Find("gone"), nullptr);  // not before the frame ends
+    e.RunFrame(0.01);
+    EXPECT_EQ(e.activeScene(), 1);
+    EXPECT_NE(e.Find("keep"), nullptr);
+    EXPECT_NE(e.Find("new"), nullptr);
+    EXPECT_EQ(e.Find("gone"), nullptr);
+    auto loads = e.trace().Find("scene");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[1].field("index"), "1");
+    EXPECT_THROW(e.LoadScene(7), std::out_of_range);
+}
+
+TEST(EngineTime, FrameTimeIsClampedAfterAStallButRealTimeIsNot) {
+    Engine e;
+    e.RunFrame(5.0);
+    EXPECT_FLOAT_EQ(e.time().deltaTime(), e.time().maximumDeltaTime());
+    EXPECT_DOUBLE_EQ(e.time().realtimeSinceStartup(), 5.0);
+    e.time().SetTimeScale(0.5f);
+    e.RunFrame(0.02);
+    EXPECT_FLOAT_EQ(e.time().deltaTime(), 0.01f);
+}
+
+TEST(EngineRandom, RangesStayInBoundsAndReachTheirEnds) {
+    Random r;
+    r.Seed(42);
+    bool lo = false, hi = false;
+    for (int i = 0; i < 5000; ++i) {
+        int v = r.Range(1, 10);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 9);
+        lo |= v == 1;
+        hi |= v == 9;
+        float f = r.Range(-0.2f, 0.2f);
+        ASSERT_GE(f, -0.2f);
+        ASSERT_LE(f, 0.2f);
+    }
+    EXPECT_TRUE(lo && hi);
+    EXPECT_EQ(r.Range(3, 3), 3);
+}
+
+TEST(EngineControls, PointerClickOnAControlRunsItsHandler) {
+    Engine e;
+    int clicks = 0;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        auto& b = en.CreateObject("Btn");
+        b.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{200, 100});
+        b.AddComponent<Button>().onClick = [&] { ++clicks; };
+    });
+    e.LoadSceneImmediately(0);
+    e.input().PointerDown({640, 360});
+    e.input().PointerUp();
+    e.RunFrame(0.01);
+    e.RunFrame(0.01);
+    EXPECT_EQ(clicks, 1);
+    e.input().PointerDown({10, 10});  // off the control
+    e.RunFrame(0.01);
+    e.input().PointerUp();
+    e.RunFrame(0.01);
+    EXPECT_EQ(clicks, 1);
+    e.input().PressControl("Btn");
+    e.input().PressControl("Nothing");
+    e.RunFrame(0.01);
+    EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace
+}  // namespace rally
