@@ -97,24 +97,27 @@ void RoundRectLoop(const Affine& m, float cx, float cy, float w, float h, float 
     }
 }
 
-// The heart curve, x in [-16, 16]; its y range is worked out once.
-struct HeartCurve {
-    float yMid, yHalf;
-    HeartCurve() {
-        float lo = 1e9f, hi = -1e9f;
-        for (int i = 0; i < 2000; ++i) {
-            float y = Y(2 * kPi * static_cast<float>(i) / 2000);
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
-        yMid = (lo + hi) / 2;
-        yHalf = (hi - lo) / 2;
+// A heart in the box [-1, 1]: two round lobes centred at (+-0.5, 0.5) with
+// radius 0.5, and straight sides from their tangent points down to (0, -1).
+void HeartLoop(const Affine& m, float w, float h, std::vector<SDL_FPoint>& out) {
+    out.clear();
+    const float r = 0.5f, cy = 0.5f;
+    // The right lobe's tangent from the tip: where its side leaves the circle.
+    const float dx = -0.5f, dy = -1 - cy;
+    const float side = std::atan2(dy, dx) + std::acos(r / std::hypot(dx, dy));
+    const float arc = kPi - side;  // from the tangent point over the top to the cusp
+    const int n = Segments(m.Extent(w * r, h * r), arc, 6, 96);
+    auto at = [&](float x, float y) { out.push_back(m(x * w / 2, y * h / 2)); };
+    at(0, -1);
+    for (int i = 0; i <= n; ++i) {
+        float t = side + arc * static_cast<float>(i) / static_cast<float>(n);
+        at(0.5f + r * std::cos(t), cy + r * std::sin(t));
     }
-    static float X(float t) { return 16 * std::pow(std::sin(t), 3.0f); }
-    static float Y(float t) {
-        return 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+    for (int i = 1; i <= n; ++i) {  // the left lobe, mirrored, from the cusp on
+        float t = arc * static_cast<float>(i) / static_cast<float>(n);
+        at(-0.5f + r * std::cos(t), cy + r * std::sin(t));
     }
-};
+}
 
 }  // namespace
 
@@ -254,18 +257,9 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
             FillStar(loop_, m(0, -gapMid), c);
             return;
         }
-        case Shape::Heart: {
-            static const HeartCurve curve;
-            const int n = Segments(ext / 2, 2 * kPi, 48, 256);
-            loop_.clear();
-            for (int i = 0; i < n; ++i) {
-                float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-                loop_.push_back(m(HeartCurve::X(t) / 16 * w / 2,
-                                  (HeartCurve::Y(t) - curve.yMid) / curve.yHalf * h / 2));
-            }
-            FillStar(loop_, m(0, -curve.yMid / curve.yHalf * h / 2), c);
-            return;
-        }
+        case Shape::Heart:
+            HeartLoop(m, w, h, loop_);
+            break;
     }
     Dedupe(loop_);
     FillStar(loop_, centre, c);
