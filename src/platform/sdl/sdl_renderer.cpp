@@ -138,7 +138,7 @@ void FrameDrawer::Interface() {
         }
         if (txt && !txt->text().empty()) {
             // Text is drawn by the renderer directly: what is batched goes first.
-            batch_.Flush(r_);
+            batch_.Flush();
             DrawText(*txt, *rt, look);
         }
     }
@@ -188,10 +188,11 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    batch.Begin(r);
     FrameDrawer d(e, r, fonts, batch);
     d.World();
     d.Interface();
-    batch.Flush(r);
+    batch.Flush();
 }
 
 }  // namespace rally

@@ -165,7 +165,8 @@ void GeometryBatch::Fringe(const std::vector<int>& full, const std::vector<int>&
     }
 }
 
-void GeometryBatch::FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, SDL_Color c) {
+void GeometryBatch::FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, SDL_Color c,
+                             bool inside) {
     if (pts.size() < 3) return;
     LoopNormals(pts, normals_);
     const SDL_Color clear{c.r, c.g, c.b, 0};
@@ -176,7 +177,8 @@ void GeometryBatch::FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint cent
         full_.push_back(Add(Along(pts[i], normals_[i], -kFeather), c));
         clear_.push_back(Add(Along(pts[i], normals_[i], kFeather), clear));
     }
-    for (size_t i = 0; i < pts.size(); ++i) Tri(mid, full_[i], full_[(i + 1) % pts.size()]);
+    if (inside)
+        for (size_t i = 0; i < pts.size(); ++i) Tri(mid, full_[i], full_[(i + 1) % pts.size()]);
     Fringe(full_, clear_);
 }
 
@@ -219,6 +221,7 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
         case Shape::Iris:  // needs the screen; the renderer calls FillIris
             return;
         case Shape::Rect:
+            if (FillUprightRect(w, h, m, c)) return;
             loop_ = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2), m(-w / 2, h / 2)};
             break;
         case Shape::RoundRect:
@@ -265,6 +268,26 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     FillStar(loop_, centre, c);
 }
 
+bool GeometryBatch::FillUprightRect(float w, float h, const Affine& m, SDL_Color c) {
+    constexpr float kMinArea = 4096;  // small ones stay in the batch
+    if (!renderer_ || c.a != 255 || m.b != 0 || m.c != 0) return false;
+    SDL_FPoint p = m(-w / 2, -h / 2), q = m(w / 2, h / 2);
+    float x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x);
+    float y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if ((x1 - x0) * (y1 - y0) < kMinArea) return false;
+    // Pixels whose centres lie inside the fringe's full-colour edge.
+    int ix0 = static_cast<int>(std::ceil(x0)), ix1 = static_cast<int>(std::floor(x1));
+    int iy0 = static_cast<int>(std::ceil(y0)), iy1 = static_cast<int>(std::floor(y1));
+    Flush();  // what came before stays underneath
+    SDL_Rect inner{ix0, iy0, ix1 - ix0, iy1 - iy0};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &inner);
+    loop_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    FillStar(loop_, m(0, 0), c, false);
+    return true;
+}
+
 void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
     if (c.a == 0 || hole >= cover) return;
     hole = std::max(hole, 0.0f);
@@ -281,10 +304,16 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     FillBand(loop_, loop2_, c);
 }
 
-void GeometryBatch::Flush(SDL_Renderer* r) {
-    if (!indices_.empty()) {
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(r, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+void GeometryBatch::Begin(SDL_Renderer* r) {
+    renderer_ = r;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void GeometryBatch::Flush() {
+    if (!indices_.empty() && renderer_) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
     }
     vertices_.clear();

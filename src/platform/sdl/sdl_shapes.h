@@ -30,19 +30,26 @@ Affine ProjectedRotation(float xDeg, float yDeg, float zDeg);
 
 class GeometryBatch {
   public:
+    // Starts a frame on `r`, the renderer Flush() sends to.
+    void Begin(SDL_Renderer* r);
     // A shape filling a w x h box centred on the local origin (y up).
     void FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c);
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
     // round hole of radius `hole`.
     void FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Sends what is batched to the renderer, blended, and empties the batch.
-    void Flush(SDL_Renderer* r);
+    void Flush();
     bool empty() const { return indices_.empty(); }
     size_t vertexCount() const { return vertices_.size(); }
 
   private:
-    // A polygon that every ray from `centre` crosses once, filled as a fan.
-    void FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, SDL_Color c);
+    // A polygon that every ray from `centre` crosses once, filled as a fan
+    // (or only its fringe, when the inside is filled otherwise).
+    void FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, SDL_Color c,
+                  bool inside = true);
+    // A large opaque upright rectangle: its inside as a plain fill, which a
+    // software renderer does many times faster than triangles.
+    bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
     // The band between two closed loops of equal length (outer, inner).
     void FillBand(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
                   SDL_Color c);
@@ -52,6 +59,7 @@ class GeometryBatch {
     // Edge-loop fringe: inner points at full colour, outer ones transparent.
     void Fringe(const std::vector<int>& full, const std::vector<int>& clear);
 
+    SDL_Renderer* renderer_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     // Scratch loops reused between shapes.
