@@ -7,8 +7,10 @@
 
 namespace rally {
 
+class GameData;
+
 class Menu : public Behaviour {
-public:
+  public:
     Ref<Image> leftplayer;
     Ref<Image> leftcpu;
     Ref<Image> rightplayer;
@@ -88,9 +90,24 @@ public:
     void VibrateModeSet();
     void VibrateChange();
 
-private:
+  private:
+    enum class Side { Left, Right };
+    // One row of swatches with its rings, selection, selector animators and what it paints.
+    struct SwatchRow;
+
     Routine level1();
     Routine level2();
+    Routine OpenSceneAfterWait(int buildIndex);
+
+    // Points `gd` at the live shared object when it is empty or about to go.
+    void FindSharedData();
+    GameData& shared();
+    SwatchRow paddleRow(Side s);
+    SwatchRow backgroundRow();
+    void ChooseSide(Side s, bool person);
+    void ShowChoice(const SwatchRow& r);
+    void Pick(const SwatchRow& r, int index);
+    void StartMatch(Routine level);
 };
 
 }  // namespace rally

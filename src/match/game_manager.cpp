@@ -1,32 +1,13 @@
 #include "match/game_manager.h"
 
-#include <charconv>
 #include <string>
-#include <string_view>
 
 #include "match/match_flow.h"
+#include "match/score_label.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 
 namespace rally {
-
-namespace {
-
-// A score label as a decimal integer, spaces and a sign allowed. The zones write only
-// integers, but a label that holds anything else must not take the match down: it reads as 0.
-int ScoreOf(const Text& label) {
-    std::string_view s = label.text();
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
-    int value = 0;
-    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (err != std::errc{} || end != s.data() + s.size()) return 0;
-    return value;
-}
-
-}  // namespace
 
 void GameManager::Awake() {
     matchflow::FindGameData(engine(), gamedata);

@@ -13,6 +13,28 @@
 // entries are buffered during a step and delivered after it, before the frame's
 // Update calls; nothing here may be called from inside Box2D's own callbacks,
 // and the game never sees those.
+//
+// Kinematic moves: the velocity of a move is (written - current) / (n x h) for
+// the n steps of the next physics stage with steps; a frame without steps keeps
+// the written position waiting; with no new write the body stands still again.
+//
+// Limits:
+// - Box2D moves a body at most 2 world units per step, so speeds above 2/h
+//   (240 units/s at the default 120 Hz step) are cut down to that; a
+//   kinematic body still lands on its written position at the stage's end.
+// - Solid contacts use continuous collision: a dynamic body never passes a
+//   static or kinematic collider, and a bullet never passes a dynamic one.
+// - Box2D's continuous collision ignores triggers. A bullet body also notices
+//   a trigger it crosses entirely within one step, swept along the straight
+//   line from where the step began to where it ended; a non-bullet body can
+//   pass a trigger unnoticed when it moves farther in one step than the
+//   trigger's thickness plus its own size. A bullet that bounces off a wall
+//   within one step is swept along that same straight line, so a trigger
+//   should not cover a wall's face.
+// - Kinematic and static bodies touch only dynamic ones (Box2D's rule).
+// - Collider sizes and offsets are world units around the object's position;
+//   the object's scale and rotation do not apply. Bodies never sleep.
+// - A body stays in the world while its object is inactive.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +44,9 @@
 
 class b2Body;
 class b2Fixture;
+class b2Shape;
 class b2World;
+struct b2Transform;
 
 namespace rally {
 
@@ -46,10 +70,14 @@ class Rigidbody2D : public Component {
     void SetMass(float m);
     float gravityScale() const { return gravityScale_; }
     void SetGravityScale(float g);
-    // Continuous collision against moving bodies too (for fast balls).
+    // Continuous collision against moving bodies too, and triggers crossed
+    // within one step are noticed (for fast balls).
     void SetBullet(bool on);
+    bool isBullet() const { return bullet_; }
     void SetFixedRotation(bool on);
     Vec2 position() const;
+
+    ~Rigidbody2D() override;
 
     // Engine use.
     b2Body* body() const { return body_; }
@@ -60,11 +88,17 @@ class Rigidbody2D : public Component {
   protected:
     void OnAttached() override;
     void OnDetached() override;
+    // A kinematic body written before it ever took part in a step is placed
+    // there at once, so a scene can lay its paddles out without sweeping them.
     void OnPositionWritten(Vec3 p) override;
 
   private:
     friend class PhysicsWorld;
     friend class Collider2D;
+    void ApplyMass();
+    void Drive(Vec2 target, int steps, float h);
+    void Release();
+    PhysicsWorld* physics_ = nullptr;
     b2Body* body_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
     float drag_ = 0;
@@ -72,9 +106,12 @@ class Rigidbody2D : public Component {
     float gravityScale_ = 1;
     bool bullet_ = false;
     bool fixedRotation_ = true;
-    bool kinematicTarget_ = false;
+    bool stepped_ = false;  // took part in a physics stage with steps
+    bool pending_ = false;  // kinematic: a written position waits for the next steps
+    bool driving_ = false;  // kinematic: moving to driveTarget_ during this stage
+    bool driven_ = false;   // kinematic: the body's velocity is that of the last move
     Vec2 target_{};
-    Vec2 reportedVelocity_{};
+    Vec2 driveTarget_{};
 };
 
 // Physics material and trigger switch shared by all collider shapes.
@@ -89,9 +126,12 @@ class Collider2D : public Component {
     float restitution() const { return restitution_; }
     void SetRestitution(float r);
     float density() const { return density_; }
+    void SetDensity(float d);
     Vec2 offset() const { return offset_; }
     void SetOffset(Vec2 o);
     Rigidbody2D* attachedRigidbody() const;
+
+    ~Collider2D() override;
 
     // Engine use.
     void Rebuild();
@@ -102,6 +142,9 @@ class Collider2D : public Component {
     void OnDetached() override;
     void OnPositionWritten(Vec3 p) override;  // moves a collider's own static body
     virtual void MakeFixture(b2Body& body) = 0;
+    // Creates fixture_ on `body` from `shape` with this collider's material.
+    void CreateFixture(b2Body& body, const b2Shape& shape);
+    PhysicsWorld* physics_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     b2Body* ownBody_ = nullptr;  // static body for colliders on objects without a Rigidbody2D
     bool trigger_ = false;
@@ -115,7 +158,9 @@ class Collider2D : public Component {
     friend class PhysicsWorld;
     friend class Rigidbody2D;
     void DestroyFixture();
+    void Release();
     b2Body* hostBody() const;
+    bool detached_ = false;
 };
 
 class BoxCollider2D : public Collider2D {
@@ -178,12 +223,24 @@ class PhysicsWorld {
     void Step(float h);
     std::vector<Contact> TakeBegun();
     void EndSteps();
+    // Steps still to run in the current physics stage (0 outside it).
+    int stepsLeft() const { return stepsLeft_; }
+    float stepLength() const { return h_; }
+    // Drops buffered contacts that involve `c` (its fixture is going away).
+    void Forget(const Collider2D* c);
 
   private:
     class Listener;
-    std::unique_ptr<b2World> world_;
+    struct Sweep;
+    void CatchCrossedTriggers(b2Body& body, const b2Transform& from);
+    template <class F>
+    void ForEachRigidbody(F&& f);
     std::unique_ptr<Listener> listener_;
+    std::unique_ptr<b2World> world_;
     std::vector<Contact> begun_;
+    std::vector<Sweep> sweeps_;
+    int stepsLeft_ = 0;
+    float h_ = 0;
 };
 
 }  // namespace rally

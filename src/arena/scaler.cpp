@@ -1,0 +1,54 @@
+#include "arena/scaler.h"
+
+namespace rally {
+
+namespace {
+constexpr float kWallThickness = 1.0f;
+constexpr float kSideWallInset = 0.1f;
+constexpr float kTiltDegrees = 0.2f;
+constexpr float kShakeHold = 0.3f;
+}  // namespace
+
+void Scaler::Update() {
+    const float w = static_cast<float>(engine().screen().width());
+    const float h = static_cast<float>(engine().screen().height());
+    auto at = [&](float x, float y) { return cam->ScreenToWorldPoint({x, y, 0}); };
+
+    // The walls reach well past the screen's corners, so a resize never opens a gap.
+    const float across = at(2 * w, 0).x;
+    const float up = at(0, 2 * h).y;
+    topwall->SetSize({across, kWallThickness});
+    topwall->SetOffset({0, at(0, h).y - topheightoffset});
+    bottomwall->SetSize({across, kWallThickness});
+    bottomwall->SetOffset({0, at(0, 0).y + topheightoffset});
+    rightwall->SetSize({kWallThickness, up});
+    rightwall->SetOffset({at(w, 0).x - sideheightoffset - kSideWallInset, 0});
+    leftwall->SetSize({kWallThickness, up});
+    leftwall->SetOffset({at(0, 0).x + sideheightoffset + kSideWallInset, 0});
+
+    // Paddles keep the height their behaviours give them.
+    auto paddleAt = [&](GameObject& paddle, float x) {
+        Transform& t = paddle.transform();
+        t.SetPosition({at(x, 0).x, t.position().y, 0});
+    };
+    paddleAt(*player1, playeroffset);
+    paddleAt(*player2, w - playeroffset);
+    auto barAt = [&](GameObject& bar, float x) { bar.transform().SetPosition({at(x, 0).x, 0, 0}); };
+    barAt(*leftbar, baroffset);
+    barAt(*rightbar, w - baroffset);
+    barAt(*leftmissedbar, missedbaroffset);
+    barAt(*rightmissedbar, w - missedbaroffset);
+
+    // One run per frame while asked: the overlapping runs are the jitter.
+    if (shake) StartCoroutine(Shake());
+}
+
+Routine Scaler::Shake() {
+    const float t = engine().random().Range(-kTiltDegrees, kTiltDegrees);
+    transform().SetEulerAngles({0, t, 0});
+    co_await WaitForSecondsRealtime{kShakeHold};
+    shake = false;
+    transform().SetEulerAngles({0, 0, 0});
+}
+
+}  // namespace rally

@@ -1,0 +1,158 @@
+#include "ball/ball_movement.h"
+
+#include "common/game.h"
+#include "match/game_manager.h"
+#include "match/game_manager_multiplayer.h"
+#include "match/multiplayer_score_system.h"
+#include "match/player2_scored.h"
+
+namespace rally {
+
+namespace {
+
+constexpr float kServePause = 2.0f;
+constexpr float kHeldSpeed = 15.0f;
+// At this horizontal speed or more the ball is left to go as fast as it goes.
+constexpr float kFastSpeed = 18.0f;
+// A paddle moving slower than this counts as still, and the coin decides the push.
+constexpr float kStillPaddle = 0.5f;
+constexpr float kPaddlePush = 15.0f;
+constexpr float kComputerPush = 16.0f;
+constexpr int kPaddleBuzzMs = 100;
+constexpr int kWallBuzzMs = 50;
+
+int Coin(Engine& e) {
+    return e.random().Range(0, 2);
+}
+
+// Shared by both modes' balls: their fields carry the same names.
+template <class Ball>
+void CopyMissFlags(Ball& b) {
+    b.leftballmissed = b.left->ballmissed;
+    b.rightballmissed = b.right->ballmissed;
+}
+
+void HoldHorizontalSpeed(Rigidbody2D& rb) {
+    const Vec2 v = rb.velocity();
+    if (v.x > -kFastSpeed && v.x < kFastSpeed && v.x != 0)
+        rb.SetVelocity({v.x > 0 ? kHeldSpeed : -kHeldSpeed, v.y});
+}
+
+// The serve itself, once the pause is over: towards the side that missed, or either way.
+template <class Ball>
+void Serve(Ball& b) {
+    if (auto* circle = b.template GetComponent<CircleCollider2D>()) circle->SetEnabled(true);
+    Random& random = b.engine().random();
+    b.randdirection = random.Range(0, 2);
+    b.randx = static_cast<float>(random.Range(1, 10));
+    b.randy = static_cast<float>(random.Range(1, 10));
+    const Vec2 push{b.randx * b.speed, b.randy * b.speed};
+    const bool l = b.leftballmissed;
+    const bool r = b.rightballmissed;
+    bool leftwards = b.randdirection == 1;
+    if (l != r) leftwards = l;
+    b.rb->AddForce(leftwards ? push * -1.0f : push);
+    // Both flags up cannot come from one miss; drop them so later serves aim again.
+    if (l || r) {
+        b.left->ballmissed = false;
+        b.right->ballmissed = false;
+    }
+}
+
+// Every contact's sound and buzz, and the person's push. True for a paddle contact.
+template <class Ball>
+bool AnswerContact(Ball& b, const Collision2D& c) {
+    Engine& e = b.engine();
+    const std::string& tag = c.gameObject->tag();
+    if (tag == tags::Player) {
+        b.i = Coin(e);
+        VibrateUnlessOff(e, kPaddleBuzzMs);
+        b.paddlesound->Play();
+        // The person's paddle motion decides, whichever paddle the ball touched.
+        auto push = [&](const Rigidbody2D& person) {
+            const float vy = person.velocity().y;
+            const bool up = vy > kStillPaddle || (vy >= -kStillPaddle && b.i == 0);
+            const float f = up ? kPaddlePush : -kPaddlePush;
+            b.rb->AddForce({f, f});
+        };
+        if (b.gm->playerleft && !b.gm->playerright) push(*b.player1);
+        if (b.gm->playerright && !b.gm->playerleft) push(*b.player2);
+        return true;
+    }
+    if (tag == tags::Wall) {
+        VibrateUnlessOff(e, kWallBuzzMs);
+        b.wallsound->Play();
+    }
+    return false;
+}
+
+// Computer against computer: a fresh coin, and "2"/"3" on the left paddle. Returns the sign.
+template <class Ball>
+float ComputerCoin(Ball& b, bool leftPaddle) {
+    DebugLog& log = b.engine().log();
+    b.i = Coin(b.engine());
+    log.Log("1");
+    if (leftPaddle) log.Log(b.i == 0 ? "2" : "3");
+    return b.i == 0 ? 1.0f : -1.0f;
+}
+
+}  // namespace
+
+void BallMovement::Start() {
+    leftballmissed = false;
+    rightballmissed = false;
+    StartCoroutine(WaitForBallThrow());
+}
+
+void BallMovement::Update() {
+    CopyMissFlags(*this);
+    HoldHorizontalSpeed(*rb);
+    if (gm->timer <= 0) rb->SetBodyType(BodyType::Static);
+}
+
+Routine BallMovement::WaitForBallThrow() {
+    if (gm->gameover) co_return;
+    if (gm->timer < kServePause) co_return;
+    gm->wait = true;
+    co_await WaitForSecondsRealtime{kServePause};
+    gm->wait = false;
+    Serve(*this);
+}
+
+void BallMovement::OnCollisionEnter2D(const Collision2D& c) {
+    if (!AnswerContact(*this, c) || !gm->compvscomp) return;
+    const std::string& name = c.gameObject->name();
+    const float s = ComputerCoin(*this, name == names::Player1);
+    if (name == names::Player1 || name == names::Player2)
+        rb->AddForce({kComputerPush * s, kComputerPush * s});
+}
+
+void BallMovementMultiPlayer::Start() {
+    leftballmissed = false;
+    rightballmissed = false;
+    StartCoroutine(WaitForBallThrow());
+}
+
+void BallMovementMultiPlayer::Update() {
+    CopyMissFlags(*this);
+    HoldHorizontalSpeed(*rb);
+}
+
+Routine BallMovementMultiPlayer::WaitForBallThrow() {
+    if (gm->gameover) co_return;
+    co_await WaitForSecondsRealtime{kServePause};
+    Serve(*this);
+}
+
+void BallMovementMultiPlayer::OnCollisionEnter2D(const Collision2D& c) {
+    if (!AnswerContact(*this, c) || !gm->compvscomp) return;
+    const std::string& name = c.gameObject->name();
+    const float s = ComputerCoin(*this, name == names::Player1);
+    // Each paddle's test pushes: harder for the paddle touched, 15 for the other name.
+    const float first = name == names::Player1 ? kComputerPush : kPaddlePush;
+    const float second = name == names::Player2 ? kComputerPush : kPaddlePush;
+    rb->AddForce({first * s, first * s});
+    rb->AddForce({second * s, second * s});
+}
+
+}  // namespace rally

@@ -1,0 +1,331 @@
+#include "frontend/menu.h"
+
+#include "common/game.h"
+#include "match/game_data.h"
+#include "platform/audio.h"
+
+namespace rally {
+
+namespace {
+
+constexpr float kChosenAlpha = 1.0f;
+constexpr float kOtherAlpha = 0.4f;
+constexpr Vec3 kChosenScale{1.5f, 1.5f, 0};
+constexpr Vec3 kPlainScale{1, 1, 0};
+constexpr float kMatchStartDelay = 0.5f;
+
+// "pressed" ends true on the chosen animator only; an index off the row changes nothing.
+void PressOnly(const std::vector<Animator*>& row, int index) {
+    if (index < 0 || index >= static_cast<int>(row.size())) return;
+    for (int j = 0; j < static_cast<int>(row.size()); ++j) row[j]->SetBool("pressed", j == index);
+}
+
+}  // namespace
+
+struct Menu::SwatchRow {
+    std::vector<Ref<Image>>& swatches;
+    std::vector<Ref<Image>>& rings;
+    int& selection;
+    std::vector<Animator*> selectors;
+    Image* preview;            // a paddle row paints its preview,
+    SpriteRenderer* backdrop;  // the background row the menu's own background
+    void Paint(Colour c) const {
+        if (preview) preview->SetColor(c);
+        if (backdrop) backdrop->SetColor(c);
+    }
+};
+
+Menu::SwatchRow Menu::paddleRow(Side s) {
+    if (s == Side::Left)
+        return {paddlecolorpalatte1,
+                paddlerings1,
+                paddleselector,
+                {paddlecolorselectoranim.get(), paddlecolorselectoranim2.get(),
+                 paddlecolorselectoranim3.get(), paddlecolorselectoranim4.get()},
+                paddle1.get(),
+                nullptr};
+    return {paddlecolorpalatte2,
+            paddlerings2,
+            exceptcolor,
+            {paddlecolorselectoranim5.get(), paddlecolorselectoranim6.get(),
+             paddlecolorselectoranim7.get(), paddlecolorselectoranim8.get()},
+            paddle2.get(),
+            nullptr};
+}
+
+Menu::SwatchRow Menu::backgroundRow() {
+    return {backgroundcolorpalatte,
+            backgroundrings,
+            backgroundselector,
+            {backgroundcolorselectoranim.get(), backgroundcolorselectoranim2.get(),
+             backgroundcolorselectoranim3.get(), backgroundcolorselectoranim4.get(),
+             backgroundcolorselectoranim5.get(), backgroundcolorselectoranim6.get(),
+             backgroundcolorselectoranim7.get()},
+            nullptr,
+            background.get()};
+}
+
+void Menu::FindSharedData() {
+    // A copy brought by a later menu load destroys itself; it must not be the one we write to.
+    if (!gd || gd->pendingDestroy()) gd = engine().FindWithTag(tags::GameData);
+}
+
+GameData& Menu::shared() {
+    FindSharedData();
+    return *gd->GetComponent<GameData>();
+}
+
+void Menu::Awake() {
+    FindSharedData();
+}
+
+void Menu::Start() {
+    GameData& g = shared();
+    if (g.isstart) {
+        intrologo->SetActive(true);
+        introbutton->SetActive(true);
+    }
+    GameInit();
+    VibrateModeSet();
+}
+
+void Menu::GameInit() {
+    GameData& g = shared();
+    if (g.colorchange) {
+        paddleselector = engine().random().Range(0, 4);
+        // Never the left colour, never red: 0->1, 1->0, 2->1, 3->2.
+        exceptcolor = paddleselector == 0 ? 1 : paddleselector - 1;
+        backgroundselector = engine().random().Range(0, 7);
+    } else {
+        paddleselector = g.paddleselector;
+        backgroundselector = g.backgroundselector;
+        exceptcolor = g.exceptcolor;
+    }
+    Paddle1ColorSelectorStartAnimation();
+    ShowChoice(paddleRow(Side::Left));
+    Paddle2ColorSelectorStartAnimation();
+    ShowChoice(paddleRow(Side::Right));
+    BackgroundColorSelectorStartAnimation();
+    ShowChoice(backgroundRow());
+    SaveColorDataManually();
+
+    if (g.gamemodetimer) {
+        for (auto* o : {&GameModeTimerImage, &GameModeTimerText, &GameModeTimerButton,
+                        &lefttimerbutton, &righttimerbutton})
+            (*o)->SetActive(true);
+    } else {
+        for (auto* o : {&GameModeKnockoutButton, &GameModeKnockoutImage, &GameModeknockoutText,
+                        &leftknockoutbutton, &rightknockoutbutton})
+            (*o)->SetActive(true);
+    }
+
+    // Each flag is read just before its own test: the person replay clears the computer flag.
+    if (g.leftplayer) leftplayerpressed();
+    if (g.rightplayer) rightplayerpressed();
+    if (g.compleft) leftcpupressed();
+    if (g.compright) rightcpupressed();
+}
+
+// Set-up marks only the ring and the colour; swatches keep the scene's size.
+void Menu::ShowChoice(const SwatchRow& r) {
+    r.rings.at(r.selection)->SetColor(WhiteAt(kChosenAlpha));
+    r.Paint(r.swatches.at(r.selection)->color());
+}
+
+void Menu::Paddle1ColorSelectorStartAnimation() {
+    PressOnly(paddleRow(Side::Left).selectors, paddleselector);
+}
+
+void Menu::Paddle2ColorSelectorStartAnimation() {
+    PressOnly(paddleRow(Side::Right).selectors, exceptcolor);
+}
+
+void Menu::BackgroundColorSelectorStartAnimation() {
+    PressOnly(backgroundRow().selectors, backgroundselector);
+}
+
+void Menu::IntroButton() {
+    circleanim1->SetTrigger("fade");
+    circleanim2->SetTrigger("fade");
+    circleanim3->SetTrigger("fade");
+    logoanim->SetTrigger("pressed");
+    irisanim->SetTrigger("pressed");
+}
+
+void Menu::GameModeTimerPressed() {
+    shared().gamemodetimer = true;
+}
+
+void Menu::GameModeKnockoutPressed() {
+    shared().gamemodetimer = false;
+}
+
+// Computer image first, then person image, then the side's two shared flags.
+void Menu::ChooseSide(Side s, bool person) {
+    const bool left = s == Side::Left;
+    (left ? leftcpu : rightcpu)->SetColor(WhiteAt(person ? kOtherAlpha : kChosenAlpha));
+    (left ? leftplayer : rightplayer)->SetColor(WhiteAt(person ? kChosenAlpha : kOtherAlpha));
+    GameData& g = shared();
+    bool& personFlag = left ? g.leftplayer : g.rightplayer;
+    bool& computerFlag = left ? g.compleft : g.compright;
+    (person ? computerFlag : personFlag) = false;
+    (person ? personFlag : computerFlag) = true;
+}
+
+void Menu::leftplayerpressed() {
+    ChooseSide(Side::Left, true);
+}
+
+void Menu::leftcpupressed() {
+    ChooseSide(Side::Left, false);
+}
+
+void Menu::rightplayerpressed() {
+    ChooseSide(Side::Right, true);
+}
+
+void Menu::rightcpupressed() {
+    ChooseSide(Side::Right, false);
+}
+
+void Menu::StartMatch(Routine level) {
+    FindSharedData();
+    gd->GetComponent<AudioSource>()->Play();
+    irisanimatiogameobject->SetActive(true);
+    shared().isstart = false;
+    StartCoroutine(std::move(level));
+}
+
+void Menu::lv1() {
+    StartMatch(level1());
+}
+
+void Menu::lv2() {
+    StartMatch(level2());
+}
+
+Routine Menu::level1() {
+    return OpenSceneAfterWait(scenes::TimerMatch);
+}
+
+Routine Menu::level2() {
+    return OpenSceneAfterWait(scenes::KnockoutMatch);
+}
+
+Routine Menu::OpenSceneAfterWait(int buildIndex) {
+    co_await WaitForSecondsRealtime{kMatchStartDelay};
+    engine().LoadScene(buildIndex);
+}
+
+void Menu::Exit() {
+    engine().Quit();
+}
+
+// Colour pickers.
+
+// One press of a swatch: the same steps for both paddle rows and the background row.
+void Menu::Pick(const SwatchRow& r, int index) {
+    PressOnly(r.selectors, index);
+    r.selection = index;
+    r.swatches.at(index)->transform().SetLocalScale(kChosenScale);
+    r.rings.at(index)->SetColor(WhiteAt(kChosenAlpha));
+    r.Paint(r.swatches.at(index)->color());
+    for (int j = 0; j < static_cast<int>(r.swatches.size()); ++j) {
+        if (j == index) continue;
+        r.swatches.at(j)->transform().SetLocalScale(kPlainScale);
+        r.rings.at(j)->SetColor(WhiteAt(kOtherAlpha));
+    }
+    SaveColorDataManually();
+}
+
+void Menu::leftgreen() {
+    Pick(paddleRow(Side::Left), 0);
+}
+void Menu::leftblue() {
+    Pick(paddleRow(Side::Left), 1);
+}
+void Menu::leftpink() {
+    Pick(paddleRow(Side::Left), 2);
+}
+void Menu::leftred() {
+    Pick(paddleRow(Side::Left), 3);
+}
+void Menu::rightgreen() {
+    Pick(paddleRow(Side::Right), 0);
+}
+void Menu::rightblue() {
+    Pick(paddleRow(Side::Right), 1);
+}
+void Menu::rightpink() {
+    Pick(paddleRow(Side::Right), 2);
+}
+void Menu::rightred() {
+    Pick(paddleRow(Side::Right), 3);
+}
+
+void Menu::SaveColorDataManually() {
+    GameData& g = shared();
+    g.colorchange = false;
+    g.paddle1color = paddle1->color();
+    g.paddle2color = paddle2->color();
+    g.backgroundcolor = background->color();
+    g.paddleselector = paddleselector;
+    g.backgroundselector = backgroundselector;
+    g.exceptcolor = exceptcolor;
+}
+
+// Background picker.
+
+void Menu::Background1() {
+    Pick(backgroundRow(), 0);
+}
+void Menu::Background2() {
+    Pick(backgroundRow(), 1);
+}
+void Menu::Background3() {
+    Pick(backgroundRow(), 2);
+}
+void Menu::Background4() {
+    Pick(backgroundRow(), 3);
+}
+void Menu::Background5() {
+    Pick(backgroundRow(), 4);
+}
+void Menu::Background6() {
+    Pick(backgroundRow(), 5);
+}
+void Menu::Background7() {
+    Pick(backgroundRow(), 6);
+}
+
+// Vibration setting.
+
+void Menu::VibrateModeSet() {
+    const Store& store = engine().store();
+    if (store.GetInt(kVibrationOffKey, 0) == 0) {
+        von->SetActive(true);
+        voff->SetActive(false);
+        return;
+    }
+    if (store.GetInt(kVibrationOffKey, 0) == 1) {
+        voff->SetActive(true);
+        von->SetActive(false);
+    }
+}
+
+void Menu::VibrateChange() {
+    Store& store = engine().store();
+    if (store.GetInt(kVibrationOffKey, 0) == 0 && von->activeSelf()) {
+        store.SetInt(kVibrationOffKey, 1);
+        von->SetActive(false);
+        voff->SetActive(true);
+        return;
+    }
+    if (store.GetInt(kVibrationOffKey, 0) == 1 && voff->activeSelf()) {
+        store.SetInt(kVibrationOffKey, 0);
+        von->SetActive(true);
+        voff->SetActive(false);
+    }
+}
+
+}  // namespace rally

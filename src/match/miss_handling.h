@@ -1,0 +1,20 @@
+#pragma once
+// What both kinds of zone do once they have taken a miss.
+#include "common/game.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace rally {
+
+inline constexpr int kMissBuzzMs = 200;
+
+// The ball back to the centre at rest, a new serve run on the zone, then the buzz.
+template <class Ball>
+void ResetBallAndServe(Behaviour& zone, Ball& ball) {
+    ball.rb->SetVelocity({0, 0});
+    ball.transform().SetPosition({0, 0, 0});
+    zone.StartCoroutine(ball.WaitForBallThrow());
+    VibrateUnlessOff(zone.engine(), kMissBuzzMs);
+}
+
+}  // namespace rally

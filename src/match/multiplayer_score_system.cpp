@@ -1,0 +1,32 @@
+#include "match/multiplayer_score_system.h"
+
+#include "arena/scaler.h"
+#include "ball/ball_movement.h"
+#include "match/miss_handling.h"
+
+namespace rally {
+
+namespace {
+constexpr int kLives = 5;
+}  // namespace
+
+void MultiPlayerScoreSystem::Start() {
+    ballmissed = false;
+    i = 0;
+}
+
+void MultiPlayerScoreSystem::OnTriggerEnter2D(Collider2D& other) {
+    if (other.gameObject().tag() != tags::Ball) return;
+    ballmissed = true;
+    // No life left: the match is over and the menu is on its way.
+    if (i >= kLives) return;
+    lives[static_cast<size_t>(i)]->SetActive(false);
+    cross[static_cast<size_t>(i)]->SetActive(true);
+    ++i;
+    (i < kLives ? misssound : gameoversound)->Play();
+    missedbaranim->SetTrigger("missed");
+    scaler->shake = true;
+    ResetBallAndServe(*this, *bm);
+}
+
+}  // namespace rally

@@ -1,0 +1,40 @@
+#include "match/player2_scored.h"
+
+#include <climits>
+#include <string>
+
+#include "arena/scaler.h"
+#include "ball/ball_movement.h"
+#include "match/game_manager.h"
+#include "match/miss_handling.h"
+#include "match/score_label.h"
+
+namespace rally {
+
+namespace {
+
+// In the last second the ball flies on uncounted.
+constexpr float kLastCountedSecond = 1.0f;
+
+}  // namespace
+
+void Player2Scored::Start() {
+    ballmissed = false;
+}
+
+void Player2Scored::OnTriggerEnter2D(Collider2D& other) {
+    if (other.gameObject().tag() != tags::Ball) return;
+    if (bm->gm->timer < kLastCountedSecond) return;
+    misssound->Play();
+    ballmissed = true;
+    missedbaranim->SetTrigger("missed");
+    scoreanim1->SetTrigger("score");
+    scoreanim2->SetTrigger("score");
+    scaler->shake = true;
+    const int score = ScoreOf(*p21);
+    p21->SetText(std::to_string(score == INT_MAX ? score : score + 1));
+    p22->SetText(p21->text());
+    ResetBallAndServe(*this, *bm);
+}
+
+}  // namespace rally

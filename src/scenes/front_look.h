@@ -1,0 +1,87 @@
+#pragma once
+// The splash and menu scenes' shared look (colours, clips) and small building blocks.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/game.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace rally::front {
+
+// Paddle colours by palette index: green, blue, pink, red.
+inline constexpr std::array<Colour, 4> kPaddleColours{{
+    {0.22f, 0.88f, 0.47f, 1},
+    {0.24f, 0.62f, 1.00f, 1},
+    {1.00f, 0.38f, 0.75f, 1},
+    {1.00f, 0.29f, 0.29f, 1},
+}};
+inline constexpr std::array<const char*, 4> kPaddleColourNames{"Green", "Blue", "Pink", "Red"};
+
+// Arena colours: dark enough that every paddle colour stands out on each.
+inline constexpr std::array<Colour, 7> kArenaColours{{
+    {0.06f, 0.08f, 0.15f, 1},  // midnight
+    {0.11f, 0.12f, 0.14f, 1},  // graphite
+    {0.03f, 0.17f, 0.19f, 1},  // deep teal
+    {0.17f, 0.08f, 0.23f, 1},  // plum
+    {0.05f, 0.16f, 0.10f, 1},  // pine
+    {0.22f, 0.06f, 0.10f, 1},  // wine
+    {0.12f, 0.13f, 0.31f, 1},  // indigo
+}};
+
+inline constexpr Colour kInk{0.95f, 0.96f, 0.98f, 1};      // main text
+inline constexpr Colour kMuted{0.60f, 0.65f, 0.74f, 1};    // captions
+inline constexpr Colour kDarkInk{0.07f, 0.08f, 0.11f, 1};  // text on light fills
+inline constexpr Colour kAccent{1.00f, 0.78f, 0.22f, 1};   // the one call to action
+inline constexpr Colour kPanel{1, 1, 1, 0.10f};            // quiet fills
+inline constexpr Colour kCover{0.03f, 0.04f, 0.07f, 1};    // irises
+inline constexpr Colour kLife{0.98f, 0.33f, 0.42f, 1};     // hearts
+
+inline Colour WithAlpha(Colour c, float a) {
+    c.a = a;
+    return c;
+}
+
+inline AnimTrack Track(AnimProp p, std::vector<AnimKey> keys) {
+    return AnimTrack{p, std::move(keys)};
+}
+inline AnimClip Clip(float length, std::vector<AnimTrack> tracks, bool hideAtEnd = false,
+                     bool loop = false) {
+    AnimClip c;
+    c.length = length;
+    c.loop = loop;
+    c.tracks = std::move(tracks);
+    c.hideAtEnd = hideAtEnd;
+    return c;
+}
+
+// A user-interface object: placed by anchor and offset on its parent (or the screen).
+inline GameObject& UiObject(Engine& e, std::string name, GameObject* parent, Vec2 anchor,
+                            Vec2 offset, Vec2 size, bool active = true) {
+    GameObject& o = e.CreateObject(std::move(name), "Untagged", active);
+    o.SetParent(parent);
+    o.AddComponent<RectTransform>(anchor, offset, size);
+    return o;
+}
+
+// A text label centred on `offset` from its parent's centre.
+inline Text& Label(Engine& e, std::string name, GameObject* parent, Vec2 offset, std::string text,
+                   float fontSize, Colour c, bool bold = false) {
+    GameObject& o = UiObject(e, std::move(name), parent, {0.5f, 0.5f}, offset,
+                             {fontSize * 0.7f * static_cast<float>(text.size()), fontSize * 1.3f});
+    Text& t = o.AddComponent<Text>(std::move(text), fontSize, c);
+    t.SetBold(bold);
+    return t;
+}
+
+// The camera both front-end scenes look through, and a backdrop wider than any screen.
+inline SpriteRenderer& CameraAndBackdrop(Engine& e, const char* backdropName, Colour c) {
+    e.CreateObject("Main Camera", tags::MainCamera).AddComponent<Camera>();
+    return e.CreateObject(backdropName)
+        .AddComponent<SpriteRenderer>(Shape::Rect, Vec2{60, 20}, c, -100);
+}
+
+}  // namespace rally::front

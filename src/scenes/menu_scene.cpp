@@ -1,0 +1,377 @@
+// The menu: a column per side (person or computer, paddle colour) anchored to its screen
+// edge, and a centre column (mode, start, arena colour, vibration, quit). On the first
+// visit of a run an intro card covers it; its PLAY stays live on top of the card.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "frontend/menu.h"
+#include "match/game_data.h"
+#include "platform/audio.h"
+#include "scenes/front_look.h"
+#include "scenes/scenes.h"
+
+namespace rally {
+
+using namespace front;
+
+namespace {
+
+using Handler = void (Menu::*)();
+
+// Column centres sit this far in from their screen edge (reference pixels).
+constexpr float kSideInset = 200;
+
+Button& OnClick(GameObject& o, std::function<void()> f) {
+    Button& b = o.AddComponent<Button>();
+    b.onClick = std::move(f);
+    return b;
+}
+
+Button& Bind(GameObject& o, Menu& m, Handler h) {
+    Menu* mp = &m;
+    return OnClick(o, [mp, h] { (mp->*h)(); });
+}
+
+// A pill-shaped control with a centred label.
+GameObject& Pill(Engine& e, const std::string& name, GameObject& parent, Vec2 offset, Vec2 size,
+                 Colour fill, const std::string& text, float fontSize, Colour ink) {
+    GameObject& o = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, size);
+    o.AddComponent<Image>(Shape::RoundRect, fill);
+    Label(e, name + "Label", &o, {0, 0}, text, fontSize, ink, true);
+    return o;
+}
+
+struct SwatchSpec {
+    float size, ring, glow;
+    Colour glowColour;
+};
+
+struct SwatchParts {
+    Image* swatch;
+    Image* ring;
+    Animator* selector;
+};
+
+// Glow behind (the selector: grows in when chosen, gone otherwise), swatch, ring on top.
+SwatchParts Swatch(Engine& e, Menu& m, GameObject& parent, const std::string& name, Vec2 offset,
+                   Colour colour, const SwatchSpec& spec, Handler h) {
+    GameObject& glow =
+        UiObject(e, name + "Glow", &parent, {0.5f, 0.5f}, offset, {spec.glow, spec.glow});
+    glow.AddComponent<Image>(Shape::Circle, spec.glowColour);
+    Animator& selector = glow.AddComponent<Animator>();
+    selector.SetEnterClip(Clip(0, {Track(AnimProp::Alpha, {{0, 0}})}));
+    selector.AddBoolClips("pressed",
+                          Clip(0.3f, {Track(AnimProp::Scale, {{0, 0.5f}, {0.2f, 1.12f}, {0.3f, 1}}),
+                                      Track(AnimProp::Alpha, {{0, 0}, {0.15f, 1}})}),
+                          Clip(0.1f, {Track(AnimProp::Alpha, {{0, 0}})}));
+
+    GameObject& sw = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, {spec.size, spec.size});
+    Image& swatch = sw.AddComponent<Image>(Shape::Circle, colour);
+    Bind(sw, m, h);
+
+    GameObject& ring =
+        UiObject(e, name + "Ring", &parent, {0.5f, 0.5f}, offset, {spec.ring, spec.ring});
+    Image& ringImage = ring.AddComponent<Image>(Shape::Ring, WhiteAt(0.4f));
+    return {&swatch, &ringImage, &selector};
+}
+
+// What differs between the two side columns.
+struct SideSpec {
+    const char* prefix;  // object names: "Left..." or "Right..."
+    const char* header;
+    Ref<Image> Menu::*person;
+    Ref<Image> Menu::*computer;
+    Handler personPressed, computerPressed;
+    std::vector<Ref<Image>> Menu::*swatches;
+    std::vector<Ref<Image>> Menu::*rings;
+    Ref<Image> Menu::*preview;
+    std::array<Ref<Animator> Menu::*, 4> selectors;
+    std::array<Handler, 4> pick;
+    Ref<GameObject> Menu::*timerBadge;
+    Ref<GameObject> Menu::*knockoutBadge;
+};
+
+const SideSpec kLeftSide{
+    "Left",
+    "PLAYER 1",
+    &Menu::leftplayer,
+    &Menu::leftcpu,
+    &Menu::leftplayerpressed,
+    &Menu::leftcpupressed,
+    &Menu::paddlecolorpalatte1,
+    &Menu::paddlerings1,
+    &Menu::paddle1,
+    {&Menu::paddlecolorselectoranim, &Menu::paddlecolorselectoranim2,
+     &Menu::paddlecolorselectoranim3, &Menu::paddlecolorselectoranim4},
+    {&Menu::leftgreen, &Menu::leftblue, &Menu::leftpink, &Menu::leftred},
+    &Menu::lefttimerbutton,
+    &Menu::leftknockoutbutton,
+};
+
+const SideSpec kRightSide{
+    "Right",
+    "PLAYER 2",
+    &Menu::rightplayer,
+    &Menu::rightcpu,
+    &Menu::rightplayerpressed,
+    &Menu::rightcpupressed,
+    &Menu::paddlecolorpalatte2,
+    &Menu::paddlerings2,
+    &Menu::paddle2,
+    {&Menu::paddlecolorselectoranim5, &Menu::paddlecolorselectoranim6,
+     &Menu::paddlecolorselectoranim7, &Menu::paddlecolorselectoranim8},
+    {&Menu::rightgreen, &Menu::rightblue, &Menu::rightpink, &Menu::rightred},
+    &Menu::righttimerbutton,
+    &Menu::rightknockoutbutton,
+};
+
+void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
+    const std::string p = s.prefix;
+    Label(e, p + "Header", &column, {0, 262}, s.header, 30, kInk, true);
+
+    // Person / computer: the chosen one is drawn opaque white, the other dimmed.
+    GameObject& person = Pill(e, p + "PlayerToggle", column, {-75, 190}, {140, 54}, WhiteAt(0.4f),
+                              "PLAYER", 24, kDarkInk);
+    m.*s.person = person.GetComponent<Image>();
+    Bind(person, m, s.personPressed);
+    GameObject& cpu =
+        Pill(e, p + "CpuToggle", column, {75, 190}, {140, 54}, WhiteAt(0.4f), "CPU", 24, kDarkInk);
+    m.*s.computer = cpu.GetComponent<Image>();
+    Bind(cpu, m, s.computerPressed);
+
+    GameObject& preview =
+        UiObject(e, p + "PaddlePreview", &column, {0.5f, 0.5f}, {0, 55}, {24, 140});
+    m.*s.preview = &preview.AddComponent<Image>(Shape::RoundRect, kMuted);
+
+    // What the side plays for in each mode: points, or five lives.
+    GameObject& points =
+        UiObject(e, p + "TimerBadge", &column, {0.5f, 0.5f}, {0, -50}, {200, 30}, false);
+    points.AddComponent<Text>("POINTS", 20, kMuted).SetBold(true);
+    m.*s.timerBadge = &points;
+    GameObject& lives =
+        UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -50}, {170, 30}, false);
+    for (int i = 0; i < 5; ++i)
+        UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
+                 {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
+            .AddComponent<Image>(Shape::Heart, kLife);
+    m.*s.knockoutBadge = &lives;
+
+    Label(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
+    for (int i = 0; i < 4; ++i) {
+        SwatchParts parts =
+            Swatch(e, m, column, p + kPaddleColourNames[i],
+                   {-126.0f + 84.0f * static_cast<float>(i), -180}, kPaddleColours[i],
+                   {44, 74, 90, WithAlpha(kPaddleColours[i], 0.35f)}, s.pick[i]);
+        (m.*s.swatches).push_back(parts.swatch);
+        (m.*s.rings).push_back(parts.ring);
+        m.*s.selectors[i] = parts.selector;
+    }
+}
+
+void ShowMode(Menu& m, bool timer) {
+    for (Ref<GameObject>* o : {&m.GameModeTimerImage, &m.GameModeTimerText, &m.GameModeTimerButton,
+                               &m.lefttimerbutton, &m.righttimerbutton})
+        (*o)->SetActive(timer);
+    for (Ref<GameObject>* o :
+         {&m.GameModeKnockoutImage, &m.GameModeknockoutText, &m.GameModeKnockoutButton,
+          &m.leftknockoutbutton, &m.rightknockoutbutton})
+        (*o)->SetActive(!timer);
+}
+
+struct ModeSpec {
+    const char* prefix;
+    const char* title;
+    const char* caption;
+    float x;
+    Handler pressed;
+    bool timer;
+    Ref<GameObject> Menu::*image;
+    Ref<GameObject> Menu::*text;
+    Ref<GameObject> Menu::*info;
+};
+
+const std::array<ModeSpec, 2> kModes{{
+    {"Timer", "TIMER", "MOST POINTS WHEN THE CLOCK HITS ZERO", -102, &Menu::GameModeTimerPressed,
+     true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText, &Menu::GameModeTimerButton},
+    {"Knockout", "KNOCKOUT", "FIVE LIVES EACH - LAST ONE STANDING", 102,
+     &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
+     &Menu::GameModeknockoutText, &Menu::GameModeKnockoutButton},
+}};
+
+// A segmented mode control: the dim segment takes the press; the chosen look lies over it.
+void BuildModes(Engine& e, Menu& m, GameObject& centre) {
+    for (const ModeSpec& s : kModes) {
+        const std::string p = s.prefix;
+        GameObject& segment =
+            Pill(e, p + "ModeButton", centre, {s.x, 182}, {196, 56}, kPanel, s.title, 24, kMuted);
+        Menu* mp = &m;
+        OnClick(segment, [mp, s] {
+            (mp->*s.pressed)();
+            ShowMode(*mp, s.timer);
+        });
+        GameObject& highlight =
+            UiObject(e, p + "ModeHighlight", &centre, {0.5f, 0.5f}, {s.x, 182}, {196, 56}, false);
+        highlight.AddComponent<Image>(Shape::RoundRect, kAccent);
+        m.*s.image = &highlight;
+        Text& chosen = Label(e, p + "ModeLabel", &centre, {s.x, 182}, s.title, 24, kDarkInk, true);
+        chosen.gameObject().SetActive(false);
+        m.*s.text = &chosen.gameObject();
+        Text& info = Label(e, p + "ModeCaption", &centre, {0, 128}, s.caption, 16, kMuted);
+        info.gameObject().SetActive(false);
+        m.*s.info = &info.gameObject();
+    }
+}
+
+void BuildArenaPicker(Engine& e, Menu& m, GameObject& centre) {
+    Label(e, "ArenaCaption", &centre, {0, -82}, "ARENA COLOUR", 18, kMuted, true);
+    const std::array<Handler, 7> pick{&Menu::Background1, &Menu::Background2, &Menu::Background3,
+                                      &Menu::Background4, &Menu::Background5, &Menu::Background6,
+                                      &Menu::Background7};
+    const std::array<Ref<Animator> Menu::*, 7> selectors{
+        &Menu::backgroundcolorselectoranim,  &Menu::backgroundcolorselectoranim2,
+        &Menu::backgroundcolorselectoranim3, &Menu::backgroundcolorselectoranim4,
+        &Menu::backgroundcolorselectoranim5, &Menu::backgroundcolorselectoranim6,
+        &Menu::backgroundcolorselectoranim7};
+    for (int i = 0; i < 7; ++i) {
+        SwatchParts parts = Swatch(e, m, centre, "Background" + std::to_string(i + 1),
+                                   {-198.0f + 66.0f * static_cast<float>(i), -138},
+                                   kArenaColours[i], {38, 60, 80, WhiteAt(0.22f)}, pick[i]);
+        m.backgroundcolorpalatte.push_back(parts.swatch);
+        m.backgroundrings.push_back(parts.ring);
+        m.*selectors[i] = parts.selector;
+    }
+}
+
+void BuildSettings(Engine& e, Menu& m, GameObject& centre) {
+    GameObject& sw = UiObject(e, "VibrationSwitch", &centre, {0.5f, 0.5f}, {0, -230}, {270, 52});
+    sw.AddComponent<Image>(Shape::RoundRect, kPanel);
+    Bind(sw, m, &Menu::VibrateChange);
+    // Off until set-up says otherwise: a stored value set-up does not know means silence.
+    Text& on = Label(e, "VibrationOn", &sw, {0, 0}, "VIBRATION: ON", 22, kInk, true);
+    on.gameObject().SetActive(false);
+    m.von = &on.gameObject();
+    m.voff =
+        &Label(e, "VibrationOff", &sw, {0, 0}, "VIBRATION: OFF", 22, kMuted, true).gameObject();
+
+    Bind(Pill(e, "QuitButton", centre, {0, -300}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
+         &Menu::Exit);
+}
+
+// The first visit's title card: an iris over the menu, three bouncing balls and the logo.
+void BuildIntro(Engine& e, Menu& m) {
+    GameObject& card = UiObject(e, "IntroLogo", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
+    m.intrologo = &card;
+
+    GameObject& iris = UiObject(e, "IntroIris", &card, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    iris.AddComponent<Image>(Shape::Iris, kCover);
+    Animator& irisAnim = iris.AddComponent<Animator>();
+    irisAnim.SetEnterClip(Clip(0, {Track(AnimProp::Reveal, {{0, 0}})}));
+    irisAnim.AddTriggerClip("pressed", Clip(0.7f, {Track(AnimProp::Reveal, {{0, 0}, {0.7f, 1}})},
+                                            /*hideAtEnd=*/true));
+    m.irisanim = &irisAnim;
+
+    const std::array<Ref<Animator>*, 3> circles{&m.circleanim1, &m.circleanim2, &m.circleanim3};
+    for (int i = 0; i < 3; ++i) {
+        const float f = static_cast<float>(i);
+        GameObject& ball = UiObject(e, "IntroCircle" + std::to_string(i + 1), &card, {0.5f, 0.5f},
+                                    {-70 + 70 * f, 268}, {34, 34});
+        ball.AddComponent<Image>(Shape::Circle, kPaddleColours[static_cast<size_t>(i)]);
+        Animator& a = ball.AddComponent<Animator>();
+        const float phase = 0.15f * f;
+        a.SetIdleClip(
+            Clip(0.9f,
+                 {Track(AnimProp::OffsetY,
+                        {{0, 0}, {phase, 0}, {phase + 0.3f, 22}, {phase + 0.6f, 0}, {0.9f, 0}})},
+                 false, /*loop=*/true));
+        a.AddTriggerClip("fade", Clip(0.3f + 0.1f * f,
+                                      {Track(AnimProp::Alpha, {{0, 1}, {0.3f + 0.1f * f, 0}}),
+                                       Track(AnimProp::Scale, {{0, 1}, {0.3f + 0.1f * f, 1.8f}})},
+                                      /*hideAtEnd=*/true));
+        *circles[static_cast<size_t>(i)] = &a;
+    }
+
+    Text& title = Label(e, "IntroTitle", &card, {0, 165}, "RALLY", 120, kInk, true);
+    Animator& logo = title.gameObject().AddComponent<Animator>();
+    logo.SetEnterClip(Clip(0.5f, {Track(AnimProp::Alpha, {{0, 0}, {0.4f, 1}}),
+                                  Track(AnimProp::Scale, {{0, 0.8f}, {0.5f, 1}})}));
+    logo.AddTriggerClip("pressed",
+                        Clip(0.55f,
+                             {Track(AnimProp::Scale, {{0, 1}, {0.15f, 1.12f}, {0.55f, 0.9f}}),
+                              Track(AnimProp::Alpha, {{0, 1}, {0.15f, 1}, {0.55f, 0}})},
+                             /*hideAtEnd=*/true));
+    m.logoanim = &logo;
+
+    // A tap anywhere but PLAY opens the menu; the button then gets out of the way.
+    GameObject& tap =
+        UiObject(e, "IntroButton", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
+    Menu* mp = &m;
+    GameObject* tapObject = &tap;
+    OnClick(tap, [mp, tapObject] {
+        mp->IntroButton();
+        tapObject->SetActive(false);
+    });
+    m.introbutton = &tap;
+    Text& prompt = Label(e, "IntroPrompt", &tap, {0, -110}, "TAP ANYWHERE FOR OPTIONS", 20, kMuted);
+    prompt.gameObject().AddComponent<Animator>().SetIdleClip(
+        Clip(1.6f, {Track(AnimProp::Alpha, {{0, 1}, {0.8f, 0.35f}, {1.6f, 1}})}, false, true));
+}
+
+// One start control for both modes: the shared choice decides which match opens.
+void BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
+    GameObject& start =
+        Pill(e, "StartButton", centre, {0, 28}, {300, 92}, kAccent, "PLAY", 46, kDarkInk);
+    start.AddComponent<Animator>().SetIdleClip(
+        Clip(1.6f, {Track(AnimProp::Scale, {{0, 1}, {0.8f, 1.04f}, {1.6f, 1}})}, false, true));
+    Menu* mp = &m;
+    OnClick(start, [mp] {
+        GameObject* shared = mp->engine().FindWithTag(tags::GameData);
+        if (shared->GetComponent<GameData>()->gamemodetimer)
+            mp->lv1();
+        else
+            mp->lv2();
+    });
+}
+
+void BuildClosingIris(Engine& e, Menu& m) {
+    GameObject& iris =
+        UiObject(e, "ClosingIris", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
+    iris.AddComponent<Image>(Shape::Iris, kCover);
+    iris.AddComponent<Animator>().SetEnterClip(
+        Clip(0.45f, {Track(AnimProp::Reveal, {{0, 1}, {0.45f, 0}})}));
+    m.irisanimatiogameobject = &iris;
+}
+
+}  // namespace
+
+void BuildMenuScene(Engine& e) {
+    // The shared data comes first, so a later visit's copy has removed itself and the
+    // first visit's defaults are in place before the menu's set-up reads them.
+    GameObject& shared = e.CreateObject("GameData", tags::GameData);
+    shared.AddComponent<GameData>();
+    shared.AddComponent<AudioSource>("transition");
+
+    SpriteRenderer& backdrop = CameraAndBackdrop(e, "MenuBackground", kArenaColours[0]);
+    Menu& m = e.CreateObject("Menu").AddComponent<Menu>();
+    m.gd = &shared;
+    m.background = &backdrop;
+
+    GameObject& left =
+        UiObject(e, "LeftColumn", nullptr, {0, 0.5f}, {kSideInset, 0}, {360, kCanvasHeight});
+    GameObject& right =
+        UiObject(e, "RightColumn", nullptr, {1, 0.5f}, {-kSideInset, 0}, {360, kCanvasHeight});
+    GameObject& centre =
+        UiObject(e, "CentreColumn", nullptr, {0.5f, 0.5f}, {0, 0}, {500, kCanvasHeight});
+
+    BuildSide(e, m, left, kLeftSide);
+    BuildSide(e, m, right, kRightSide);
+    Label(e, "MenuTitle", &centre, {0, 282}, "RALLY", 64, kInk, true);
+    BuildModes(e, m, centre);
+    BuildArenaPicker(e, m, centre);
+    BuildSettings(e, m, centre);
+    BuildIntro(e, m);
+    BuildStartButton(e, m, centre);
+    BuildClosingIris(e, m);
+}
+
+}  // namespace rally

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real program in headless mode: the command line,
+scripts, traces and the settings file across runs.
+
+Usage: headless_test.py PATH_TO_RALLY
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RALLY = None
+
+
+def run(*args, check=True):
+    p = subprocess.run([RALLY, *args], capture_output=True, text=True, timeout=120)
+    if check and p.returncode != 0:
+        raise AssertionError(f"rally {' '.join(args)} exited {p.returncode}: {p.stderr}")
+    return p
+
+
+def events(path):
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+class Cli(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="rally_cli_")
+        self.tmp = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def script(self, text):
+        p = self.path("s.txt")
+        with open(p, "w") as f:
+            f.write(text)
+        return p
+
+    def test_timer_scene_runs_and_traces(self):
+        t = self.path("t.jsonl")
+        run("--headless", "--scene", "2", "--seconds", "5", "--trace", t, "--data-dir", self.tmp, "--seed", "1")
+        ev = events(t)
+        self.assertTrue(all({"t", "frame", "event"} <= e.keys() for e in ev))
+        self.assertIn(2, [e["index"] for e in ev if e["event"] == "scene"])
+        self.assertTrue(any(e["event"] == "text" and e["text"].endswith("s") for e in ev))
+        frames = [e["frame"] for e in ev]
+        self.assertEqual(frames, sorted(frames))
+
+    def test_bad_arguments_and_scripts_are_refused_before_anything_runs(self):
+        cases = [
+            (["--fps", "0"], "--fps"),
+            (["--scene", "9"], "--scene"),
+            (["--screen", "12x"], "--screen"),
+            (["--bogus"], "unknown option"),
+            (["--headless", "--script", self.script("0 press 1 2\n1 wiggle\n")], "line 2"),
+            (["--headless", "--script", self.script("1 back\n0.5 back\n")], "line 2"),
+            (["--headless", "--script", self.path("missing.txt")], "cannot read"),
+        ]
+        for args, message in cases:
+            t = self.path("never.jsonl")
+            p = run(*args, "--trace", t, "--data-dir", self.tmp, check=False)
+            self.assertEqual(p.returncode, 2, args)
+            self.assertIn(message, p.stderr, args)
+            self.assertFalse(os.path.exists(t), f"{args}: ran before refusing")
+
+    def test_menu_choices_carry_into_the_match(self):
+        # Wait for the menu, pick colours, the knockout mode and two computers, start.
+        s = self.script("\n".join([
+            "3.0 control LeftPink",
+            "3.1 control RightBlue",
+            "3.2 control Background4",
+            "3.3 control KnockoutModeButton",
+            "3.4 control LeftCpuToggle",
+            "3.5 control RightCpuToggle",
+            "4.0 control StartButton",
+            "12.0 back",
+        ]) + "\n")
+        t = self.path("t.jsonl")
+        run("--headless", "--script", s, "--trace", t, "--data-dir", self.tmp, "--seed", "5")
+        ev = events(t)
+        press = next(e for e in ev if e["event"] == "control" and e["object"] == "StartButton")
+        match = next(e for e in ev if e["event"] == "scene" and e["index"] == 3)
+        self.assertAlmostEqual(match["t"] - press["t"], 0.5, delta=1.5 / 60)
+        menu_colours = {e["object"]: e["colour"] for e in ev
+                        if e["event"] == "colour" and e["t"] < match["t"]}
+        in_match = {e["object"]: e["colour"] for e in ev if e["event"] == "colour" and e["t"] >= match["t"]}
+        self.assertEqual(in_match["Player 1"], menu_colours["LeftPaddlePreview"])
+        self.assertEqual(in_match["Player 2"], menu_colours["RightPaddlePreview"])
+        self.assertNotEqual(in_match["Player 1"], in_match["Player 2"])
+        # Two computers: every paddle contact logs "1".
+        self.assertTrue(any(e["event"] == "log" and e["line"] == "1" and e["t"] > match["t"] for e in ev))
+        back = [e["index"] for e in ev if e["event"] == "scene"]
+        self.assertEqual(back[-1], 1)
+
+    def test_vibration_setting_survives_a_restart(self):
+        flip = self.script("3.0 control VibrationSwitch\n")
+        t1 = self.path("t1.jsonl")
+        run("--headless", "--script", flip, "--data-dir", self.tmp, "--seconds", "4", "--trace", t1)
+        self.assertIn({"key": "v", "value": 1},
+                      [{"key": e["key"], "value": e["value"]} for e in events(t1) if e["event"] == "store"])
+        t2 = self.path("t2.jsonl")
+        run("--headless", "--seconds", "4", "--trace", t2, "--data-dir", self.tmp)
+        self.assertNotIn("VibrationOn", [e["object"] for e in events(t2) if e["event"] == "shown"])
+        t3 = self.path("t3.jsonl")
+        run("--headless", "--scene", "2", "--seconds", "40", "--trace", t3, "--data-dir", self.tmp, "--seed", "2")
+        ev = events(t3)
+        self.assertTrue(any(e["event"] == "sound" and e["clip"] == "wall" for e in ev))
+        self.assertFalse(any(e["event"] == "vibrate" for e in ev))
+
+    def test_corrupt_settings_read_as_vibration_on(self):
+        with open(self.path("settings.txt"), "w") as f:
+            f.write("v=\x00\x01garbage\n")
+        t = self.path("t.jsonl")
+        run("--headless", "--scene", "2", "--seconds", "40", "--trace", t, "--data-dir", self.tmp, "--seed", "2")
+        self.assertTrue(any(e["event"] == "vibrate" for e in events(t)))
+
+
+if __name__ == "__main__":
+    RALLY = sys.argv.pop(1)
+    unittest.main(verbosity=2)

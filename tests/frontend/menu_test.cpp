@@ -1,0 +1,249 @@
+// The menu through its scene: first and later visits, side toggles, modes, intro,
+// match start and quit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front_end.h"
+#include "platform/ui.h"
+#include "scenes/front_look.h"
+
+namespace rally::test {
+namespace {
+
+const std::vector<std::string> kTimerObjects{"TimerModeHighlight", "TimerModeLabel",
+                                             "TimerModeCaption", "LeftTimerBadge",
+                                             "RightTimerBadge"};
+const std::vector<std::string> kKnockoutObjects{"KnockoutModeHighlight", "KnockoutModeLabel",
+                                                "KnockoutModeCaption", "LeftKnockoutBadge",
+                                                "RightKnockoutBadge"};
+
+void ExpectModeShown(FrontEnd& f, bool timer) {
+    for (const auto& n : kTimerObjects) EXPECT_EQ(f.Shown(n), timer) << n;
+    for (const auto& n : kKnockoutObjects) EXPECT_EQ(f.Shown(n), !timer) << n;
+}
+
+// Leaves the menu through a match and comes back, as a player does.
+void PlayAMatchAndReturn(FrontEnd& f) {
+    f.Press("StartButton");
+    ASSERT_TRUE(f.run.RunUntil([&] { return f.e.activeScene() != scenes::Menu; }, 2));
+    ASSERT_TRUE(f.RunUntilScene(scenes::Menu));
+}
+
+TEST(MenuVisit, FirstVisitShowsIntroDrawsColoursAndShowsDefaults) {
+    FrontEnd f;
+    f.OpenMenu();
+    Menu& m = f.menu();
+    GameData& g = f.shared();
+
+    EXPECT_TRUE(f.Shown("IntroLogo"));
+    EXPECT_TRUE(f.Shown("IntroButton"));
+    EXPECT_TRUE(g.isstart);
+    EXPECT_TRUE(g.gamemodetimer);
+    ExpectModeShown(f, true);
+    // The defaults, computer left and person right, are on the toggles too.
+    EXPECT_EQ(SidesOf(f), (Sides{0.4f, 1, 1, 0.4f, false, true, true, false}));
+
+    // The drawn choices are shown and saved, and no swatch is enlarged yet.
+    EXPECT_EQ(m.paddle1->color(), m.paddlecolorpalatte1[m.paddleselector]->color());
+    EXPECT_EQ(m.paddle2->color(), m.paddlecolorpalatte2[m.exceptcolor]->color());
+    EXPECT_EQ(m.background->color(), m.backgroundcolorpalatte[m.backgroundselector]->color());
+    EXPECT_EQ(Alpha(m.paddlerings1[m.paddleselector]), 1.0f);
+    EXPECT_EQ(Alpha(m.paddlerings2[m.exceptcolor]), 1.0f);
+    EXPECT_EQ(Alpha(m.backgroundrings[m.backgroundselector]), 1.0f);
+    EXPECT_EQ(PressedIndex(LeftSelectors(m)), m.paddleselector);
+    EXPECT_EQ(PressedIndex(RightSelectors(m)), m.exceptcolor);
+    EXPECT_EQ(PressedIndex(BackgroundSelectors(m)), m.backgroundselector);
+    for (auto* row : {&m.paddlecolorpalatte1, &m.paddlecolorpalatte2, &m.backgroundcolorpalatte})
+        for (auto& s : *row) EXPECT_EQ(s->transform().localScale(), (Vec3{1, 1, 1}));
+    ExpectSaved(f);
+}
+
+TEST(MenuVisit, LaterVisitRestoresEveryChoiceWithoutIntro) {
+    FrontEnd f;
+    f.OpenMenu();
+    GameData* first = GameData::registered();
+    for (const char* c : {"IntroButton", "KnockoutModeButton", "LeftPink", "RightPink",
+                          "Background5", "LeftPlayerToggle", "RightCpuToggle"})
+        f.Press(c);
+    PlayAMatchAndReturn(f);
+
+    ASSERT_EQ(f.e.FindAllWithTag(tags::GameData).size(), 1u);
+    EXPECT_EQ(&f.shared(), first);
+    EXPECT_FALSE(f.Shown("IntroLogo"));
+    EXPECT_FALSE(f.Shown("IntroButton"));
+    ExpectModeShown(f, false);
+
+    Menu& m = f.menu();
+    EXPECT_EQ(m.paddleselector, 2);
+    EXPECT_EQ(m.exceptcolor, 2);
+    EXPECT_EQ(m.backgroundselector, 4);
+    EXPECT_EQ(m.paddle1->color(), front::kPaddleColours[2]);
+    EXPECT_EQ(m.paddle2->color(), front::kPaddleColours[2]);
+    EXPECT_EQ(m.background->color(), front::kArenaColours[4]);
+    EXPECT_EQ(PressedIndex(LeftSelectors(m)), 2);
+    EXPECT_EQ(PressedIndex(RightSelectors(m)), 2);
+    EXPECT_EQ(PressedIndex(BackgroundSelectors(m)), 4);
+    EXPECT_EQ(SidesOf(f), (Sides{1, 0.4f, 0.4f, 1, true, false, false, true}));
+    EXPECT_FALSE(f.shared().isstart);
+    EXPECT_FALSE(f.shared().gamemodetimer);
+}
+
+TEST(MenuModes, ModeControlsRecordTheChoiceAndSwapTheShownObjects) {
+    FrontEnd f;
+    f.OpenMenu();
+    f.Press("IntroButton");
+    f.Press("KnockoutModeButton");
+    EXPECT_FALSE(f.shared().gamemodetimer);
+    ExpectModeShown(f, false);
+    f.Press("TimerModeButton");
+    EXPECT_TRUE(f.shared().gamemodetimer);
+    ExpectModeShown(f, true);
+}
+
+TEST(MenuSides, EachToggleSetsItsSideOnlyComputerImageFirst) {
+    struct Case {
+        const char* control;
+        bool left, person;
+    };
+    const Case cases[] = {{"LeftPlayerToggle", true, true},
+                          {"LeftCpuToggle", true, false},
+                          {"RightPlayerToggle", false, true},
+                          {"RightCpuToggle", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        FrontEnd f;
+        f.OpenMenu();
+        f.Press("IntroButton");
+        Sides want = SidesOf(f);
+        (c.left ? want.leftPlayer : want.rightPlayer) = c.person ? 1.0f : 0.4f;
+        (c.left ? want.leftCpu : want.rightCpu) = c.person ? 0.4f : 1.0f;
+        (c.left ? want.leftplayer : want.rightplayer) = c.person;
+        (c.left ? want.compleft : want.compright) = !c.person;
+        f.e.trace().Clear();
+        f.Press(c.control);
+        EXPECT_EQ(SidesOf(f), want);
+
+        const Menu& m = f.menu();
+        auto colours = f.e.trace().Find("colour");
+        ASSERT_EQ(colours.size(), 2u);
+        EXPECT_EQ(colours[0].str("object"), (c.left ? m.leftcpu : m.rightcpu)->gameObject().name());
+        EXPECT_EQ(colours[1].str("object"),
+                  (c.left ? m.leftplayer : m.rightplayer)->gameObject().name());
+    }
+}
+
+TEST(MenuSides, SetUpReplaysSharedFlagsPersonFirst) {
+    struct Case {
+        bool person, computer;  // the side's two shared flags at set-up
+        float personAlpha, cpuAlpha;
+        bool personAfter, computerAfter;
+    };
+    const Case cases[] = {
+        {true, true, 1.0f, 0.4f, true, false},  // both: the person replay clears the computer
+        {true, false, 1.0f, 0.4f, true, false},
+        {false, true, 0.4f, 1.0f, false, true},
+        {false, false, 0.4f, 0.4f, false, false},  // neither: toggles keep the scene's look
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "person " << c.person << ", computer " << c.computer);
+        FrontEnd f;
+        f.OpenMenu();
+        f.Press("StartButton");
+        ASSERT_TRUE(f.run.RunUntil([&] { return f.e.activeScene() == scenes::TimerMatch; }, 2));
+        GameData& g = f.shared();
+        g.leftplayer = g.rightplayer = c.person;
+        g.compleft = g.compright = c.computer;
+        ASSERT_TRUE(f.RunUntilScene(scenes::Menu));
+
+        EXPECT_EQ(SidesOf(f),
+                  (Sides{c.personAlpha, c.cpuAlpha, c.personAlpha, c.cpuAlpha, c.personAfter,
+                         c.computerAfter, c.personAfter, c.computerAfter}));
+    }
+}
+
+TEST(MenuIntro, IntroButtonFadesCirclesThenLogoAndIrisAndClearsTheWay) {
+    FrontEnd f;
+    f.OpenMenu();
+    f.e.trace().Clear();
+    f.Press("IntroButton");
+
+    std::vector<std::string> fired;
+    for (const TraceEvent& ev : f.e.trace().Find("anim"))
+        if (!ev.str("trigger").empty()) fired.push_back(ev.str("object") + ":" + ev.str("trigger"));
+    EXPECT_EQ(fired, (std::vector<std::string>{"IntroCircle1:fade", "IntroCircle2:fade",
+                                               "IntroCircle3:fade", "IntroTitle:pressed",
+                                               "IntroIris:pressed"}));
+    EXPECT_TRUE(f.shared().isstart);
+    EXPECT_FALSE(f.Shown("IntroButton"));
+
+    f.run.RunSeconds(1.0);
+    for (const char* n :
+         {"IntroCircle1", "IntroCircle2", "IntroCircle3", "IntroTitle", "IntroIris"})
+        EXPECT_FALSE(f.Shown(n)) << n;
+    // With the card gone a pointer press reaches the controls beneath it.
+    auto r = f.Obj("LeftRed").GetComponent<RectTransform>()->screenRect();
+    f.e.input().PointerDown({r.x + r.w / 2, r.y + r.h / 2});
+    f.run.Step();
+    f.e.input().PointerUp();
+    f.run.Step();
+    EXPECT_EQ(f.menu().paddleselector, 3);
+}
+
+TEST(MenuIntro, PlayOnTheIntroCardStartsAMatchAtOnce) {
+    FrontEnd f;
+    f.OpenMenu();
+    auto r = f.Obj("StartButton").GetComponent<RectTransform>()->screenRect();
+    f.e.input().PointerDown({r.x + r.w / 2, r.y + r.h / 2});
+    f.run.Step();
+    f.e.input().PointerUp();
+    ASSERT_TRUE(f.run.RunUntil([&] { return f.e.activeScene() == scenes::TimerMatch; }, 1));
+}
+
+TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
+    struct Case {
+        const char* mode;
+        int scene;
+    };
+    const Case cases[] = {{"TimerModeButton", scenes::TimerMatch},
+                          {"KnockoutModeButton", scenes::KnockoutMatch}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FrontEnd f;
+        f.OpenMenu();
+        f.Press("IntroButton");
+        f.Press(c.mode);
+        f.e.trace().Clear();
+        f.Press("StartButton");
+        const double pressedAt = f.e.time().realtimeSinceStartup();
+
+        auto sounds = f.e.trace().Find("sound");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].str("clip"), "transition");
+        EXPECT_EQ(sounds[0].str("source"), "GameData");
+        EXPECT_TRUE(f.Shown("ClosingIris"));
+        EXPECT_FALSE(f.shared().isstart);
+
+        ASSERT_TRUE(f.run.RunUntil([&] { return f.e.activeScene() == c.scene; }, 2));
+        const double openedAt = f.LoadTime(c.scene);
+        EXPECT_GE(openedAt, pressedAt + 0.5 - 1e-9);
+        EXPECT_LT(openedAt, pressedAt + 0.5 + 1.0 / f.run.fps());
+        EXPECT_EQ(f.e.trace().Find("scene").size(), 1u);
+        // The object that played the sound lives on into the match.
+        ASSERT_EQ(f.e.FindAllWithTag(tags::GameData).size(), 1u);
+        EXPECT_EQ(&f.shared(), GameData::registered());
+    }
+}
+
+TEST(MenuQuit, QuitButtonQuitsTheGame) {
+    FrontEnd f;
+    f.OpenMenu();
+    f.Press("IntroButton");
+    EXPECT_FALSE(f.e.quitRequested());
+    f.Press("QuitButton");
+    EXPECT_TRUE(f.e.quitRequested());
+}
+
+}  // namespace
+}  // namespace rally::test

@@ -1,0 +1,85 @@
+// The vibration switch and its stored flag, across runs that share one settings file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "front_end.h"
+
+namespace rally::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VibrationTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "rally_vibration_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = (dir_ / "settings.txt").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(VibrationTest, SwitchFlipsTheStoredFlagAndTheChoiceLastsIntoTheNextRun) {
+    // Three runs of the game in turn, one press of the switch in each.
+    const bool onAtStart[] = {true, false, true};
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run + 1);
+        FrontEnd f(static_cast<std::uint64_t>(run), path_);
+        f.OpenMenu();
+        f.Press("IntroButton");
+        EXPECT_EQ(f.Shown("VibrationOn"), onAtStart[run]);
+        EXPECT_EQ(f.Shown("VibrationOff"), !onAtStart[run]);
+        f.Press("VibrationSwitch");
+        EXPECT_EQ(f.e.store().GetInt("v"), onAtStart[run] ? 1 : 0);
+        EXPECT_EQ(f.Shown("VibrationOn"), !onAtStart[run]);
+        EXPECT_EQ(f.Shown("VibrationOff"), onAtStart[run]);
+    }
+}
+
+TEST_F(VibrationTest, SettingsFileAsFoundDecidesTheIndicatorsAndWhetherTheSwitchActs) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: no settings file at all
+        bool on, off;                     // indicators after set-up
+        int afterPress;                   // "v" after one press of the switch
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true, false, 1},
+        {"corrupt", std::string("v=on\n\x01garbage"), true, false, 1},
+        {"empty", std::string(""), true, false, 1},
+        {"vibrate", std::string("v=0\n"), true, false, 1},
+        {"silent", std::string("v=1\n"), false, true, 0},
+        // Never written by the game: the scene's own look stays, and the switch does nothing.
+        {"unknown value", std::string("v=7\n"), false, true, 7},
+        {"negative value", std::string("v=-1\n"), false, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path_);
+        if (c.file) std::ofstream(path_, std::ios::binary) << *c.file;
+        FrontEnd f(1, path_);
+        f.OpenMenu();
+        f.Press("IntroButton");
+        EXPECT_EQ(f.Shown("VibrationOn"), c.on);
+        EXPECT_EQ(f.Shown("VibrationOff"), c.off);
+
+        f.Press("VibrationSwitch");
+        EXPECT_EQ(f.e.store().GetInt("v"), c.afterPress);
+        const bool acted = c.afterPress == 0 || c.afterPress == 1;
+        EXPECT_EQ(f.e.trace().Find("store").empty(), !acted);
+        EXPECT_EQ(f.Shown("VibrationOn"), acted ? !c.on : c.on);
+        EXPECT_EQ(f.Shown("VibrationOff"), acted ? !c.off : c.off);
+    }
+}
+
+}  // namespace
+}  // namespace rally::test
