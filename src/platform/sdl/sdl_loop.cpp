@@ -40,6 +40,12 @@ bool Lifecycle::Handle(const SDL_Event& ev) {
                 default:
                     return false;
             }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            // A press on the window means the user is back, even where no window
+            // manager hands the focus back (X without one never does).
+            focusLost_ = false;
+            return false;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
             background_ = true;

@@ -31,7 +31,7 @@ class FrameClock {
 // Why the game is held: no focus, minimised, or sent to the background.
 class Lifecycle {
   public:
-    // Takes note of a window or application event; true when it was one.
+    // Takes note of a window, application or press event; true for the first two.
     bool Handle(const SDL_Event& ev);
     bool paused() const { return focusLost_ || minimised_ || background_; }
 

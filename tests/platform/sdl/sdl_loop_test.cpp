@@ -86,6 +86,12 @@ TEST(LifecycleTest, PausedWhileAnyReasonHolds) {
           App(SDL_APP_WILLENTERFOREGROUND), App(SDL_APP_DIDENTERFOREGROUND)},
          false},
         {"moved", {Window(SDL_WINDOWEVENT_MOVED)}, false},
+        {"clicked while unfocused",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), App(SDL_MOUSEBUTTONDOWN)},
+         false},
+        {"touched while in the background",
+         {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_FINGERDOWN)},
+         true},
     };
     for (const Case& c : cases) {
         Lifecycle life;
