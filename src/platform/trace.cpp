@@ -85,9 +85,17 @@ std::string TraceEvent::str(std::string_view name) const {
 std::string TraceEvent::ToJsonLine() const {
     char head[96];
     std::snprintf(head, sizeof head, "{\"t\":%.4f,\"frame\":%ld,\"event\":", t, frame);
-    std::string line = head + Quote(event);
-    for (auto& [k, v] : fields) line += "," + Quote(k) + ":" + v.text;
-    return line + "}";
+    // Appended piece by piece: GCC 12's -Wrestrict misfires on "," + string at -O3.
+    std::string line = head;
+    line += Quote(event);
+    for (auto& [k, v] : fields) {
+        line += ',';
+        line += Quote(k);
+        line += ':';
+        line += v.text;
+    }
+    line += '}';
+    return line;
 }
 
 Trace::~Trace() {

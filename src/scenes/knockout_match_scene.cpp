@@ -1,0 +1,44 @@
+// Build index 3: the knockout match. Five lives a side; a missed ball costs
+// its side one.
+#include <string>
+#include <vector>
+
+#include "scenes/match_common.h"
+#include "scenes/match_tuning.h"
+#include "scenes/scenes.h"
+
+namespace rally {
+
+namespace t = tuning;
+
+void BuildKnockoutMatchScene(Engine& e) {
+    MatchScene<KnockoutRoles> m = BuildMatchScene<KnockoutRoles>(e);
+    GameManagerMultiPlayer& gm = *m.gm;
+
+    // Each side's hearts in a row over its half, lost from the centre outwards;
+    // a cross takes each lost heart's place.
+    for (int s = 0; s < 2; ++s) {
+        MultiPlayerScoreSystem& z = *m.zone[s];
+        const float x = s == 0 ? 0.25f : 0.75f;
+        const float outwards = s == 0 ? -1.0f : 1.0f;
+        const std::string who = s == 0 ? "Player 1" : "Player 2";
+        for (int k = 0; k < t::kLives; ++k) {
+            const Vec2 at{outwards * (k - (t::kLives - 1) / 2.0f) * t::kLifeSpacing, -t::kHudTop};
+            const Vec2 size{t::kLifeSize, t::kLifeSize};
+            const std::string n = std::to_string(k + 1);
+            z.lives.push_back(
+                &MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Shape::Heart, t::kLifeColour));
+            GameObject& cross = MakeIcon(e, who + " Lost Life " + n, {x, 1}, at, size, Shape::Cross,
+                                         t::kLostLifeColour, false);
+            cross.AddComponent<Animator>().SetEnterClip(MarkPopClip());
+            z.cross.push_back(&cross);
+        }
+        z.gameoversound = &m.side[s].zoneObject->AddComponent<AudioSource>(t::kLastLifeClip);
+    }
+    gm.leftpoint = m.zone[0];
+    gm.rightpoint = m.zone[1];
+
+    FinishMatchScene(e, m);
+}
+
+}  // namespace rally

@@ -1,0 +1,314 @@
+#include "scenes/match_common.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/game.h"
+#include "scenes/match_tuning.h"
+
+namespace rally {
+
+namespace t = tuning;
+
+namespace {
+
+constexpr const char* kSideNames[2] = {names::Player1, names::Player2};
+constexpr float kSideSign[2] = {-1, 1};  // towards the side's screen edge
+constexpr float kHalfAnchor[2] = {0.25f, 0.75f};
+
+AnimClip MakeClip(float length, std::vector<AnimTrack> tracks, bool loop = false) {
+    AnimClip c;
+    c.length = length;
+    c.loop = loop;
+    c.tracks = std::move(tracks);
+    return c;
+}
+
+AnimClip MissedFlashClip() {
+    float l = t::kMissedFlashSeconds;
+    return MakeClip(l, {{AnimProp::Alpha, {{0, 1}, {l * 0.15f, 1}, {l, 0}}}});
+}
+
+AnimClip IrisCloseClip() {
+    return MakeClip(t::kIrisCloseSeconds,
+                    {{AnimProp::Reveal, {{0, 1}, {t::kIrisCloseSeconds, 0}}}});
+}
+
+GameObject& MakeSprite(Engine& e, GameObject* parent, const std::string& name, Vec3 at, Shape shape,
+                       Vec2 size, Colour c, int order, const char* tag = "Untagged") {
+    GameObject& o = e.CreateObject(name, tag);
+    o.SetParent(parent);
+    o.transform().SetPosition(at);
+    o.AddComponent<SpriteRenderer>(shape, size, c, order);
+    return o;
+}
+
+// Solid surfaces give the ball back all its speed and none of its spin.
+template <class C>
+C& Bouncy(C& c) {
+    c.SetRestitution(1);
+    c.SetFriction(0);
+    return c;
+}
+
+// The dark arena: background, centre line and ring, the walls' bands and edges.
+SpriteRenderer& MakeDecor(Engine& e, GameObject& arena) {
+    auto& bg = *MakeSprite(e, &arena, "Background", {}, Shape::Rect, t::kBackgroundSize,
+                           t::kBackgroundColour, t::kOrderBackground)
+                    .GetComponent<SpriteRenderer>();
+    MakeSprite(e, &arena, "Centre Line", {}, Shape::Rect, {t::kLineWidth, t::kArenaHeight},
+               t::kLineColour, t::kOrderLines);
+    MakeSprite(e, &arena, "Centre Ring", {}, Shape::Ring, {t::kCentreRingSize, t::kCentreRingSize},
+               t::kLineColour, t::kOrderLines);
+    for (float sign : {1.0f, -1.0f}) {
+        const char* where = sign > 0 ? "Top" : "Bottom";
+        float bandY = sign * (t::kWallFace + t::kWallBandSize.y / 2);
+        MakeSprite(e, &arena, std::string(where) + " Wall Band", {0, bandY, 0}, Shape::Rect,
+                   t::kWallBandSize, t::kWallBandColour, t::kOrderWallBand);
+        MakeSprite(e, &arena, std::string(where) + " Wall Edge",
+                   {0, sign * (t::kWallFace + t::kLineWidth / 2), 0}, Shape::Rect,
+                   {t::kWallBandSize.x, t::kLineWidth}, t::kWallEdgeColour, t::kOrderWallBand);
+    }
+    return bg;
+}
+
+BoxCollider2D& MakeWall(Engine& e, const char* name) {
+    GameObject& o = e.CreateObject(name, tags::Wall);
+    return Bouncy(o.AddComponent<BoxCollider2D>());
+}
+
+// A side bar: the line near the screen edge, carrying the solid backstop that
+// reaches outwards from it.
+GameObject& MakeBar(Engine& e, GameObject& arena, int s) {
+    // Tagged neither "wall" nor "Player": the ball makes no sound on it.
+    GameObject& o = MakeSprite(e, &arena, std::string(s == 0 ? "Left" : "Right") + " Bar", {},
+                               Shape::Rect, {t::kLineWidth, t::kArenaHeight}, t::kBarColour,
+                               t::kOrderLines, t::kBackstopTag);
+    auto& box = Bouncy(o.AddComponent<BoxCollider2D>());
+    box.SetSize(t::kBackstopSize);
+    box.SetOffset({kSideSign[s] * t::kBackstopSize.x / 2, 0});
+    return o;
+}
+
+}  // namespace
+
+GameObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                      const std::string& text, float fontSize, Colour c, bool active) {
+    GameObject& o = e.CreateObject(name, "Untagged", active);
+    o.AddComponent<RectTransform>(anchor, offset, size);
+    o.AddComponent<Text>(text, fontSize, c).SetBold(true);
+    return o;
+}
+
+GameObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                     Shape shape, Colour c, bool active) {
+    GameObject& o = e.CreateObject(name, "Untagged", active);
+    o.AddComponent<RectTransform>(anchor, offset, size);
+    o.AddComponent<Image>(shape, c);
+    return o;
+}
+
+AnimClip ScoreBumpClip() {
+    float l = t::kScoreBumpSeconds;
+    return MakeClip(l, {{AnimProp::Scale, {{0, 1}, {l * 0.3f, 1.45f}, {l, 1}}}});
+}
+
+AnimClip ScorePopClip() {
+    float l = t::kScorePopSeconds;
+    return MakeClip(l, {{AnimProp::Scale, {{0, 0.6f}, {l * 0.2f, 1.1f}, {l * 0.35f, 1}}},
+                        {AnimProp::Alpha, {{0, 0}, {l * 0.1f, 1}, {l * 0.55f, 1}, {l, 0}}}});
+}
+
+AnimClip HiddenIdleClip() {
+    return MakeClip(1, {{AnimProp::Alpha, {{0, 0}}}}, true);
+}
+
+AnimClip MarkPopClip() {
+    float l = t::kMarkPopSeconds;
+    return MakeClip(l, {{AnimProp::Scale, {{0, 0.2f}, {l * 0.7f, 1.15f}, {l, 1}}},
+                        {AnimProp::Alpha, {{0, 0}, {l * 0.4f, 1}}}});
+}
+
+template <class Roles>
+MatchScene<Roles> BuildMatchScene(Engine& e) {
+    using Person = typename Roles::Person;
+    using Computer = typename Roles::Computer;
+    MatchScene<Roles> m;
+    e.time().SetFixedDeltaTime(t::kPhysicsStep);
+
+    GameObject& camObject = e.CreateObject("Main Camera", tags::MainCamera);
+    Camera& cam = camObject.AddComponent<Camera>();
+    cam.SetOrthographicSize(t::kCameraSize);
+
+    // The arena object carries the fit; the shake turns it.
+    GameObject& arena = e.CreateObject("Arena");
+    Scaler& scaler = arena.AddComponent<Scaler>();
+    SpriteRenderer& background = MakeDecor(e, arena);
+
+    scaler.cam = &cam;
+    scaler.topheightoffset = t::kTopHeightOffset;
+    scaler.sideheightoffset = t::kSideHeightOffset;
+    scaler.playeroffset = t::kPlayerOffsetPx;
+    scaler.baroffset = t::kBarOffsetPx;
+    scaler.missedbaroffset = t::kMissedBarOffsetPx;
+    scaler.topwall = &MakeWall(e, "Top Wall");
+    scaler.bottomwall = &MakeWall(e, "Bottom Wall");
+
+    // The Scaler's left and right "walls" are the zones' triggers.
+    BoxCollider2D* zoneBox[2];
+    for (int s = 0; s < 2; ++s) {
+        GameObject& z =
+            e.CreateObject(std::string(s == 0 ? "Left" : "Right") + " Goal", t::kZoneTag);
+        zoneBox[s] = &z.AddComponent<BoxCollider2D>();
+        zoneBox[s]->SetTrigger(true);
+        m.zone[s] = &z.AddComponent<typename Roles::Zone>();
+        m.side[s].zoneObject = &z;
+        m.side[s].missSound = &z.AddComponent<AudioSource>(t::kMissClip);
+    }
+    scaler.leftwall = zoneBox[0];
+    scaler.rightwall = zoneBox[1];
+
+    Animator* missedAnim[2];
+    GameObject* bar[2];
+    GameObject* missedBar[2];
+    for (int s = 0; s < 2; ++s) {
+        bar[s] = &MakeBar(e, arena, s);
+        missedBar[s] = &MakeSprite(
+            e, &arena, std::string(s == 0 ? "Left" : "Right") + " Missed Bar", {}, Shape::Rect,
+            {t::kMissedBarWidth, t::kArenaHeight}, t::kMissedBarColour, t::kOrderMissedBar);
+        missedAnim[s] = &missedBar[s]->AddComponent<Animator>();
+        missedAnim[s]->SetIdleClip(HiddenIdleClip());
+        missedAnim[s]->AddTriggerClip("missed", MissedFlashClip());
+    }
+    scaler.leftbar = bar[0];
+    scaler.rightbar = bar[1];
+    scaler.leftmissedbar = missedBar[0];
+    scaler.rightmissedbar = missedBar[1];
+
+    // The controller before the ball: see the header.
+    auto& gm = e.CreateObject("GameManager").AddComponent<typename Roles::Controller>();
+    m.gm = &gm;
+    if (GameObject* gd = e.FindWithTag(tags::GameData)) gm.gamedata = gd;
+    gm.backgroudsprite = &background;
+
+    GameObject& ballObject = e.CreateObject("Ball", tags::Ball);
+    auto& ballBody = ballObject.AddComponent<Rigidbody2D>();
+    ballBody.SetBodyType(BodyType::Dynamic);
+    ballBody.SetGravityScale(0);
+    ballBody.SetBullet(true);
+    ballBody.SetMass(t::kBallMass);
+    ballBody.SetDrag(0);
+    auto& ballCollider = Bouncy(ballObject.AddComponent<CircleCollider2D>());
+    ballCollider.SetRadius(t::kBallRadius);
+    ballCollider.SetEnabled(false);  // the first serve turns it on
+    ballObject.AddComponent<SpriteRenderer>(
+        Shape::Circle, Vec2{2 * t::kBallRadius, 2 * t::kBallRadius}, t::kBallColour, t::kOrderBall);
+    auto& ball = ballObject.AddComponent<typename Roles::Ball>();
+    m.ball = &ball;
+    ball.rb = &ballBody;
+    ball.speed = t::kServeForce;
+    ball.gm = &gm;
+    ball.left = m.zone[0];
+    ball.right = m.zone[1];
+    ball.paddlesound = &ballObject.AddComponent<AudioSource>(t::kPaddleClip);
+    ball.wallsound = &ballObject.AddComponent<AudioSource>(t::kWallClip);
+
+    for (int s = 0; s < 2; ++s) {
+        GameObject& p = e.CreateObject(kSideNames[s], tags::Player);
+        m.side[s].paddle = &p;
+        auto& body = p.AddComponent<Rigidbody2D>();
+        body.SetBodyType(BodyType::Kinematic);
+        body.SetGravityScale(0);
+        Bouncy(p.AddComponent<BoxCollider2D>()).SetSize(t::kPaddleSize);
+        auto& sprite = p.AddComponent<SpriteRenderer>(Shape::RoundRect, t::kPaddleSize,
+                                                      t::kPaddleColour, t::kOrderPaddle);
+        // Both behaviours start disabled: the controller's set-up enables them.
+        auto& person = p.AddComponent<Person>();
+        person.SetEnabled(false);
+        person.rb = &body;
+        person.gm = &gm;
+        person.playercontrol = s + 1;
+        person.speed = t::kPersonSpeed;
+        person.minx = person.maxx = 0;
+        person.miny = -t::kPersonLimit;
+        person.maxy = t::kPersonLimit;
+        auto& computer = p.AddComponent<Computer>();
+        computer.SetEnabled(false);
+        computer.ball = &ballObject;
+        computer.gm = &gm;
+        (s == 0 ? ball.player1 : ball.player2) = &body;
+        (s == 0 ? gm.playermovement1 : gm.playermovement2) = &person;
+        (s == 0 ? gm.playerai1 : gm.playerai2) = &computer;
+        (s == 0 ? gm.paddle1sprite : gm.paddle2sprite) = &sprite;
+        (s == 0 ? scaler.player1 : scaler.player2) = &p;
+    }
+
+    for (int s = 0; s < 2; ++s) {
+        auto& z = *m.zone[s];
+        z.bm = &ball;
+        z.missedbaranim = missedAnim[s];
+        z.scaler = &scaler;
+        z.misssound = m.side[s].missSound;
+    }
+
+    // Lay the arena out for the current screen now, so that the first physics
+    // step already finds walls, zones and paddles at the screen's edges.
+    scaler.Update();
+    return m;
+}
+
+template <class Roles>
+void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
+    auto& gm = *m.gm;
+    GameObject* mark[2];
+    for (int s = 0; s < 2; ++s) {
+        mark[s] =
+            &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1), {kHalfAnchor[s], 0.5f}, {},
+                      {t::kMarkSize, t::kMarkSize}, Shape::Cross, t::kLoseMarkColour, false);
+        mark[s]->AddComponent<Animator>().SetEnterClip(MarkPopClip());
+    }
+    gm.cross1 = mark[0];
+    gm.cross2 = mark[1];
+
+    // Two-person play: a faint divider and each half's hints. A person's
+    // paddle follows their touch anywhere on their half; the up and down
+    // regions only say where the paddle goes when touched there.
+    GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
+    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, {3, 2000}, Shape::Rect, t::kGuideLineColour)
+        .SetParent(&guide);
+    for (int s = 0; s < 2; ++s) {
+        Ref<typename Roles::Person> person =
+            m.side[s].paddle->template GetComponent<typename Roles::Person>();
+        for (bool up : {true, false}) {
+            std::string name = std::string(kSideNames[s]) + (up ? " Up" : " Down");
+            GameObject& area = MakeIcon(e, name, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
+                                        {560, 300}, Shape::RoundRect, t::kGuideColour);
+            area.SetParent(&guide);
+            auto& b = area.AddComponent<Button>();
+            if (up) {
+                b.onDown = [person] { person->MoveUpButtonDown(); };
+                b.onUp = [person] { person->MoveUpButtonUp(); };
+            } else {
+                b.onDown = [person] { person->MoveDownButtonDown(); };
+                b.onUp = [person] { person->MoveDownButtonUp(); };
+            }
+            MakeLabel(e, name + " Hint", {0.5f, 0.5f}, {}, {300, 50}, up ? "UP" : "DOWN",
+                      t::kGuideFont, t::kGuideTextColour)
+                .SetParent(&area);
+        }
+    }
+    gm.playervsplayerbuttons = &guide;
+
+    // Drawn last, over everything.
+    GameObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
+                                Shape::Iris, t::kIrisColour, false);
+    iris.AddComponent<Animator>().SetEnterClip(IrisCloseClip());
+    gm.closeirisgameobject = &iris;
+}
+
+template MatchScene<TimerRoles> BuildMatchScene<TimerRoles>(Engine&);
+template MatchScene<KnockoutRoles> BuildMatchScene<KnockoutRoles>(Engine&);
+template void FinishMatchScene<TimerRoles>(Engine&, MatchScene<TimerRoles>&);
+template void FinishMatchScene<KnockoutRoles>(Engine&, MatchScene<KnockoutRoles>&);
+
+}  // namespace rally

@@ -1,0 +1,74 @@
+#pragma once
+// What the timer and knockout match scenes share: the arena, the paddles, the
+// ball, the zones, the result marks, the two-person guide and the closing iris,
+// all wired to one mode's behaviour classes.
+#include <string>
+
+#include "arena/scaler.h"
+#include "ball/ball_movement.h"
+#include "match/game_manager.h"
+#include "match/game_manager_multiplayer.h"
+#include "match/multiplayer_score_system.h"
+#include "match/player2_scored.h"
+#include "paddles/ai_movement.h"
+#include "paddles/player_movement.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace rally {
+
+// The behaviour classes of each mode.
+struct TimerRoles {
+    using Controller = GameManager;
+    using Ball = BallMovement;
+    using Zone = Player2Scored;
+    using Person = PlayerMovement;
+    using Computer = AiMovement;
+};
+struct KnockoutRoles {
+    using Controller = GameManagerMultiPlayer;
+    using Ball = BallMovementMultiPlayer;
+    using Zone = MultiPlayerScoreSystem;
+    using Person = PlayerMovementMultiPlayer;
+    using Computer = AiMovementMultiplayer;
+};
+
+// One side of the arena: 0 is "Player 1" on the left, 1 is "Player 2".
+struct MatchSide {
+    GameObject* paddle = nullptr;
+    GameObject* zoneObject = nullptr;
+    AudioSource* missSound = nullptr;
+};
+
+template <class Roles>
+struct MatchScene {
+    typename Roles::Controller* gm = nullptr;
+    typename Roles::Ball* ball = nullptr;
+    typename Roles::Zone* zone[2] = {nullptr, nullptr};
+    MatchSide side[2];
+};
+
+// Builds everything both modes share, in the order the frame loop needs: the
+// controller is created before the ball, so its start step runs first and the
+// ball's first serve pause holds the countdown. Mode-specific labels and icons
+// come after; FinishMatchScene adds what must be drawn on top of them.
+template <class Roles>
+MatchScene<Roles> BuildMatchScene(Engine& e);
+
+template <class Roles>
+void FinishMatchScene(Engine& e, MatchScene<Roles>& m);
+
+// User-interface helpers the scenes use for their own labels and icons.
+GameObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                      const std::string& text, float fontSize, Colour c, bool active = true);
+GameObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                     Shape shape, Colour c, bool active = true);
+// Clips the scenes give their animators.
+AnimClip ScoreBumpClip();
+AnimClip ScorePopClip();
+AnimClip HiddenIdleClip();
+AnimClip MarkPopClip();
+
+}  // namespace rally

@@ -1,0 +1,129 @@
+#pragma once
+// Every number the two match scenes are built with, in one place.
+//
+// The camera always shows 10 world units of height (orthographic size 5), so
+// heights are the same on every screen; widths grow with the aspect ratio
+// (17.8 units at 16:9, 23.3 at 21:9). Pixel offsets are measured from the left
+// and right screen edges, as the arena fit wants them.
+#include "platform/colour.h"
+#include "platform/math.h"
+
+namespace rally::tuning {
+
+// Match rules left to the scene.
+inline constexpr float kMatchSeconds = 60;
+
+// Camera.
+inline constexpr float kCameraSize = 5;
+
+// Physics step: the engine's default, written here because the serve force
+// below is worked out from it.
+inline constexpr float kPhysicsStep = 1.0f / 120.0f;
+
+// Ball. A serve adds (randx, randy) x kServeForce for one step, so its
+// velocity is randx x kServeForce x step / mass = 1.2 x randx (1.2 to 10.8):
+// never the 18 that the speed rule would leave alone, and the vertical part
+// gives lively slopes. Paddle pushes of 15 and 16 then change the velocity by
+// about 1 unit/s, the knockout double push by 2, which keeps |vx| below 18.
+inline constexpr float kBallRadius = 0.2f;
+inline constexpr float kBallMass = 0.125f;
+inline constexpr float kServeForce = 18;
+inline constexpr float kServeVelocityPerUnit = kServeForce * kPhysicsStep / kBallMass;
+
+// Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.1; the
+// walls' faces stand 0.45 beyond that, a little more than the ball is wide, so
+// a paddle can never squeeze the ball into a wall.
+inline constexpr Vec2 kPaddleSize{0.3f, 1.8f};
+inline constexpr float kPersonLimit = 3.2f;
+inline constexpr float kPlayerOffsetPx = 110;
+// Unused by the paddle code; filled in so the fields mean what they say.
+inline constexpr float kPersonSpeed = 10;
+
+// Walls: the Scaler centres each 1-unit-thick wall kTopHeightOffset inside the
+// screen edge; a negative value puts it partly beyond, so the inner faces sit
+// at |y| = 4.5 - kTopHeightOffset = 4.55.
+inline constexpr float kTopHeightOffset = -0.05f;
+inline constexpr float kWallFace = kCameraSize - 0.5f - kTopHeightOffset;
+
+// Goal zones: the Scaler's left and right "walls" are the zones' triggers,
+// 1 unit thick, centred at the edge + kSideHeightOffset + 0.1: each spans from
+// 0.6 beyond its screen edge to 0.4 inside it, behind the paddle.
+inline constexpr float kSideHeightOffset = -0.2f;
+
+// Side bars and the solid backstops they carry: each backstop's inner face is
+// the bar's line, kBarOffsetPx inside the screen edge (at most 0.17 units on a
+// screen 360 pixels high or more), well inside the zone, so a ball that a zone
+// lets through bounces back into the arena. The backstop reaches far outwards
+// so that a ball caught beyond a shrinking screen edge is pushed back in.
+inline constexpr float kBarOffsetPx = 6;
+inline constexpr Vec2 kBackstopSize{40, 14};
+inline constexpr const char* kBackstopTag = "backstop";
+inline constexpr const char* kZoneTag = "goal";
+
+// Missed-ball bars, centred on the screen edges.
+inline constexpr float kMissedBarOffsetPx = 0;
+inline constexpr float kMissedBarWidth = 0.35f;
+
+// Drawing: world sizes and sorting orders.
+inline constexpr float kArenaHeight = 2 * kWallFace;
+inline constexpr Vec2 kBackgroundSize{80, 12};
+inline constexpr float kLineWidth = 0.05f;
+inline constexpr float kCentreRingSize = 2.6f;
+inline constexpr Vec2 kWallBandSize{80, 1.2f};
+inline constexpr int kOrderBackground = -100;
+inline constexpr int kOrderLines = -50;
+inline constexpr int kOrderPaddle = 0;
+inline constexpr int kOrderBall = 5;
+inline constexpr int kOrderMissedBar = 10;
+inline constexpr int kOrderWallBand = 20;
+
+// Colours. The paddles and the background are painted from the shared data at
+// set-up; these are only what shows before.
+inline constexpr Colour kBackgroundColour{0.05f, 0.06f, 0.09f, 1};
+inline constexpr Colour kPaddleColour{0.9f, 0.9f, 0.92f, 1};
+inline constexpr Colour kBallColour{1, 1, 1, 1};
+inline constexpr Colour kLineColour{1, 1, 1, 0.12f};
+inline constexpr Colour kBarColour{1, 1, 1, 0.28f};
+inline constexpr Colour kWallBandColour{0, 0, 0, 0.35f};
+inline constexpr Colour kWallEdgeColour{1, 1, 1, 0.5f};
+inline constexpr Colour kMissedBarColour{1, 1, 1, 0.85f};
+inline constexpr Colour kLabelColour{1, 1, 1, 0.92f};
+inline constexpr Colour kPopColour{1, 1, 1, 0.55f};
+inline constexpr Colour kLoseMarkColour{1, 0.32f, 0.36f, 0.92f};
+inline constexpr Colour kDrawMarkColour{1, 1, 1, 0.92f};
+inline constexpr Colour kLifeColour{1, 0.3f, 0.4f, 1};
+inline constexpr Colour kLostLifeColour{1, 1, 1, 0.55f};
+inline constexpr Colour kGuideColour{1, 1, 1, 0.05f};
+inline constexpr Colour kGuideLineColour{1, 1, 1, 0.18f};
+inline constexpr Colour kGuideTextColour{1, 1, 1, 0.3f};
+inline constexpr Colour kIrisColour{0, 0, 0, 1};
+
+// User interface, in reference pixels of the 1280 x 720 canvas.
+inline constexpr float kHudTop = 44;  // label centres below the top edge
+inline constexpr float kTimeFont = 40;
+inline constexpr float kScoreFont = 64;
+inline constexpr float kPopFont = 260;
+inline constexpr float kMarkSize = 240;
+inline constexpr Vec2 kEqualsSize{200, 140};
+inline constexpr float kLifeSize = 38;
+inline constexpr float kLifeSpacing = 52;
+inline constexpr float kGuideFont = 26;
+inline constexpr float kIrisSize = 2600;  // covers any screen from 4:3 to 21:9
+
+// Animation lengths in seconds.
+inline constexpr float kScoreBumpSeconds = 0.35f;
+inline constexpr float kScorePopSeconds = 0.9f;
+inline constexpr float kMissedFlashSeconds = 0.6f;
+inline constexpr float kMarkPopSeconds = 0.35f;
+inline constexpr float kIrisCloseSeconds = 0.5f;
+
+// Sound clips.
+inline constexpr const char* kPaddleClip = "paddle";
+inline constexpr const char* kWallClip = "wall";
+inline constexpr const char* kMissClip = "miss";
+inline constexpr const char* kLastLifeClip = "lastlife";
+
+// Knockout lives a side (the controller and the zones count to this too).
+inline constexpr int kLives = 5;
+
+}  // namespace rally::tuning

@@ -1,0 +1,61 @@
+// Build index 2: the timer match. A point for every missed ball until the
+// countdown runs out.
+#include <string>
+
+#include "scenes/match_common.h"
+#include "scenes/match_tuning.h"
+#include "scenes/scenes.h"
+
+namespace rally {
+
+namespace t = tuning;
+
+void BuildTimerMatchScene(Engine& e) {
+    MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
+    GameManager& gm = *m.gm;
+    gm.timer = t::kMatchSeconds;
+    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, {220, 60},
+                        std::to_string(static_cast<int>(t::kMatchSeconds)) + "s", t::kTimeFont,
+                        t::kLabelColour)
+                  .GetComponent<Text>();
+
+    // Each side's score in its top corner, and a big copy of it that pops up
+    // over its half when it scores.
+    Text* score[2];
+    Text* pop[2];
+    for (int s = 0; s < 2; ++s) {
+        const float x = s == 0 ? 0.25f : 0.75f;
+        const std::string who = s == 0 ? "Player 1" : "Player 2";
+        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kHudTop}, {200, 90}, "0",
+                                      t::kScoreFont, t::kLabelColour);
+        label.AddComponent<Animator>().AddTriggerClip("score", ScoreBumpClip());
+        score[s] = label.GetComponent<Text>();
+        GameObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, {520, 320}, "0",
+                                    t::kPopFont, t::kPopColour);
+        auto& anim = big.AddComponent<Animator>();
+        anim.SetIdleClip(HiddenIdleClip());
+        anim.AddTriggerClip("score", ScorePopClip());
+        pop[s] = big.GetComponent<Text>();
+    }
+    gm.player1score = score[0];
+    gm.player2score = score[1];
+
+    // The zone behind a paddle scores for the other side.
+    for (int s = 0; s < 2; ++s) {
+        Player2Scored& z = *m.zone[s];
+        const int scorer = 1 - s;
+        z.p21 = score[scorer];
+        z.p22 = pop[scorer];
+        z.scoreanim1 = score[scorer]->GetComponent<Animator>();
+        z.scoreanim2 = pop[scorer]->GetComponent<Animator>();
+    }
+
+    GameObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {}, t::kEqualsSize, Shape::Equals,
+                                  t::kDrawMarkColour, false);
+    equals.AddComponent<Animator>().SetEnterClip(MarkPopClip());
+    gm.equals = &equals;
+
+    FinishMatchScene(e, m);
+}
+
+}  // namespace rally

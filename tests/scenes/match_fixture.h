@@ -1,0 +1,125 @@
+#pragma once
+// Whole match scenes on the headless runner, entered from a stand-in menu that
+// brings the shared data object the way the real menu does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/game.h"
+#include "match/game_data.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/headless/headless.h"
+#include "scenes/match_tuning.h"
+#include "scenes/scenes.h"
+
+namespace rally::testing {
+
+struct Sides {
+    bool leftPerson;
+    bool rightPerson;
+};
+inline constexpr Sides kComputers{false, false};
+inline constexpr Sides kPersonRight{false, true};
+inline constexpr Sides kPersonLeft{true, false};
+inline constexpr Sides kTwoPeople{true, true};
+
+inline constexpr Colour kLeftColour{0.2f, 0.8f, 0.4f, 1};
+inline constexpr Colour kRightColour{0.3f, 0.5f, 1, 1};
+inline constexpr Colour kArenaColour{0.1f, 0.1f, 0.2f, 1};
+
+// The stand-in menu scene: just the shared data object with its sound.
+inline void BuildStandInMenu(Engine& e) {
+    GameObject& o = e.CreateObject("GameData", tags::GameData);
+    o.AddComponent<GameData>();
+    o.AddComponent<AudioSource>("transition");
+}
+
+class MatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameData::ResetRun();
+        e.random().Seed(7);
+        e.RegisterScene(scenes::Menu, "Menu", BuildStandInMenu);
+        e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
+        e.RegisterScene(scenes::KnockoutMatch, "KnockoutMatch", BuildKnockoutMatchScene);
+    }
+    void TearDown() override { GameData::ResetRun(); }
+
+    // Enters `scene` from the menu with these sides, on a screen of w x h.
+    void Open(int scene, Sides sides, int w = 1280, int h = 720) {
+        e.screen().RequestSize(w, h);
+        e.LoadSceneImmediately(scenes::Menu);
+        e.RunFrame(0);
+        GameData* gd = GameData::registered();
+        ASSERT_NE(gd, nullptr);
+        gd->leftplayer = sides.leftPerson;
+        gd->compleft = !sides.leftPerson;
+        gd->rightplayer = sides.rightPerson;
+        gd->compright = !sides.rightPerson;
+        gd->paddle1color = kLeftColour;
+        gd->paddle2color = kRightColour;
+        gd->backgroundcolor = kArenaColour;
+        gd->gamemodetimer = scene == scenes::TimerMatch;
+        e.LoadSceneImmediately(scene);
+    }
+
+    bool InMatch() const {
+        return e.activeScene() == scenes::TimerMatch || e.activeScene() == scenes::KnockoutMatch;
+    }
+    GameObject& Obj(const std::string& name) const {
+        GameObject* o = e.Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    Vec3 Pos(const std::string& name) const { return Obj(name).transform().position(); }
+    Camera& Cam() const { return *e.mainCamera(); }
+    // World point of a screen point given as fractions of the screen.
+    Vec3 ScreenAt(float fx, float fy) const {
+        return Cam().ScreenToWorldPoint({fx * e.screen().width(), fy * e.screen().height(), 0});
+    }
+    Vec2 PixelsOf(Vec3 world) const {
+        Vec3 p = Cam().WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+
+    // Empty when the ball is inside the arena: between the top and bottom
+    // walls' faces, and on screen between the left and right edges.
+    std::string BallOutside() {
+        GameObject* b = e.FindWithTag(tags::Ball);
+        if (!b) return "no ball";
+        const float r = tuning::kBallRadius;
+        const float slack = 0.02f;  // Box2D's contact slop and time of impact
+        Vec3 p = b->transform().position();
+        Vec3 lo = ScreenAt(0, 0), hi = ScreenAt(1, 1);
+        bool in = p.x - r >= lo.x - slack && p.x + r <= hi.x + slack &&
+                  p.y - r >= -tuning::kWallFace - slack && p.y + r <= tuning::kWallFace + slack;
+        if (in) return "";
+        return "ball at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") on a " +
+               std::to_string(e.screen().width()) + "x" + std::to_string(e.screen().height()) +
+               " screen, frame " + std::to_string(e.time().frameCount());
+    }
+
+    bool WasShown(const std::string& name) {
+        for (const TraceEvent& ev : e.trace().Find("shown"))
+            if (ev.str("object") == name) return true;
+        return false;
+    }
+    // The last text a label was given, or `fallback` when it never changed.
+    std::string LastText(const std::string& name, const std::string& fallback = "0") {
+        std::string out = fallback;
+        for (const TraceEvent& ev : e.trace().Find("text"))
+            if (ev.str("object") == name) out = ev.str("text");
+        return out;
+    }
+    int Sounds(const std::string& clip) {
+        int n = 0;
+        for (const TraceEvent& ev : e.trace().Find("sound")) n += ev.str("clip") == clip;
+        return n;
+    }
+
+    Engine e;
+};
+
+}  // namespace rally::testing

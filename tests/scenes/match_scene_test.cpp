@@ -1,0 +1,399 @@
+// Both match scenes, whole, through the real frame loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "arena/scaler.h"
+#include "ball/ball_movement.h"
+#include "match/game_manager.h"
+#include "match/multiplayer_score_system.h"
+#include "paddles/player_movement.h"
+#include "platform/physics.h"
+#include "scenes/match_fixture.h"
+
+namespace rally::testing {
+namespace {
+
+namespace t = tuning;
+
+const char* SceneName(int scene) {
+    return scene == scenes::TimerMatch ? "Timer" : "Knockout";
+}
+
+Rigidbody2D& BallBody(Engine& e) {
+    return *e.FindWithTag(tags::Ball)->GetComponent<Rigidbody2D>();
+}
+
+// Runs until the ball has been served (it moves), at most `seconds`.
+bool RunToServe(HeadlessRunner& r, Engine& e, double seconds) {
+    return r.RunUntil([&] { return BallBody(e).velocity().x != 0; }, seconds);
+}
+
+// ---------------------------------------------------------------------------
+// Serves.
+
+class ServeTest : public MatchTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServeTest, FirstServeWaitsTwoSecondsWithTheCountdownHeldThenGoesDiagonally) {
+    const int scene = GetParam();
+    Open(scene, kPersonRight);
+    HeadlessRunner r(e, 60);
+    r.RunSeconds(1.9);
+    EXPECT_EQ(Pos("Ball"), (Vec3{0, 0, 0}));
+    if (scene == scenes::TimerMatch) {
+        // The serve pause began after the controller's start step, so it held.
+        EXPECT_FLOAT_EQ(e.FindComponents<GameManager>()[0]->timer, t::kMatchSeconds);
+        EXPECT_EQ(LastText("Time", "60s"), "60s");
+    }
+    ASSERT_TRUE(RunToServe(r, e, 0.5));
+    r.Step();  // the speed rule's first frame
+    Vec2 v = BallBody(e).velocity();
+    EXPECT_FLOAT_EQ(std::fabs(v.x), 15);
+    EXPECT_EQ(v.x > 0, v.y > 0) << "rightward serves go up, leftward ones down";
+    EXPECT_GE(std::fabs(v.y), 0.99f * t::kServeVelocityPerUnit);
+    EXPECT_LE(std::fabs(v.y), 9.01f * t::kServeVelocityPerUnit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ServeTest,
+                         ::testing::Values(scenes::TimerMatch, scenes::KnockoutMatch),
+                         [](const auto& info) { return std::string(SceneName(info.param)); });
+
+// ---------------------------------------------------------------------------
+// A miss at either end: the score or the lives change, the feedback plays,
+// and the next serve goes towards the side that missed.
+
+struct MissCase {
+    int scene;
+    int end;  // 0: past "Player 1" on the left, 1: past "Player 2"
+};
+
+class MissTest : public MatchTest, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
+    const auto [scene, end] = GetParam();
+    const float out = end == 0 ? -1.0f : 1.0f;
+    // Two people who never move: their paddles stand still at the centre line.
+    Open(scene, kTwoPeople);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    // Send the ball flat above the still paddle.
+    Obj("Ball").transform().SetPosition({out * 3, 3, 0});
+    BallBody(e).SetVelocity({out * 15, 0});
+    const std::string missedBar = end == 0 ? "Left Missed Bar" : "Right Missed Bar";
+    ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kMissClip) == 1; }, 2)) << BallOutside();
+
+    EXPECT_EQ(Pos("Ball"), (Vec3{0, 0, 0}));
+    EXPECT_EQ(Obj(missedBar).GetComponent<Animator>()->triggerCount("missed"), 1);
+    if (scene == scenes::TimerMatch) {
+        const std::string scorer = end == 0 ? "Player 2" : "Player 1";
+        const std::string other = end == 0 ? "Player 1" : "Player 2";
+        EXPECT_EQ(Obj(scorer + " Score").GetComponent<Text>()->text(), "1");
+        EXPECT_EQ(Obj(scorer + " Score Pop").GetComponent<Text>()->text(), "1");
+        EXPECT_EQ(Obj(other + " Score").GetComponent<Text>()->text(), "0");
+        EXPECT_EQ(Obj(scorer + " Score Pop").GetComponent<Animator>()->triggerCount("score"), 1);
+    } else {
+        const std::string loser = end == 0 ? "Player 1" : "Player 2";
+        const std::string other = end == 0 ? "Player 2" : "Player 1";
+        EXPECT_FALSE(Obj(loser + " Life 1").activeSelf());
+        EXPECT_TRUE(Obj(loser + " Lost Life 1").activeSelf());
+        EXPECT_TRUE(Obj(loser + " Life 2").activeSelf());
+        EXPECT_TRUE(Obj(other + " Life 1").activeSelf());
+        auto& zone =
+            *Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>();
+        EXPECT_EQ(zone.i, 1);
+    }
+
+    // The arena tilts for a moment, then stands straight again.
+    float tilt = 0;
+    r.RunUntil(
+        [&] {
+            Vec3 a = Obj("Arena").transform().eulerAngles();
+            EXPECT_EQ(a.x, 0);
+            EXPECT_EQ(a.z, 0);
+            tilt = std::max(tilt, std::fabs(a.y));
+            return false;
+        },
+        0.25);
+    EXPECT_GT(tilt, 0);
+    EXPECT_LE(tilt, 0.2f);
+    r.RunSeconds(0.5);
+    EXPECT_EQ(Obj("Arena").transform().eulerAngles(), (Vec3{0, 0, 0}));
+
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    r.Step();
+    Vec2 v = BallBody(e).velocity();
+    EXPECT_EQ(v.x > 0, end == 1);
+    EXPECT_EQ(v.y > 0, end == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MissTest,
+    ::testing::Values(MissCase{scenes::TimerMatch, 0}, MissCase{scenes::TimerMatch, 1},
+                      MissCase{scenes::KnockoutMatch, 0}, MissCase{scenes::KnockoutMatch, 1}),
+    [](const auto& info) {
+        return std::string(SceneName(info.param.scene)) + (info.param.end == 0 ? "Left" : "Right");
+    });
+
+// ---------------------------------------------------------------------------
+// Computer against computer, to the end and back to the menu, at several frame
+// rates, checking every frame that the ball is inside the arena. Midway the
+// screen widens to 21:9 and narrows back, while the ball is near the centre.
+
+struct FlowCase {
+    int scene;
+    int fps;
+};
+
+class ComputerMatchTest : public MatchTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(ComputerMatchTest, PlaysToTheEndWithTheBallAlwaysInsideAndReturnsToTheMenu) {
+    const auto [scene, fps] = GetParam();
+    Open(scene, kComputers);
+    HeadlessRunner r(e, fps);
+    const double maxSeconds = scene == scenes::TimerMatch ? 200 : 1500;
+    std::string outside;
+    int resizes = 0;
+    const int sizes[3][2] = {{2520, 1080}, {1280, 720}, {1600, 720}};
+    bool ended = r.RunUntil(
+        [&] {
+            if (!InMatch()) return true;
+            if (outside.empty()) outside = BallOutside();
+            // Resize at 20 s, 40 s and 60 s of play, once the ball is near the centre.
+            if (resizes < 3 && r.now() > 20.0 * (resizes + 1) && std::fabs(Pos("Ball").x) < 3) {
+                e.screen().RequestSize(sizes[resizes][0], sizes[resizes][1]);
+                ++resizes;
+            }
+            return false;
+        },
+        maxSeconds);
+    ASSERT_TRUE(ended) << "the match did not end in " << maxSeconds << " s";
+    EXPECT_EQ(outside, "");
+    EXPECT_EQ(e.activeScene(), scenes::Menu);
+    EXPECT_TRUE(WasShown("Close Iris"));
+
+    if (scene == scenes::TimerMatch) {
+        const int left = std::stoi(LastText("Player 1 Score"));
+        const int right = std::stoi(LastText("Player 2 Score"));
+        EXPECT_EQ(LastText("Time", ""), "0s");
+        EXPECT_EQ(WasShown("Cross 1"), left < right);
+        EXPECT_EQ(WasShown("Cross 2"), left > right);
+        EXPECT_EQ(WasShown("Equals"), left == right);
+    } else {
+        // Exactly one side lost all five lives, and it got the cross.
+        const bool leftOut = WasShown("Player 1 Lost Life 5");
+        const bool rightOut = WasShown("Player 2 Lost Life 5");
+        EXPECT_NE(leftOut, rightOut);
+        EXPECT_EQ(WasShown("Cross 1"), leftOut);
+        EXPECT_EQ(WasShown("Cross 2"), rightOut);
+        EXPECT_FALSE(WasShown("Equals"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameRates, ComputerMatchTest,
+    ::testing::Values(FlowCase{scenes::TimerMatch, 30}, FlowCase{scenes::TimerMatch, 60},
+                      FlowCase{scenes::TimerMatch, 144}, FlowCase{scenes::KnockoutMatch, 30},
+                      FlowCase{scenes::KnockoutMatch, 60}, FlowCase{scenes::KnockoutMatch, 144}),
+    [](const auto& info) {
+        return std::string(SceneName(info.param.scene)) + std::to_string(info.param.fps) + "fps";
+    });
+
+// ---------------------------------------------------------------------------
+// A person against the computer in a knockout match: one who follows the ball
+// with the pointer on their half wins, one who never touches the screen loses.
+
+struct PersonCase {
+    Sides sides;
+    bool plays;
+};
+
+class PersonMatchTest : public MatchTest, public ::testing::WithParamInterface<PersonCase> {};
+
+TEST_P(PersonMatchTest, FollowingTheBallWinsAndStandingStillLoses) {
+    const auto [sides, plays] = GetParam();
+    const bool personLeft = sides.leftPerson;
+    Open(scenes::KnockoutMatch, sides);
+    HeadlessRunner r(e, 60);
+    bool pressed = false;
+    std::string outside;
+    bool ended = r.RunUntil(
+        [&] {
+            if (!InMatch()) return true;
+            if (outside.empty()) outside = BallOutside();
+            if (!plays) return false;
+            Vec2 px = PixelsOf(Pos("Ball"));
+            px.x = (personLeft ? 0.2f : 0.8f) * e.screen().width();
+            if (!pressed)
+                e.input().PointerDown(px);
+            else
+                e.input().PointerMove(px);
+            pressed = true;
+            return false;
+        },
+        1500);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(outside, "");
+    const bool personLost = WasShown(personLeft ? "Cross 1" : "Cross 2");
+    const bool computerLost = WasShown(personLeft ? "Cross 2" : "Cross 1");
+    EXPECT_EQ(personLost, !plays);
+    EXPECT_EQ(computerLost, plays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PersonMatchTest,
+                         ::testing::Values(PersonCase{kPersonRight, true},
+                                           PersonCase{kPersonRight, false},
+                                           PersonCase{kPersonLeft, true},
+                                           PersonCase{kPersonLeft, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.sides.leftPerson ? "Left" : "Right") +
+                                    (info.param.plays ? "Follows" : "StandsStill");
+                         });
+
+// ---------------------------------------------------------------------------
+// Two people on one phone: each touch moves only the paddle on its own half;
+// the on-screen guide shows, and its up and down regions move nothing.
+
+class TwoPeopleTest : public MatchTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
+    Open(GetParam(), kTwoPeople);
+    HeadlessRunner r(e, 60);
+    r.Step();
+    EXPECT_TRUE(Obj("Two Player Controls").activeInHierarchy());
+    EXPECT_EQ(Obj("Player 1").GetComponent<SpriteRenderer>()->color(), kLeftColour);
+    EXPECT_EQ(Obj("Player 2").GetComponent<SpriteRenderer>()->color(), kRightColour);
+    EXPECT_EQ(Obj("Background").GetComponent<SpriteRenderer>()->color(), kArenaColour);
+
+    const float w = static_cast<float>(e.screen().width());
+    const float h = static_cast<float>(e.screen().height());
+    // Left finger down high on the left half, then dragged low.
+    e.input().TouchDown(1, {0.2f * w, 0.7f * h});
+    r.RunFrames(3);
+    e.input().TouchMove(1, {0.3f * w, 0.35f * h});
+    r.RunFrames(3);
+    EXPECT_NEAR(Pos("Player 1").y, ScreenAt(0, 0.35f).y, 1e-4);
+    EXPECT_EQ(Pos("Player 2").y, 0);
+    // Right finger on the right half while the left one holds still.
+    e.input().TouchDown(2, {0.9f * w, 0.4f * h});
+    r.RunFrames(3);
+    e.input().TouchMove(2, {0.7f * w, 0.85f * h});
+    r.RunFrames(3);
+    EXPECT_NEAR(Pos("Player 2").y, t::kPersonLimit, 1e-4);  // above the limit: held at it
+    EXPECT_NEAR(Pos("Player 1").y, ScreenAt(0, 0.35f).y, 1e-4);
+    e.input().TouchUp(1);
+    e.input().TouchUp(2);
+    r.RunFrames(2);
+
+    // The guide's up region records the press and moves nothing.
+    auto upHeld = [&] {
+        GameObject& p = Obj("Player 1");
+        if (auto* timer = p.GetComponent<PlayerMovement>()) return timer->left;
+        return p.GetComponent<PlayerMovementMultiPlayer>()->left;
+    };
+    const float before = Pos("Player 1").y;
+    e.input().PointerDown({0.25f * w, 0.9f * h});
+    r.Step();
+    EXPECT_TRUE(upHeld());
+    e.input().PointerUp();
+    r.RunFrames(2);
+    EXPECT_FALSE(upHeld());
+    EXPECT_EQ(Pos("Player 1").y, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TwoPeopleTest,
+                         ::testing::Values(scenes::TimerMatch, scenes::KnockoutMatch),
+                         [](const auto& info) { return std::string(SceneName(info.param)); });
+
+// ---------------------------------------------------------------------------
+// The layout on a 16:9 and a 21:9 phone, and across a change between them.
+
+struct ScreenCase {
+    int w, h;
+    int otherW, otherH;
+};
+
+class LayoutTest : public MatchTest, public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    // Paddles, zones and backstops in their order from each screen edge, and
+    // every label and icon on the screen.
+    void ExpectLaidOut() {
+        const float upp = Cam().unitsPerPixel();
+        const float edge = ScreenAt(1, 0).x;
+        EXPECT_NEAR(Pos("Player 2").x, edge - t::kPlayerOffsetPx * upp, 1e-3);
+        EXPECT_NEAR(Pos("Player 1").x, -Pos("Player 2").x, 1e-3);
+        for (int s = 0; s < 2; ++s) {
+            const float sign = s == 0 ? -1.0f : 1.0f;
+            const char* side = s == 0 ? "Left" : "Right";
+            auto* zone = Obj(std::string(side) + " Goal").GetComponent<BoxCollider2D>();
+            const float zoneInner = sign * (zone->offset().x - sign * zone->size().x / 2);
+            const float paddleBack =
+                sign * Pos(s == 0 ? "Player 1" : "Player 2").x + t::kPaddleSize.x / 2;
+            const float backstopFace = sign * Pos(std::string(side) + " Bar").x;
+            // Out from the centre: the paddle's back, the zone's inner edge, the
+            // backstop's face, the screen edge, the zone's outer edge.
+            EXPECT_LT(paddleBack, zoneInner) << side;
+            EXPECT_LT(zoneInner + 0.1f, backstopFace) << side;
+            EXPECT_LT(backstopFace, edge) << side;
+            EXPECT_GT(sign * zone->offset().x + zone->size().x / 2, edge) << side;
+        }
+        auto* top = Obj("Top Wall").GetComponent<BoxCollider2D>();
+        EXPECT_NEAR(top->offset().y - top->size().y / 2, t::kWallFace, 1e-4);
+        EXPECT_GE(top->size().x, 2 * edge);
+
+        for (auto* rt : e.FindComponents<RectTransform>()) {
+            const std::string& name = rt->gameObject().name();
+            if (name == "Close Iris" || name == "Divider") continue;
+            auto rect = rt->screenRect();
+            EXPECT_GE(rect.x, 0) << name;
+            EXPECT_GE(rect.y, 0) << name;
+            EXPECT_LE(rect.x + rect.w, e.screen().width()) << name;
+            EXPECT_LE(rect.y + rect.h, e.screen().height()) << name;
+        }
+    }
+};
+
+TEST_P(LayoutTest, FitsTheScreenAndFollowsAResize) {
+    const auto c = GetParam();
+    Open(scenes::KnockoutMatch, kTwoPeople, c.w, c.h);
+    HeadlessRunner r(e, 60);
+    r.Step();
+    {
+        SCOPED_TRACE("first screen");
+        ExpectLaidOut();
+    }
+    e.screen().RequestSize(c.otherW, c.otherH);
+    r.Step();
+    {
+        SCOPED_TRACE("after the resize");
+        ExpectLaidOut();
+    }
+}
+
+TEST_P(LayoutTest, ABallLeftBeyondANarrowingEdgeComesBackIntoPlay) {
+    const auto c = GetParam();
+    // Start on the wider of the two screens, the ball between the two edges.
+    const bool firstWider = c.w * c.otherH > c.otherW * c.h;
+    Open(scenes::TimerMatch, kTwoPeople, firstWider ? c.w : c.otherW, firstWider ? c.h : c.otherH);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    const float wideEdge = ScreenAt(0, 0).x;
+    const float narrowEdge = -t::kCameraSize * (firstWider ? c.otherW : c.w) /
+                             static_cast<float>(firstWider ? c.otherH : c.h);
+    Obj("Ball").transform().SetPosition({(wideEdge + narrowEdge) / 2 + 0.3f, 2.5f, 0});
+    BallBody(e).SetVelocity({0, 0});
+    e.screen().RequestSize(firstWider ? c.otherW : c.w, firstWider ? c.otherH : c.h);
+    ASSERT_TRUE(r.RunUntil([&] { return BallOutside().empty(); }, 1)) << BallOutside();
+    EXPECT_TRUE(r.RunUntil([&] { return LastText("Player 2 Score") == "1"; }, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LayoutTest,
+                         ::testing::Values(ScreenCase{1920, 1080, 2520, 1080},
+                                           ScreenCase{3200, 1440, 1280, 720}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+}  // namespace
+}  // namespace rally::testing
