@@ -268,6 +268,13 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     FillStar(loop_, centre, c);
 }
 
+void GeometryBatch::FillOpaque(const SDL_Rect& r, SDL_Color c) {
+    Flush();  // what came before stays underneath
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &r);
+}
+
 bool GeometryBatch::FillUprightRect(float w, float h, const Affine& m, SDL_Color c) {
     constexpr float kMinArea = 4096;  // small ones stay in the batch
     if (!renderer_ || c.a != 255 || m.b != 0 || m.c != 0) return false;
@@ -278,11 +285,7 @@ bool GeometryBatch::FillUprightRect(float w, float h, const Affine& m, SDL_Color
     // Pixels whose centres lie inside the fringe's full-colour edge.
     int ix0 = static_cast<int>(std::ceil(x0)), ix1 = static_cast<int>(std::floor(x1));
     int iy0 = static_cast<int>(std::ceil(y0)), iy1 = static_cast<int>(std::floor(y1));
-    Flush();  // what came before stays underneath
-    SDL_Rect inner{ix0, iy0, ix1 - ix0, iy1 - iy0};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(renderer_, &inner);
+    FillOpaque({ix0, iy0, ix1 - ix0, iy1 - iy0}, c);
     loop_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     FillStar(loop_, m(0, 0), c, false);
     return true;
@@ -296,8 +299,18 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     const float outer = cover / std::cos(kPi / static_cast<float>(n)) + 2;
     Affine at = Affine::Translate(centre.x, centre.y);
     Ellipse(at, 0, 0, outer, outer, n, loop_);
-    if (hole < kFeather) {
-        FillStar(loop_, centre, c);
+    if (hole < kFeather) {  // shut
+        if (c.a == 255 && renderer_) {
+            Flush();
+            const int r = static_cast<int>(std::ceil(cover));
+            SDL_Rect all{static_cast<int>(centre.x) - r, static_cast<int>(centre.y) - r, 2 * r,
+                         2 * r};
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer_, &all);
+        } else {
+            FillStar(loop_, centre, c);
+        }
         return;
     }
     Ellipse(at, 0, 0, hole, hole, n, loop2_);

@@ -50,6 +50,7 @@ class GeometryBatch {
     // A large opaque upright rectangle: its inside as a plain fill, which a
     // software renderer does many times faster than triangles.
     bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
+    void FillOpaque(const SDL_Rect& r, SDL_Color c);
     // The band between two closed loops of equal length (outer, inner).
     void FillBand(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
                   SDL_Color c);
