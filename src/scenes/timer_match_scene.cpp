@@ -14,7 +14,9 @@ void BuildTimerMatchScene(Engine& e) {
     MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
     GameManager& gm = *m.gm;
     gm.timer = t::kMatchSeconds;
-    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, {220, 60},
+    MakeIcon(e, "Time Pill", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize, Shape::RoundRect,
+             t::kPillColour);
+    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize,
                         std::to_string(static_cast<int>(t::kMatchSeconds)) + "s", t::kTimeFont,
                         t::kLabelColour)
                   .GetComponent<Text>();
@@ -26,7 +28,7 @@ void BuildTimerMatchScene(Engine& e) {
     for (int s = 0; s < 2; ++s) {
         const float x = s == 0 ? 0.25f : 0.75f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
-        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kHudTop}, {200, 90}, "0",
+        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kScoreTop}, {200, 90}, "0",
                                       t::kScoreFont, t::kLabelColour);
         label.AddComponent<Animator>().AddTriggerClip("score", ScoreBumpClip());
         score[s] = label.GetComponent<Text>();

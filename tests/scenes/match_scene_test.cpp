@@ -343,7 +343,7 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
 
         for (auto* rt : e.FindComponents<RectTransform>()) {
             const std::string& name = rt->gameObject().name();
-            if (name == "Close Iris" || name == "Divider") continue;
+            if (name == "Close Iris") continue;
             auto rect = rt->screenRect();
             EXPECT_GE(rect.x, 0) << name;
             EXPECT_GE(rect.y, 0) << name;
