@@ -102,8 +102,7 @@ inline constexpr Colour kIrisColour{0, 0, 0, 1};
 // User interface, in reference pixels of the 1280 x 720 canvas. The top
 // wall's face lies 32 of them below the top edge on every screen; the labels
 // and icons stand below it.
-inline constexpr float kHudTop = 70;    // centres of the time and the hearts
-inline constexpr float kScoreTop = 90;  // centres of the score labels
+inline constexpr float kHudTop = 80;  // centres of the time, the scores and the hearts
 inline constexpr Vec2 kTimePillSize{130, 48};
 inline constexpr float kTimeFont = 40;
 inline constexpr float kScoreFont = 64;
