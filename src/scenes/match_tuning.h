@@ -62,7 +62,7 @@ inline constexpr const char* kZoneTag = "goal";
 
 // Missed-ball bars, centred on the screen edges.
 inline constexpr float kMissedBarOffsetPx = 0;
-inline constexpr float kMissedBarWidth = 0.35f;
+inline constexpr float kMissedBarWidth = 0.6f;
 
 // Drawing: world sizes and sorting orders.
 inline constexpr float kArenaHeight = 2 * kWallFace;
