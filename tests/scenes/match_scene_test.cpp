@@ -127,6 +127,43 @@ TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
     EXPECT_EQ(v.y > 0, end == 1);
 }
 
+// In the last second of a timer match, or once a side has lost its fifth life,
+// the zone lets the ball through: the backstop behind it sends it back, silently.
+TEST_P(MissTest, ABallTheZoneLetsThroughBouncesBackSilently) {
+    const auto [scene, end] = GetParam();
+    const float out = end == 0 ? -1.0f : 1.0f;
+    Open(scene, kTwoPeople);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    if (scene == scenes::TimerMatch)
+        e.FindComponents<GameManager>()[0]->timer = 0.95f;
+    else
+        Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
+            t::kLives;
+    Obj("Ball").transform().SetPosition({out * 5, 3, 0});
+    BallBody(e).SetVelocity({out * 15, 0});
+    const int wallSounds = Sounds(t::kWallClip);
+    std::string outside;
+    bool back = r.RunUntil(
+        [&] {
+            if (outside.empty()) outside = BallOutside();
+            return BallBody(e).velocity().x * out < 0;
+        },
+        0.8);
+    EXPECT_TRUE(back) << "the ball never turned back; " << BallOutside();
+    EXPECT_EQ(outside, "");
+    EXPECT_NE(Pos("Ball").x, 0) << "caught and reset by the zone";
+    EXPECT_EQ(Sounds(t::kMissClip), 0);
+    EXPECT_EQ(Sounds(t::kWallClip), wallSounds);
+    r.RunUntil(
+        [&] {
+            if (outside.empty() && InMatch()) outside = BallOutside();
+            return !InMatch();
+        },
+        4);
+    EXPECT_EQ(outside, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, MissTest,
     ::testing::Values(MissCase{scenes::TimerMatch, 0}, MissCase{scenes::TimerMatch, 1},
