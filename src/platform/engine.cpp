@@ -338,7 +338,8 @@ void Engine::Resume(Routine::Handle h) {
 }
 
 void Engine::RunRoutines() {
-    const double now = time_.realtime_ + 1e-9;
+    // Waits are given as 32-bit floats: forgive their rounding (0.3f is a hair over 0.3).
+    const double now = time_.realtime_ + 1e-6;
     for (size_t i = 0; i < routines_.size(); ++i) {
         if (!routines_[i].owner) continue;
         Routine::Handle h = routines_[i].routine.handle();

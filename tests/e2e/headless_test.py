@@ -101,12 +101,18 @@ class Cli(unittest.TestCase):
 
     def test_vibration_setting_survives_a_restart(self):
         flip = self.script("3.0 control VibrationSwitch\n")
-        run("--headless", "--script", flip, "--data-dir", self.tmp, "--seconds", "4")
-        t = self.path("t.jsonl")
-        run("--headless", "--seconds", "4", "--trace", t, "--data-dir", self.tmp)
-        shown = [e["object"] for e in events(t) if e["event"] == "shown"]
-        self.assertIn("VibrationOff", shown)
-        self.assertNotIn("VibrationOn", shown)
+        t1 = self.path("t1.jsonl")
+        run("--headless", "--script", flip, "--data-dir", self.tmp, "--seconds", "4", "--trace", t1)
+        self.assertIn({"key": "v", "value": 1},
+                      [{"key": e["key"], "value": e["value"]} for e in events(t1) if e["event"] == "store"])
+        t2 = self.path("t2.jsonl")
+        run("--headless", "--seconds", "4", "--trace", t2, "--data-dir", self.tmp)
+        self.assertNotIn("VibrationOn", [e["object"] for e in events(t2) if e["event"] == "shown"])
+        t3 = self.path("t3.jsonl")
+        run("--headless", "--scene", "2", "--seconds", "40", "--trace", t3, "--data-dir", self.tmp, "--seed", "2")
+        ev = events(t3)
+        self.assertTrue(any(e["event"] == "sound" and e["clip"] == "wall" for e in ev))
+        self.assertFalse(any(e["event"] == "vibrate" for e in ev))
 
     def test_corrupt_settings_read_as_vibration_on(self):
         with open(self.path("settings.txt"), "w") as f:
