@@ -43,10 +43,13 @@ GameObject& MakeSprite(Engine& e, GameObject* parent, const std::string& name, V
     return o;
 }
 
-// Solid surfaces give the ball back all its speed and none of its spin.
+// Solid surfaces give the ball back all its speed and none of its spin, also
+// at a grazing angle: a ball that stuck to a wall would slide along it above
+// the paddles' reach.
 template <class C>
 C& Bouncy(C& c) {
     c.SetRestitution(1);
+    c.SetBounceThreshold(0);
     c.SetFriction(0);
     return c;
 }

@@ -173,6 +173,42 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // ---------------------------------------------------------------------------
+// A ball that meets a wall at a grazing angle still bounces off it: one that
+// stuck would slide along the wall above the reach of every paddle.
+
+struct GrazeCase {
+    int scene;
+    float vy;  // towards the wall, units/s
+};
+
+class GrazeTest : public MatchTest, public ::testing::WithParamInterface<GrazeCase> {};
+
+TEST_P(GrazeTest, BallBouncesOffAWallAtAShallowAngle) {
+    const auto [scene, vy] = GetParam();
+    const float up = vy > 0 ? 1.0f : -1.0f;
+    Open(scene, kTwoPeople);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    // Just short of the wall's face, far from either paddle.
+    Obj("Ball").transform().SetPosition({-4, up * (t::kWallFace - t::kBallRadius - 0.05f), 0});
+    BallBody(e).SetVelocity({15, vy});
+    const int wallSounds = Sounds(t::kWallClip);
+    ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kWallClip) > wallSounds; }, 0.5))
+        << BallOutside();
+    r.Step();
+    EXPECT_NEAR(BallBody(e).velocity().y, -vy, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, GrazeTest,
+    ::testing::Values(GrazeCase{scenes::TimerMatch, 0.27f}, GrazeCase{scenes::TimerMatch, -0.6f},
+                      GrazeCase{scenes::KnockoutMatch, 0.9f}, GrazeCase{scenes::KnockoutMatch, -3}),
+    [](const auto& info) {
+        return std::string(SceneName(info.param.scene)) + (info.param.vy > 0 ? "Top" : "Bottom") +
+               std::to_string(static_cast<int>(std::fabs(info.param.vy) * 100));
+    });
+
+// ---------------------------------------------------------------------------
 // Computer against computer, to the end and back to the menu, at several frame
 // rates, checking every frame that the ball is inside the arena. Midway the
 // screen widens to 21:9 and narrows back, while the ball is near the centre.
