@@ -91,7 +91,7 @@ bool SdlDevice::MakeClip(const std::string& name, int rate, SDL_AudioFormat form
     return true;
 }
 
-void SdlDevice::PlaySound(const std::string& clip) {
+void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
     if (!audioOpen_) {
         if (!silenceNoted_) log_.Log("no audio device, playing silently: " + audioProblem_);
         silenceNoted_ = true;
@@ -102,7 +102,15 @@ void SdlDevice::PlaySound(const std::string& clip) {
         if (unknownNoted_.insert(clip).second) log_.Log("no sound for clip \"" + clip + "\"");
         return;
     }
-    Mix_PlayChannel(-1, it->second.chunk, 0);  // every channel busy: this one is skipped
+    // Like a real sound source, playing again restarts the clip instead of
+    // stacking another copy on top of it.
+    auto ch = sourceChannels_.find(source);
+    if (ch == sourceChannels_.end()) {
+        const int next = static_cast<int>(sourceChannels_.size());
+        if (next >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(next + 8);
+        ch = sourceChannels_.emplace(source, next).first;
+    }
+    Mix_PlayChannel(ch->second, it->second.chunk, 0);
 }
 
 void SdlDevice::FindRumble() {

@@ -22,7 +22,7 @@ class SdlDevice : public Device {
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
 
-    void PlaySound(const std::string& clip) override;
+    void PlaySound(const std::string& clip, const std::string& source) override;
     void Vibrate(int milliseconds) override;
     void LogLine(const std::string& line) override;
 
@@ -42,6 +42,7 @@ class SdlDevice : public Device {
     bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
     std::string audioProblem_;
     std::map<std::string, Clip> clips_;
+    std::map<std::string, int> sourceChannels_;  // one mixer channel per sound source
     std::set<std::string> unknownNoted_;
     bool hapticInit_ = false, padInit_ = false;
     SDL_Haptic* haptic_ = nullptr;
