@@ -17,6 +17,7 @@
 
 #ifdef RALLY_WITH_SDL
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_audio.h"
 #endif
 
 namespace {
@@ -180,8 +181,12 @@ int main(int argc, char** argv) {
     so.height = o.height;
     so.fullscreen = o.fullscreen;
     so.seconds = o.seconds > 0 ? o.seconds : 0;
+    rally::SdlDevice device(engine);  // sound, vibration and log lines
+    engine.SetDevice(&device);
     rally::OpenFirstScene(engine, o.scene);
-    return rally::RunSdl(engine, so);
+    int rc = rally::RunSdl(engine, so);
+    engine.SetDevice(nullptr);
+    return rc;
 #else
     std::cerr << "rally: built without a window backend; use --headless\n";
     return 2;

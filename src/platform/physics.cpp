@@ -447,6 +447,7 @@ void Collider2D::CreateFixture(b2Body& body, const b2Shape& shape) {
     def.shape = &shape;
     def.friction = friction_;
     def.restitution = restitution_;
+    def.restitutionThreshold = bounceThreshold_;
     def.density = density_;
     def.isSensor = trigger_;
     def.userData.pointer = UserData(this);
@@ -470,6 +471,9 @@ void Collider2D::SetFriction(float f) {
 }
 void Collider2D::SetRestitution(float r) {
     Change(*this, restitution_, r);
+}
+void Collider2D::SetBounceThreshold(float v) {
+    Change(*this, bounceThreshold_, v);
 }
 void Collider2D::SetDensity(float d) {
     Change(*this, density_, d);

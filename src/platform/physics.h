@@ -125,6 +125,9 @@ class Collider2D : public Component {
     void SetFriction(float f);
     float restitution() const { return restitution_; }
     void SetRestitution(float r);
+    // Contacts closing slower than this (units/s) do not bounce; Box2D's default is 1.
+    float bounceThreshold() const { return bounceThreshold_; }
+    void SetBounceThreshold(float v);
     float density() const { return density_; }
     void SetDensity(float d);
     Vec2 offset() const { return offset_; }
@@ -151,6 +154,7 @@ class Collider2D : public Component {
     bool enabled_ = true;
     float friction_ = 0.4f;
     float restitution_ = 0;
+    float bounceThreshold_ = 1;
     float density_ = 1;
     Vec2 offset_{};
 

@@ -129,7 +129,7 @@ void Vibrator::Vibrate(int milliseconds) {
 
 void Audio::Play(const std::string& clip, const std::string& source) {
     if (trace_) trace_->Emit("sound", {{"clip", Json(clip)}, {"source", Json(source)}});
-    if (device_) device_->PlaySound(clip);
+    if (device_) device_->PlaySound(clip, source);
 }
 
 }  // namespace rally

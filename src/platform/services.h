@@ -82,7 +82,11 @@ class Store {
 class Device {
   public:
     virtual ~Device() = default;
-    virtual void PlaySound(const std::string& clip) { (void)clip; }
+    // A source plays one clip at a time: playing again restarts it.
+    virtual void PlaySound(const std::string& clip, const std::string& source) {
+        (void)clip;
+        (void)source;
+    }
     virtual void Vibrate(int milliseconds) { (void)milliseconds; }
     virtual void LogLine(const std::string& line) { (void)line; }
 };

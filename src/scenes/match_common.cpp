@@ -43,10 +43,13 @@ GameObject& MakeSprite(Engine& e, GameObject* parent, const std::string& name, V
     return o;
 }
 
-// Solid surfaces give the ball back all its speed and none of its spin.
+// Solid surfaces give the ball back all its speed and none of its spin, also
+// at a grazing angle: a ball that stuck to a wall would slide along it above
+// the paddles' reach.
 template <class C>
 C& Bouncy(C& c) {
     c.SetRestitution(1);
+    c.SetBounceThreshold(0);
     c.SetFriction(0);
     return c;
 }
@@ -59,7 +62,7 @@ SpriteRenderer& MakeDecor(Engine& e, GameObject& arena) {
     MakeSprite(e, &arena, "Centre Line", {}, Shape::Rect, {t::kLineWidth, t::kArenaHeight},
                t::kLineColour, t::kOrderLines);
     MakeSprite(e, &arena, "Centre Ring", {}, Shape::Ring, {t::kCentreRingSize, t::kCentreRingSize},
-               t::kLineColour, t::kOrderLines);
+               t::kRingColour, t::kOrderLines);
     for (float sign : {1.0f, -1.0f}) {
         const char* where = sign > 0 ? "Top" : "Bottom";
         float bandY = sign * (t::kWallFace + t::kWallBandSize.y / 2);
@@ -270,19 +273,23 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     gm.cross1 = mark[0];
     gm.cross2 = mark[1];
 
-    // Two-person play: a faint divider and each half's hints. A person's
-    // paddle follows their touch anywhere on their half; the up and down
-    // regions only say where the paddle goes when touched there.
+    // Two-person play: a divider between the halves, each half named, and
+    // hints where its paddle goes. A paddle follows its person's touch
+    // anywhere on their half; the up and down regions only record presses.
     GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
-    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, {3, 2000}, Shape::Rect, t::kGuideLineColour)
+    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, {3, t::kGuideDividerHeight}, Shape::Rect,
+             t::kGuideLineColour)
         .SetParent(&guide);
     for (int s = 0; s < 2; ++s) {
         Ref<typename Roles::Person> person =
             m.side[s].paddle->template GetComponent<typename Roles::Person>();
+        MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0}, {0, 60}, {300, 40},
+                  s == 0 ? "PLAYER 1" : "PLAYER 2", t::kGuideFont, t::kGuideTextColour)
+            .SetParent(&guide);
         for (bool up : {true, false}) {
             std::string name = std::string(kSideNames[s]) + (up ? " Up" : " Down");
             GameObject& area = MakeIcon(e, name, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
-                                        {560, 300}, Shape::RoundRect, t::kGuideColour);
+                                        t::kGuideAreaSize, Shape::None, t::kGuideTextColour);
             area.SetParent(&guide);
             auto& b = area.AddComponent<Button>();
             if (up) {
@@ -292,7 +299,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                 b.onDown = [person] { person->MoveDownButtonDown(); };
                 b.onUp = [person] { person->MoveDownButtonUp(); };
             }
-            MakeLabel(e, name + " Hint", {0.5f, 0.5f}, {}, {300, 50}, up ? "UP" : "DOWN",
+            MakeLabel(e, name + " Hint", {0.5f, 0.5f}, {}, {300, 40}, up ? "UP" : "DOWN",
                       t::kGuideFont, t::kGuideTextColour)
                 .SetParent(&area);
         }

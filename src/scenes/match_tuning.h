@@ -62,7 +62,7 @@ inline constexpr const char* kZoneTag = "goal";
 
 // Missed-ball bars, centred on the screen edges.
 inline constexpr float kMissedBarOffsetPx = 0;
-inline constexpr float kMissedBarWidth = 0.35f;
+inline constexpr float kMissedBarWidth = 0.6f;
 
 // Drawing: world sizes and sorting orders.
 inline constexpr float kArenaHeight = 2 * kWallFace;
@@ -83,6 +83,7 @@ inline constexpr Colour kBackgroundColour{0.05f, 0.06f, 0.09f, 1};
 inline constexpr Colour kPaddleColour{0.9f, 0.9f, 0.92f, 1};
 inline constexpr Colour kBallColour{1, 1, 1, 1};
 inline constexpr Colour kLineColour{1, 1, 1, 0.12f};
+inline constexpr Colour kRingColour{1, 1, 1, 0.07f};
 inline constexpr Colour kBarColour{1, 1, 1, 0.28f};
 inline constexpr Colour kWallBandColour{0, 0, 0, 0.35f};
 inline constexpr Colour kWallEdgeColour{1, 1, 1, 0.5f};
@@ -93,13 +94,16 @@ inline constexpr Colour kLoseMarkColour{1, 0.32f, 0.36f, 0.92f};
 inline constexpr Colour kDrawMarkColour{1, 1, 1, 0.92f};
 inline constexpr Colour kLifeColour{1, 0.3f, 0.4f, 1};
 inline constexpr Colour kLostLifeColour{1, 1, 1, 0.55f};
-inline constexpr Colour kGuideColour{1, 1, 1, 0.05f};
-inline constexpr Colour kGuideLineColour{1, 1, 1, 0.18f};
-inline constexpr Colour kGuideTextColour{1, 1, 1, 0.3f};
+inline constexpr Colour kGuideLineColour{1, 1, 1, 0.22f};
+inline constexpr Colour kGuideTextColour{1, 1, 1, 0.22f};
+inline constexpr Colour kPillColour{0, 0, 0, 0.4f};
 inline constexpr Colour kIrisColour{0, 0, 0, 1};
 
-// User interface, in reference pixels of the 1280 x 720 canvas.
-inline constexpr float kHudTop = 44;  // label centres below the top edge
+// User interface, in reference pixels of the 1280 x 720 canvas. The top
+// wall's face lies 32 of them below the top edge on every screen; the labels
+// and icons stand below it.
+inline constexpr float kHudTop = 80;  // centres of the time, the scores and the hearts
+inline constexpr Vec2 kTimePillSize{130, 48};
 inline constexpr float kTimeFont = 40;
 inline constexpr float kScoreFont = 64;
 inline constexpr float kPopFont = 260;
@@ -107,7 +111,9 @@ inline constexpr float kMarkSize = 240;
 inline constexpr Vec2 kEqualsSize{200, 140};
 inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
-inline constexpr float kGuideFont = 26;
+inline constexpr float kGuideFont = 24;
+inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions
+inline constexpr float kGuideDividerHeight = 640;
 inline constexpr float kIrisSize = 2600;  // covers any screen from 4:3 to 21:9
 
 // Animation lengths in seconds.

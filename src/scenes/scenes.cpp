@@ -1,6 +1,7 @@
 #include "scenes/scenes.h"
 
 #include "common/game.h"
+#include "match/game_data.h"
 
 namespace rally {
 
@@ -16,6 +17,12 @@ void OpenFirstScene(Engine& e, int buildIndex) {
         // The menu brings the shared data object; one frame of it draws the colours.
         e.LoadSceneImmediately(scenes::Menu);
         e.RunFrame(0);
+        // As if this mode had been picked and started: the way back shows it, without
+        // the first visit's intro.
+        if (GameData* gd = GameData::registered()) {
+            gd->gamemodetimer = buildIndex == scenes::TimerMatch;
+            gd->isstart = false;
+        }
         e.LoadSceneImmediately(buildIndex);
         return;
     }

@@ -13,7 +13,7 @@ void BuildKnockoutMatchScene(Engine& e);  // build index 3
 void RegisterScenes(Engine& e);
 
 // Opens `buildIndex` first. For a match scene the shared game data object is
-// put in place as a first menu visit leaves it (defaults, colours drawn).
+// put in place as the menu leaves it when that mode is started (colours drawn).
 void OpenFirstScene(Engine& e, int buildIndex);
 
 }  // namespace rally

@@ -14,7 +14,9 @@ void BuildTimerMatchScene(Engine& e) {
     MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
     GameManager& gm = *m.gm;
     gm.timer = t::kMatchSeconds;
-    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, {220, 60},
+    MakeIcon(e, "Time Pill", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize, Shape::RoundRect,
+             t::kPillColour);
+    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize,
                         std::to_string(static_cast<int>(t::kMatchSeconds)) + "s", t::kTimeFont,
                         t::kLabelColour)
                   .GetComponent<Text>();

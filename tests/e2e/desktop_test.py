@@ -62,8 +62,9 @@ def run(cmd, **kw):
     return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw).stdout
 
 
-def screenshot(path):
-    run(["import", "-window", "root", path])
+def screenshot(path, env):
+    """The whole virtual screen; `env` names its display."""
+    run(["import", "-window", "root", path], env=env)
 
 
 def spread(path):
@@ -121,7 +122,7 @@ def main():
             fail(f"menu opened after {menu['t']} s, before the splash's 2.5 s")
         time.sleep(0.8)
         shot = os.path.join(out, "menu.png")
-        screenshot(shot)
+        screenshot(shot, env)
         if spread(shot) < 0.03:
             fail("the menu screenshot is blank")
 
@@ -138,7 +139,7 @@ def main():
         match = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3), 5, "a match scene")
         time.sleep(1.0)
         shot = os.path.join(out, "match.png")
-        screenshot(shot)
+        screenshot(shot, env)
         if spread(shot) < 0.02:
             fail("the match screenshot is blank")
 
@@ -155,7 +156,7 @@ def main():
             xdo("mousedown", "1")
             time.sleep(0.6)
             shot = os.path.join(out, f"paddle_{target}.png")
-            screenshot(shot)
+            screenshot(shot, env)
             xdo("mouseup", "1")
             box = colour_box(shot, rgba, strip)
             if box is None:

@@ -127,12 +127,85 @@ TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
     EXPECT_EQ(v.y > 0, end == 1);
 }
 
+// In the last second of a timer match, or once a side has lost its fifth life,
+// the zone lets the ball through: the backstop behind it sends it back, silently.
+TEST_P(MissTest, ABallTheZoneLetsThroughBouncesBackSilently) {
+    const auto [scene, end] = GetParam();
+    const float out = end == 0 ? -1.0f : 1.0f;
+    Open(scene, kTwoPeople);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    if (scene == scenes::TimerMatch)
+        e.FindComponents<GameManager>()[0]->timer = 0.95f;
+    else
+        Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
+            t::kLives;
+    Obj("Ball").transform().SetPosition({out * 5, 3, 0});
+    BallBody(e).SetVelocity({out * 15, 0});
+    const int wallSounds = Sounds(t::kWallClip);
+    std::string outside;
+    bool back = r.RunUntil(
+        [&] {
+            if (outside.empty()) outside = BallOutside();
+            return BallBody(e).velocity().x * out < 0;
+        },
+        0.8);
+    EXPECT_TRUE(back) << "the ball never turned back; " << BallOutside();
+    EXPECT_EQ(outside, "");
+    EXPECT_NE(Pos("Ball").x, 0) << "caught and reset by the zone";
+    EXPECT_EQ(Sounds(t::kMissClip), 0);
+    EXPECT_EQ(Sounds(t::kWallClip), wallSounds);
+    r.RunUntil(
+        [&] {
+            if (outside.empty() && InMatch()) outside = BallOutside();
+            return !InMatch();
+        },
+        4);
+    EXPECT_EQ(outside, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, MissTest,
     ::testing::Values(MissCase{scenes::TimerMatch, 0}, MissCase{scenes::TimerMatch, 1},
                       MissCase{scenes::KnockoutMatch, 0}, MissCase{scenes::KnockoutMatch, 1}),
     [](const auto& info) {
         return std::string(SceneName(info.param.scene)) + (info.param.end == 0 ? "Left" : "Right");
+    });
+
+// ---------------------------------------------------------------------------
+// A ball that meets a wall at a grazing angle still bounces off it: one that
+// stuck would slide along the wall above the reach of every paddle.
+
+struct GrazeCase {
+    int scene;
+    float vy;  // towards the wall, units/s
+};
+
+class GrazeTest : public MatchTest, public ::testing::WithParamInterface<GrazeCase> {};
+
+TEST_P(GrazeTest, BallBouncesOffAWallAtAShallowAngle) {
+    const auto [scene, vy] = GetParam();
+    const float up = vy > 0 ? 1.0f : -1.0f;
+    Open(scene, kTwoPeople);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(RunToServe(r, e, 2.5));
+    // Just short of the wall's face, far from either paddle.
+    Obj("Ball").transform().SetPosition({-4, up * (t::kWallFace - t::kBallRadius - 0.05f), 0});
+    BallBody(e).SetVelocity({15, vy});
+    const int wallSounds = Sounds(t::kWallClip);
+    ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kWallClip) > wallSounds; }, 0.5))
+        << BallOutside();
+    r.Step();
+    EXPECT_NEAR(BallBody(e).velocity().y, -vy, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, GrazeTest,
+    ::testing::Values(GrazeCase{scenes::TimerMatch, 0.27f}, GrazeCase{scenes::TimerMatch, -0.6f},
+                      GrazeCase{scenes::KnockoutMatch, 0.9f}, GrazeCase{scenes::KnockoutMatch, -3}),
+    [](const auto& info) {
+        return std::string(SceneName(info.param.scene)) + (info.param.vy > 0 ? "Top" : "Bottom") +
+               std::to_string(static_cast<int>(std::fabs(info.param.vy) * 100));
     });
 
 // ---------------------------------------------------------------------------
@@ -343,7 +416,7 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
 
         for (auto* rt : e.FindComponents<RectTransform>()) {
             const std::string& name = rt->gameObject().name();
-            if (name == "Close Iris" || name == "Divider") continue;
+            if (name == "Close Iris") continue;
             auto rect = rt->screenRect();
             EXPECT_GE(rect.x, 0) << name;
             EXPECT_GE(rect.y, 0) << name;

@@ -1,0 +1,195 @@
+#include "platform/sdl/sdl_app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_loop.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace rally {
+
+namespace {
+
+double Now() {
+    static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+// Sleeps most of the way, then yields for the last fraction of a millisecond:
+// plain sleeps overshoot by more than a 144 Hz frame can spare.
+void SleepUntil(double t) {
+    for (;;) {
+        double left = t - Now();
+        if (left <= 0) return;
+        if (left > 0.0003)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0002));
+        else
+            std::this_thread::yield();
+    }
+}
+
+// Owns the window and its renderer, and the video subsystem they live on.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool video = false;
+    ~Window() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+};
+
+int DisplayHz(SDL_Window* w) {
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(w);
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0) return mode.refresh_rate;
+    return 0;
+}
+
+SdlViewSize Measure(const Window& w) {
+    SdlViewSize v;
+    SDL_GetWindowSize(w.window, &v.windowW, &v.windowH);
+    if (SDL_GetRendererOutputSize(w.renderer, &v.pixelW, &v.pixelH) != 0) {
+        v.pixelW = v.windowW;
+        v.pixelH = v.windowH;
+    }
+    v.pixelW = std::max(v.pixelW, 1);
+    v.pixelH = std::max(v.pixelH, 1);
+    return v;
+}
+
+bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok =
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+        SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+bool OpenWindow(Window& w, const SdlOptions& o) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    w.video = true;
+    // Always landscape, whatever order the size came in.
+    int width = std::max(o.width, o.height), height = std::min(o.width, o.height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w.window = SDL_CreateWindow("Rally", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(width, 1), std::max(height, 1), flags);
+    if (!w.window) return false;
+    // No vsync: the loop paces itself, so a display that ignores the request
+    // or blocks oddly changes nothing.
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    return w.renderer != nullptr;
+}
+
+}  // namespace
+
+std::string SdlPrefPath() {
+    char* p = SDL_GetPrefPath("", "rally");
+    if (!p) return "";
+    std::string path = p;
+    SDL_free(p);
+    return path;
+}
+
+int RunSdl(Engine& e, const SdlOptions& o) {
+    // Fingers arrive as touches only, the mouse as the pointer only.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+
+    Window w;
+    if (!OpenWindow(w, o)) {
+        std::fprintf(stderr, "rally: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    FontCache fonts;
+    SdlInputMapper mapper;
+    Lifecycle life;
+    FrameClock clock(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
+    SdlViewSize view = Measure(w);
+    e.screen().RequestSize(view.pixelW, view.pixelH);
+
+    const double start = Now();
+    bool running = true, wasPaused = false, redraw = false;
+    while (running) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT || ev.type == SDL_APP_TERMINATING) running = false;
+            life.Handle(ev);
+            if (ev.type == SDL_WINDOWEVENT) {
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        view = Measure(w);
+                        e.screen().RequestSize(view.pixelW, view.pixelH);
+                        redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET)
+                fonts.DropTextures();
+            mapper.Handle(ev, e.input(), view);
+        }
+        if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) break;
+
+        if (life.paused()) {
+            // Held: no frames run. Fingers and the button are let go, so nothing
+            // stays pressed behind the user's back.
+            if (!wasPaused) mapper.ReleaseAll(e.input());
+            wasPaused = true;
+            if (redraw) {
+                DrawFrame(e, w.renderer, fonts);
+                SDL_RenderPresent(w.renderer);
+                redraw = false;
+            }
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        if (wasPaused) clock.Restart();  // back with one ordinary frame, no leap
+        wasPaused = false;
+
+        e.RunFrame(clock.Tick(Now()));
+        if (e.quitRequested()) break;
+        DrawFrame(e, w.renderer, fonts);
+        SDL_RenderPresent(w.renderer);
+        redraw = false;
+        SleepUntil(clock.nextFrameAt());
+    }
+
+    int code = 0;
+    if (!o.screenshot.empty()) {
+        DrawFrame(e, w.renderer, fonts);
+        if (!SaveScreenshot(w.renderer, o.screenshot)) {
+            std::fprintf(stderr, "rally: cannot write the screenshot %s: %s\n",
+                         o.screenshot.c_str(), SDL_GetError());
+            code = 1;
+        }
+    }
+    return code;  // the fonts' textures go before the window's renderer
+}
+
+}  // namespace rally

@@ -1,0 +1,156 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/sdl_sounds.h"
+
+namespace rally {
+
+namespace {
+
+// How often a vibration looks for a newly plugged rumble device, at most.
+constexpr Uint64 kRumbleRescanMs = 3000;
+
+}  // namespace
+
+SdlDevice::SdlDevice(Engine& e) : log_(e.log()) {
+    OpenAudio();
+    hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    padInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    FindRumble();
+}
+
+SdlDevice::~SdlDevice() {
+    if (audioOpen_) {
+        Mix_HaltChannel(-1);
+        for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
+        clips_.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (haptic_) SDL_HapticClose(haptic_);
+    if (pad_) SDL_GameControllerClose(pad_);
+    if (hapticInit_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    if (padInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void SdlDevice::OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audioProblem_ = SDL_GetError();
+        return;
+    }
+    audioInit_ = true;
+    // Small buffer: a paddle blip should not trail the hit it belongs to.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
+        audioProblem_ = Mix_GetError();
+        return;
+    }
+    audioOpen_ = true;
+    Mix_AllocateChannels(16);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    for (const std::string& name : SynthClipNames())
+        if (!MakeClip(name, rate, format, channels))
+            log_.Log("sound " + name + " could not be made: " + SDL_GetError());
+}
+
+bool SdlDevice::MakeClip(const std::string& name, int rate, SDL_AudioFormat format, int channels) {
+    std::vector<float> wave = SynthesizeClip(name, rate);
+    if (wave.empty()) return false;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate) <
+        0)
+        return false;
+    const size_t bytes = wave.size() * sizeof(Sint16);
+    Clip& clip = clips_[name];
+    clip.pcm.resize(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    auto* s16 = reinterpret_cast<Sint16*>(clip.pcm.data());
+    for (size_t i = 0; i < wave.size(); ++i)
+        s16[i] = static_cast<Sint16>(std::lround(std::clamp(wave[i], -1.0f, 1.0f) * 32767));
+    Uint32 length = static_cast<Uint32>(bytes);
+    if (cvt.needed) {
+        cvt.buf = clip.pcm.data();
+        cvt.len = static_cast<int>(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            clips_.erase(name);
+            return false;
+        }
+        length = static_cast<Uint32>(cvt.len_cvt);
+    }
+    clip.pcm.resize(length);
+    clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), length);
+    if (!clip.chunk) {
+        clips_.erase(name);
+        return false;
+    }
+    return true;
+}
+
+void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
+    if (!audioOpen_) {
+        if (!silenceNoted_) log_.Log("no audio device, playing silently: " + audioProblem_);
+        silenceNoted_ = true;
+        return;
+    }
+    auto it = clips_.find(clip);
+    if (it == clips_.end()) {
+        if (unknownNoted_.insert(clip).second) log_.Log("no sound for clip \"" + clip + "\"");
+        return;
+    }
+    // Like a real sound source, playing again restarts the clip instead of
+    // stacking another copy on top of it.
+    auto ch = sourceChannels_.find(source);
+    if (ch == sourceChannels_.end()) {
+        const int next = static_cast<int>(sourceChannels_.size());
+        if (next >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(next + 8);
+        ch = sourceChannels_.emplace(source, next).first;
+    }
+    Mix_PlayChannel(ch->second, it->second.chunk, 0);
+}
+
+void SdlDevice::FindRumble() {
+    lastRumbleScan_ = SDL_GetTicks64();
+    if (hapticInit_) {
+        for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
+                haptic_ = h;
+            else if (h)
+                SDL_HapticClose(h);
+        }
+    }
+    if (haptic_ || !padInit_) return;
+    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* p = SDL_GameControllerOpen(i);
+        if (p && SDL_GameControllerHasRumble(p))
+            pad_ = p;
+        else if (p)
+            SDL_GameControllerClose(p);
+    }
+}
+
+void SdlDevice::Vibrate(int milliseconds) {
+    if (milliseconds <= 0) return;
+    if (pad_ && !SDL_GameControllerGetAttached(pad_)) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+    }
+    if (!rumbleFound() && SDL_GetTicks64() - lastRumbleScan_ >= kRumbleRescanMs) FindRumble();
+    const Uint32 ms = static_cast<Uint32>(milliseconds);
+    if (haptic_)
+        SDL_HapticRumblePlay(haptic_, 0.7f, ms);
+    else if (pad_)
+        SDL_GameControllerRumble(pad_, 0xA000, 0xC000, ms);
+}
+
+void SdlDevice::LogLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace rally

@@ -1,0 +1,53 @@
+#pragma once
+// The SDL backend's device: sound through SDL_mixer, vibration through SDL's
+// haptic devices or a game controller's rumble, log lines on stderr.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace rally {
+
+class SdlDevice : public Device {
+  public:
+    // Opens the audio device and makes the clips. A machine without audio
+    // plays silently and says so once, in the engine's log, on the first sound.
+    explicit SdlDevice(Engine& e);
+    ~SdlDevice() override;
+    SdlDevice(const SdlDevice&) = delete;
+    SdlDevice& operator=(const SdlDevice&) = delete;
+
+    void PlaySound(const std::string& clip, const std::string& source) override;
+    void Vibrate(int milliseconds) override;
+    void LogLine(const std::string& line) override;
+
+    bool audioOpen() const { return audioOpen_; }
+    bool rumbleFound() const { return haptic_ || pad_; }
+
+  private:
+    void OpenAudio();
+    bool MakeClip(const std::string& name, int rate, SDL_AudioFormat format, int channels);
+    void FindRumble();
+
+    struct Clip {
+        std::vector<Uint8> pcm;  // in the device's format; the chunk points into it
+        Mix_Chunk* chunk = nullptr;
+    };
+    DebugLog& log_;
+    bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
+    std::string audioProblem_;
+    std::map<std::string, Clip> clips_;
+    std::map<std::string, int> sourceChannels_;  // one mixer channel per sound source
+    std::set<std::string> unknownNoted_;
+    bool hapticInit_ = false, padInit_ = false;
+    SDL_Haptic* haptic_ = nullptr;
+    SDL_GameController* pad_ = nullptr;
+    Uint64 lastRumbleScan_ = 0;
+};
+
+}  // namespace rally

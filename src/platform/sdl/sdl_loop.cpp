@@ -1,0 +1,66 @@
+#include "platform/sdl/sdl_loop.h"
+
+#include <algorithm>
+
+namespace rally {
+
+double FrameClock::Tick(double now) {
+    double covered = period_;
+    if (fresh_) {
+        fresh_ = false;
+        next_ = now;
+    } else {
+        covered = std::max(now - last_, 0.0);
+    }
+    last_ = now;
+    next_ += period_;
+    if (next_ < now) next_ = now;
+    return covered;
+}
+
+bool Lifecycle::Handle(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusLost_ = true;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusLost_ = false;
+                    return true;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            // A press on the window means the user is back, even where no window
+            // manager hands the focus back (X without one never does).
+            focusLost_ = false;
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            background_ = true;
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int TargetFps(int displayHz, int maxFps) {
+    int hz = displayHz > 0 ? displayHz : 60;
+    return maxFps > 0 ? std::min(hz, maxFps) : hz;
+}
+
+}  // namespace rally

@@ -1,0 +1,47 @@
+#pragma once
+// The window loop's clock and its pause rules, apart from the window so that
+// they can be checked without one.
+#include <SDL.h>
+
+namespace rally {
+
+// Paces frames at a fixed period and says how much real time each one covers.
+// The first frame, and the first after a pause, cover exactly one period: a
+// long pause never reaches the game as one huge step.
+class FrameClock {
+  public:
+    explicit FrameClock(double period) : period_(period) {}
+    void SetPeriod(double seconds) { period_ = seconds; }
+    double period() const { return period_; }
+    // A frame starts at `now` (seconds): the real time it covers.
+    double Tick(double now);
+    // When the next frame is due. A late frame moves the schedule on rather
+    // than letting frames bunch up to catch up.
+    double nextFrameAt() const { return next_; }
+    // The next Tick covers one period, however long ago the last one was.
+    void Restart() { fresh_ = true; }
+
+  private:
+    double period_;
+    double last_ = 0;
+    double next_ = 0;
+    bool fresh_ = true;
+};
+
+// Why the game is held: no focus, minimised, or sent to the background.
+class Lifecycle {
+  public:
+    // Takes note of a window, application or press event; true for the first two.
+    bool Handle(const SDL_Event& ev);
+    bool paused() const { return focusLost_ || minimised_ || background_; }
+
+  private:
+    bool focusLost_ = false;
+    bool minimised_ = false;
+    bool background_ = false;
+};
+
+// The frame rate to aim for: the display's, capped at `maxFps` (0: no cap).
+int TargetFps(int displayHz, int maxFps);
+
+}  // namespace rally

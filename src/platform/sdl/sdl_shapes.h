@@ -1,0 +1,71 @@
+#pragma once
+// Shapes turned into triangles for SDL_RenderGeometry. Every outline gets a
+// one-pixel fringe that fades to transparent, so edges look anti-aliased
+// without multisampling, and pixel-aligned rectangle edges stay crisp.
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace rally::sdl {
+
+// p' = (a x + b y + tx, c x + d y + ty): local shape space to SDL pixels.
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    SDL_FPoint operator()(float x, float y) const {
+        return {a * x + b * y + tx, c * x + d * y + ty};
+    }
+    // This transform after `inner`: (*this)(inner(p)).
+    Affine operator*(const Affine& inner) const;
+    static Affine Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+    static Affine Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+    // The on-screen length of the longer local axis of a box of w x h.
+    float Extent(float w, float h) const;
+};
+
+// The part of a rotation by Euler angles (degrees, z then x then y) that shows
+// in an orthographic view along z.
+Affine ProjectedRotation(float xDeg, float yDeg, float zDeg);
+
+class GeometryBatch {
+  public:
+    // Starts a frame on `r`, the renderer Flush() sends to.
+    void Begin(SDL_Renderer* r);
+    // A shape filling a w x h box centred on the local origin (y up).
+    void FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // Covers a circle of radius `cover` around `centre` (pixels), leaving a
+    // round hole of radius `hole`.
+    void FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c);
+    // Sends what is batched to the renderer, blended, and empties the batch.
+    void Flush();
+    bool empty() const { return indices_.empty(); }
+    size_t vertexCount() const { return vertices_.size(); }
+
+  private:
+    // A polygon that every ray from `centre` crosses once, filled as a fan
+    // (or only its fringe, when the inside is filled otherwise).
+    void FillStar(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, SDL_Color c,
+                  bool inside = true);
+    // A large opaque upright rectangle: its inside as a plain fill, which a
+    // software renderer does many times faster than triangles.
+    bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
+    void FillOpaque(const SDL_Rect& r, SDL_Color c);
+    // The band between two closed loops of equal length (outer, inner).
+    void FillBand(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
+                  SDL_Color c);
+    int Add(SDL_FPoint p, SDL_Color c);
+    void Tri(int a, int b, int c);
+    void Quad(int a, int b, int c, int d);  // a-b-c-d around
+    // Edge-loop fringe: inner points at full colour, outer ones transparent.
+    void Fringe(const std::vector<int>& full, const std::vector<int>& clear);
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    // Scratch loops reused between shapes.
+    std::vector<SDL_FPoint> loop_, loop2_, normals_;
+    std::vector<int> full_, clear_, full2_, clear2_;
+};
+
+}  // namespace rally::sdl

@@ -1,0 +1,64 @@
+#pragma once
+// Text for the SDL backend: DejaVu Sans (regular and bold) through SDL2_ttf,
+// with rendered lines kept as white textures that the renderer tints.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace rally {
+
+class FontCache {
+  public:
+    // Finds the fonts; opens nothing yet. Texts are dropped when none is found.
+    FontCache();
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    struct Line {
+        SDL_Texture* texture = nullptr;  // white on transparent
+        int w = 0, h = 0;
+    };
+    // The texture of `text` at `px` pixels for `r`, made on first use; null when
+    // there is no font or nothing to draw. Valid until the next Get().
+    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold);
+    // Marks the start of a frame, for evicting what has not been used lately.
+    void BeginFrame() { ++frame_; }
+    // Drops every texture (the renderer lost them, or is going away).
+    void DropTextures();
+
+    bool available() const { return !regular_.empty(); }
+    const std::string& regularPath() const { return regular_; }
+    // True once, the first time it is asked while no font was found.
+    bool TakeMissingFontNotice();
+    size_t textureCount() const { return lines_.size(); }
+
+    // A usable font file: DejaVu Sans (Bold) where the system keeps it, else any
+    // TrueType font found under the usual folders; "" when there is none.
+    static std::string FindFont(bool bold);
+
+  private:
+    TTF_Font* Font(int px, bool bold);
+    void EvictLines();
+
+    struct CachedLine {
+        Line line;
+        long lastUsed = 0;
+    };
+    struct CachedFont {
+        TTF_Font* font = nullptr;
+        long lastUsed = 0;
+    };
+    bool ttfReady_ = false;
+    std::string regular_, bold_;
+    bool noticeGiven_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    long frame_ = 0;
+    std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
+    std::map<std::pair<int, bool>, CachedFont> fonts_;
+};
+
+}  // namespace rally

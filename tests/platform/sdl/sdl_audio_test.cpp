@@ -1,0 +1,89 @@
+// The made-up sound clips, and the device that plays them through the engine.
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/sdl/sdl_sounds.h"
+
+namespace rally {
+namespace {
+
+TEST(SynthTest, EveryClipIsAudibleInRangeAndStartsAndEndsInSilence) {
+    for (int rate : {22050, 44100, 48000})
+        for (const std::string& name : SynthClipNames()) {
+            std::vector<float> s = SynthesizeClip(name, rate);
+            ASSERT_FALSE(s.empty()) << name;
+            double seconds = static_cast<double>(s.size()) / rate;
+            EXPECT_GT(seconds, 0.01) << name;
+            EXPECT_LT(seconds, 1.5) << name;
+            float peak = 0;
+            for (float v : s) peak = std::max(peak, std::fabs(v));
+            EXPECT_LE(peak, 1.0f) << name;
+            EXPECT_GT(peak, 0.2f) << name;
+            EXPECT_LT(std::fabs(s.front()), 0.01f) << name << " clicks at its start";
+            EXPECT_LT(std::fabs(s.back()), 0.01f) << name << " clicks at its end";
+        }
+    EXPECT_TRUE(SynthesizeClip("boing", 44100).empty());
+    EXPECT_TRUE(SynthesizeClip("paddle", 0).empty());
+    EXPECT_NE(SynthesizeClip("paddle", 44100), SynthesizeClip("wall", 44100));
+}
+
+// Picks SDL's audio driver for one test, and puts the old choice back.
+class DeviceTest : public ::testing::Test {
+  protected:
+    void UseDriver(const char* driver) { SDL_setenv("SDL_AUDIODRIVER", driver, 1); }
+    void TearDown() override { SDL_setenv("SDL_AUDIODRIVER", "", 1); }
+
+    int LogLinesWith(const std::string& part) {
+        return static_cast<int>(std::count_if(e.log().lines().begin(), e.log().lines().end(),
+                                              [&](auto& l) { return l.find(part) != l.npos; }));
+    }
+    AudioSource& Source(const std::string& clip) {
+        return e.CreateObject("speaker").AddComponent<AudioSource>(clip);
+    }
+
+    Engine e;
+};
+
+TEST_F(DeviceTest, WithoutAnAudioDeviceItPlaysSilentlyAndSaysSoOnce) {
+    UseDriver("no-such-driver");
+    SdlDevice device(e);
+    e.SetDevice(&device);
+    EXPECT_FALSE(device.audioOpen());
+    testing::internal::CaptureStderr();
+    Source("paddle").Play();
+    Source("miss").Play();
+    e.vibrator().Vibrate(100);  // no rumble here either: nothing happens
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogLinesWith("no audio device"), 1);
+    EXPECT_NE(err.find("no audio device"), std::string::npos);
+    EXPECT_EQ(err.find("no audio device"), err.rfind("no audio device"));
+    e.SetDevice(nullptr);
+}
+
+TEST_F(DeviceTest, PlaysKnownClipsAndNamesAnUnknownOneOnce) {
+    UseDriver("dummy");
+    SdlDevice device(e);
+    e.SetDevice(&device);
+    ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+    for (const std::string& name : SynthClipNames()) {
+        Source(name).Play();
+        EXPECT_GE(Mix_Playing(-1), 1) << name;
+    }
+    Source("boing").Play();
+    Source("boing").Play();
+    EXPECT_EQ(LogLinesWith("boing"), 1);
+    EXPECT_EQ(LogLinesWith("no audio device"), 0);
+    e.SetDevice(nullptr);
+}
+
+}  // namespace
+}  // namespace rally

@@ -1,0 +1,111 @@
+// The window loop's clock and pause rules, with a real engine taking the frames.
+#include "platform/sdl/sdl_loop.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace rally {
+namespace {
+
+constexpr double kPeriod = 1.0 / 60;
+
+TEST(FrameClockTest, APauseComesBackAsOneOrdinaryFrame) {
+    Engine e;
+    FrameClock clock(kPeriod);
+    double now = 100;  // the machine's clock is far from zero
+    for (int i = 0; i < 10; ++i, now += kPeriod) e.RunFrame(clock.Tick(now));
+    const double before = e.time().realtimeSinceStartup();
+    EXPECT_NEAR(before, 10 * kPeriod, 1e-9);
+
+    // Thirty seconds away; then the loop restarts the clock before its next frame.
+    now += 30;
+    clock.Restart();
+    e.RunFrame(clock.Tick(now));
+    EXPECT_NEAR(e.time().deltaTime(), kPeriod, 1e-6);
+    EXPECT_NEAR(e.time().realtimeSinceStartup() - before, kPeriod, 1e-9);
+    now += kPeriod;
+    e.RunFrame(clock.Tick(now));
+    EXPECT_NEAR(e.time().deltaTime(), kPeriod, 1e-6);
+}
+
+TEST(FrameClockTest, FramesAreDueAPeriodApartAndALateOneDoesNotCauseABurst) {
+    FrameClock clock(kPeriod);
+    EXPECT_DOUBLE_EQ(clock.Tick(5), kPeriod);
+    EXPECT_DOUBLE_EQ(clock.nextFrameAt(), 5 + kPeriod);
+    double t = clock.nextFrameAt() + 0.0002;  // woke a little late
+    EXPECT_NEAR(clock.Tick(t), kPeriod + 0.0002, 1e-12);
+    EXPECT_DOUBLE_EQ(clock.nextFrameAt(), 5 + 2 * kPeriod);  // the schedule keeps its beat
+    t = 5 + 0.5;                                             // a stall of many frames
+    EXPECT_NEAR(clock.Tick(t), 0.5 - kPeriod - 0.0002, 1e-9);
+    EXPECT_GE(clock.nextFrameAt(), t);
+    double next = clock.nextFrameAt();
+    clock.Tick(next);
+    EXPECT_NEAR(clock.nextFrameAt() - next, kPeriod, 1e-12);
+}
+
+SDL_Event Window(Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    return ev;
+}
+
+SDL_Event App(Uint32 type) {
+    SDL_Event ev{};
+    ev.type = type;
+    return ev;
+}
+
+TEST(LifecycleTest, PausedWhileAnyReasonHolds) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        bool paused;
+    } cases[] = {
+        {"nothing yet", {}, false},
+        {"focus lost", {Window(SDL_WINDOWEVENT_FOCUS_LOST)}, true},
+        {"focus back",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         false},
+        {"minimised", {Window(SDL_WINDOWEVENT_MINIMIZED)}, true},
+        {"restored but unfocused",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),
+          Window(SDL_WINDOWEVENT_RESTORED)},
+         true},
+        {"restored and focused",
+         {Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED),
+          Window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         false},
+        {"phone app to background", {App(SDL_APP_WILLENTERBACKGROUND)}, true},
+        {"and back",
+         {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_APP_DIDENTERBACKGROUND),
+          App(SDL_APP_WILLENTERFOREGROUND), App(SDL_APP_DIDENTERFOREGROUND)},
+         false},
+        {"moved", {Window(SDL_WINDOWEVENT_MOVED)}, false},
+        {"clicked while unfocused",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), App(SDL_MOUSEBUTTONDOWN)},
+         false},
+        {"touched while in the background",
+         {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_FINGERDOWN)},
+         true},
+    };
+    for (const Case& c : cases) {
+        Lifecycle life;
+        for (const SDL_Event& ev : c.events) life.Handle(ev);
+        EXPECT_EQ(life.paused(), c.paused) << c.what;
+    }
+}
+
+TEST(TargetFpsTest, TheDisplaysRateCapped) {
+    struct Case {
+        int hz, cap, fps;
+    } cases[] = {{60, 144, 60}, {240, 144, 144}, {0, 144, 60}, {120, 0, 120}, {0, 0, 60}};
+    for (const Case& c : cases) EXPECT_EQ(TargetFps(c.hz, c.cap), c.fps) << c.hz << " " << c.cap;
+}
+
+}  // namespace
+}  // namespace rally

@@ -1,0 +1,323 @@
+// What DrawFrame puts on an off-screen software renderer: where sprites and
+// widgets land, in which order, which shapes cover what, and text.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/ui.h"
+
+namespace rally {
+namespace {
+
+constexpr Colour kRed{1, 0, 0, 1};
+constexpr Colour kBlue{0, 0, 1, 1};
+constexpr Colour kWhite{1, 1, 1, 1};
+
+// 320 x 180 pixels with an orthographic size of 5: 18 pixels a world unit,
+// the world's origin at pixel (160, 90) counted from the bottom.
+class DrawTest : public ::testing::Test {
+  protected:
+    static constexpr int W = 320, H = 180;
+    static constexpr float kPpu = 18;
+
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        e.screen().RequestSize(W, H);
+        camera = &e.CreateObject("Main Camera", "MainCamera");
+        camera->AddComponent<Camera>().SetOrthographicSize(5);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+
+    GameObject& Sprite(Shape s, Vec2 at, Vec2 size, Colour c, int order = 0) {
+        GameObject& o = e.CreateObject("sprite");
+        o.transform().SetPosition({at.x, at.y, 0});
+        o.AddComponent<SpriteRenderer>(s, size, c, order);
+        return o;
+    }
+    GameObject& Widget(Shape s, Vec2 anchor, Vec2 offset, Vec2 size, Colour c) {
+        GameObject& o = e.CreateObject("widget");
+        o.AddComponent<RectTransform>(anchor, offset, size);
+        o.AddComponent<Image>(s, c);
+        return o;
+    }
+    GameObject& Label(const std::string& text, TextAlign align, Colour c) {
+        GameObject& o = e.CreateObject("label");
+        o.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{}, Vec2{1200, 400});
+        o.AddComponent<Text>(text, 200, c, align);
+        return o;
+    }
+    // An animator that holds one look: each track a constant.
+    static void HoldLook(GameObject& o, std::vector<std::pair<AnimProp, float>> props) {
+        AnimClip clip;
+        clip.length = 1;
+        clip.loop = true;
+        for (auto [p, v] : props) clip.tracks.push_back({p, {{0, v}, {1, v}}});
+        o.AddComponent<Animator>().SetIdleClip(clip);
+    }
+
+    void Draw() {
+        e.RunFrame(1.0 / 60);
+        DrawFrame(e, renderer_, fonts);
+    }
+    // The pixel at x, y counted from the bottom-left, as the game counts.
+    SDL_Color At(int x, int yUp) const {
+        const auto* row =
+            static_cast<const Uint8*>(surface_->pixels) + (H - 1 - yUp) * surface_->pitch;
+        Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
+        SDL_Color c;
+        SDL_GetRGBA(px, surface_->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    // The pixel under a world point.
+    SDL_Color AtWorld(float x, float y) const {
+        return At(static_cast<int>(std::floor(W / 2 + x * kPpu)),
+                  static_cast<int>(std::floor(H / 2 + y * kPpu)));
+    }
+    static bool IsRed(SDL_Color c) { return c.r > 200 && c.g < 40 && c.b < 40; }
+    static bool IsBlue(SDL_Color c) { return c.b > 200 && c.r < 40 && c.g < 40; }
+    static int Brightness(SDL_Color c) { return std::max({c.r, c.g, c.b}); }
+    int InkIn(int x0, int x1) const {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < H; ++y) n += Brightness(At(x, y)) > 128;
+        return n;
+    }
+
+    Engine e;
+    GameObject* camera = nullptr;
+    FontCache fonts;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+TEST_F(DrawTest, SpritesSitWhereTheCameraShowsThemWithYUp) {
+    struct Case {
+        Vec3 camera;
+        Vec2 sprite;
+        Vec2 expectPixel;  // from the bottom-left
+    } cases[] = {
+        {{0, 0, -10}, {0, 0}, {160, 90}},
+        {{0, 0, -10}, {0, 3}, {160, 90 + 3 * kPpu}},
+        {{0, 0, -10}, {-5, -2}, {160 - 5 * kPpu, 90 - 2 * kPpu}},
+        {{2, 1, -10}, {2, 1}, {160, 90}},
+    };
+    GameObject& s = Sprite(Shape::Rect, {}, {1, 1}, kRed);
+    for (const Case& c : cases) {
+        camera->transform().SetPosition(c.camera);
+        s.transform().SetPosition({c.sprite.x, c.sprite.y, 0});
+        Draw();
+        int x = static_cast<int>(c.expectPixel.x), y = static_cast<int>(c.expectPixel.y);
+        EXPECT_TRUE(IsRed(At(x, y))) << "sprite at " << c.sprite.x << "," << c.sprite.y;
+        // Nothing at the mirror point: y is not flipped the wrong way.
+        EXPECT_EQ(Brightness(At(x, H - 1 - y)), y == 90 ? 255 : 0);
+    }
+}
+
+TEST_F(DrawTest, HigherSortingOrderDrawsOnTopThenLaterCreated) {
+    Sprite(Shape::Rect, {-3, 0}, {2, 2}, kRed, 1);
+    Sprite(Shape::Rect, {-3, 0}, {2, 2}, kBlue, 0);  // later, but lower
+    Sprite(Shape::Rect, {3, 0}, {2, 2}, kRed, 0);
+    Sprite(Shape::Rect, {3, 0}, {2, 2}, kBlue, 0);  // same order, later: on top
+    Draw();
+    EXPECT_TRUE(IsRed(AtWorld(-3, 0)));
+    EXPECT_TRUE(IsBlue(AtWorld(3, 0)));
+}
+
+TEST_F(DrawTest, ParentTurnCarriesChildrenAroundIt) {
+    struct Case {
+        Vec3 parentEuler;
+        Vec2 expectWorld;  // where the child at (3, 0) shows
+    } cases[] = {
+        {{0, 0, 0}, {3, 0}},
+        {{0, 0, 90}, {0, 3}},
+        {{0, 0, 180}, {-3, 0}},
+        // The arena shake turns about y: seen along z it barely moves.
+        {{0, 0.2f, 0}, {3, 0}},
+    };
+    GameObject& arena = e.CreateObject("Arena");
+    arena.transform().SetPosition({0, 0, 0});
+    GameObject& child = Sprite(Shape::Rect, {3, 0}, {1, 1}, kRed);
+    child.SetParent(&arena);
+    for (const Case& c : cases) {
+        arena.transform().SetEulerAngles(c.parentEuler);
+        Draw();
+        EXPECT_TRUE(IsRed(AtWorld(c.expectWorld.x, c.expectWorld.y)))
+            << "parent turned " << c.parentEuler.z << " about z, " << c.parentEuler.y << " about y";
+    }
+}
+
+TEST_F(DrawTest, InactiveObjectsAndTheirChildrenAreNotDrawn) {
+    GameObject& parent = Sprite(Shape::Rect, {-3, 0}, {1, 1}, kRed);
+    GameObject& child = Sprite(Shape::Rect, {3, 0}, {1, 1}, kRed);
+    child.SetParent(&parent);
+    GameObject& widget = Widget(Shape::Rect, {0.5f, 0.5f}, {}, {100, 100}, kWhite);
+    Draw();
+    ASSERT_TRUE(IsRed(AtWorld(3, 0)));
+    parent.SetActive(false);
+    widget.SetActive(false);
+    Draw();
+    EXPECT_EQ(Brightness(AtWorld(-3, 0)), 0);
+    EXPECT_EQ(Brightness(AtWorld(3, 0)), 0);
+    EXPECT_EQ(Brightness(At(160, 90)), 0);
+}
+
+TEST_F(DrawTest, AnimatedLookScalesMovesTurnsAndFades) {
+    GameObject& s = Sprite(Shape::Rect, {0, 0}, {1, 0.5f}, kWhite);
+    HoldLook(s, {{AnimProp::Scale, 2},
+                 {AnimProp::OffsetX, 3},
+                 {AnimProp::Alpha, 0.5f},
+                 {AnimProp::Rotation, 90}});
+    Draw();
+    // Moved 3 right, 2 x 1 turned upright to 1 x 2, half transparent over black.
+    EXPECT_NEAR(Brightness(AtWorld(3, 0.8f)), 128, 3);
+    EXPECT_EQ(Brightness(AtWorld(3.8f, 0)), 0);
+    EXPECT_EQ(Brightness(AtWorld(0, 0)), 0);
+}
+
+TEST_F(DrawTest, ShapesCoverTheirOutlines) {
+    // Points in the shape's box, -1 to 1 on each axis.
+    struct Probe {
+        float x, y;
+        bool filled;
+    };
+    struct Case {
+        Shape shape;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {Shape::Rect, {{0, 0, true}, {0.9f, 0.9f, true}, {1.1f, 0, false}}},
+        {Shape::RoundRect, {{0, 0, true}, {0.9f, 0, true}, {0.97f, 0.97f, false}}},
+        {Shape::Circle, {{0, 0, true}, {0.93f, 0, true}, {0.8f, 0.8f, false}}},
+        {Shape::Ring, {{0, 0, false}, {0.5f, 0, false}, {0.94f, 0, true}, {0, -0.94f, true}}},
+        {Shape::Cross,
+         {{0, 0, true},
+          {0.7f, 0.7f, true},
+          {-0.7f, 0.7f, true},
+          {0, 0.8f, false},
+          {0.8f, 0, false}}},
+        {Shape::Equals, {{0, 0, false}, {0, 0.48f, true}, {0, -0.48f, true}, {0, 0.9f, false}}},
+        {Shape::Heart,
+         {{0, 0, true},
+          {0.5f, 0.5f, true},
+          {-0.5f, 0.5f, true},
+          {0, 0.8f, false},
+          {0, -0.9f, true},
+          {0.9f, -0.8f, false}}},
+        {Shape::None, {{0, 0, false}}},
+    };
+    constexpr float kHalf = 2.5f;  // world units: a 90-pixel box
+    for (const Case& c : cases) {
+        GameObject& s = Sprite(c.shape, {}, {2 * kHalf, 2 * kHalf}, kWhite);
+        Draw();
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(Brightness(AtWorld(p.x * kHalf, p.y * kHalf)) > 200, p.filled)
+                << "shape " << static_cast<int>(c.shape) << " at " << p.x << "," << p.y;
+        s.SetActive(false);
+    }
+}
+
+TEST_F(DrawTest, RoundEdgesAreSoftenedAndStraightEdgesStayCrisp) {
+    // One world unit is 18 pixels: this square spans pixels 151 to 168.
+    Sprite(Shape::Rect, {0, 0}, {1, 1}, kWhite);
+    Sprite(Shape::Circle, {-5, 0}, {4.3f, 4.3f}, kWhite);
+    Draw();
+    // Across the square, each edge takes at most one in-between pixel.
+    int full = 0, partial = 0;
+    for (int x = 140; x < 180; ++x) {
+        int b = Brightness(At(x, 90));
+        full += b == 255;
+        partial += b > 0 && b < 255;
+    }
+    EXPECT_GE(full, 17);
+    EXPECT_LE(partial, 2);
+    partial = 0;
+    for (int x = 0; x < 160; ++x)
+        for (int y = 0; y < H; ++y) {
+            int b = Brightness(At(x, y));
+            partial += b > 20 && b < 235;
+        }
+    EXPECT_GT(partial, 40) << "the disc's edge has no in-between pixels";
+}
+
+TEST_F(DrawTest, InterfaceSitsOnItsAnchorsAboveTheWorld) {
+    Sprite(Shape::Rect, {}, {40, 20}, kBlue, 100);  // the whole screen, high order
+    // The canvas scale here is 0.25: 80 reference pixels are 20 on screen.
+    Widget(Shape::Rect, {0.5f, 1}, {0, -40}, {80, 80}, kRed);
+    Widget(Shape::Rect, {0, 0}, {40, 40}, {80, 80}, kRed);
+    Draw();
+    EXPECT_TRUE(IsRed(At(160, H - 10)));
+    EXPECT_TRUE(IsRed(At(10, 10)));
+    EXPECT_TRUE(IsBlue(At(160, 10)));
+    EXPECT_TRUE(IsBlue(At(10, H - 10)));
+}
+
+TEST_F(DrawTest, IrisCoversAllButItsOpening) {
+    struct Case {
+        float reveal;
+        bool centreCovered, cornerCovered;
+    } cases[] = {{0, true, true}, {0.5f, false, true}, {1, false, false}};
+    Sprite(Shape::Rect, {}, {40, 20}, kWhite);
+    for (const Case& c : cases) {
+        GameObject& iris = Widget(Shape::Iris, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, 1});
+        HoldLook(iris, {{AnimProp::Reveal, c.reveal}});
+        Draw();
+        EXPECT_EQ(Brightness(At(160, 90)) == 0, c.centreCovered) << "reveal " << c.reveal;
+        EXPECT_EQ(Brightness(At(2, 2)) == 0, c.cornerCovered) << "reveal " << c.reveal;
+        EXPECT_EQ(Brightness(At(W - 3, H - 3)) == 0, c.cornerCovered) << "reveal " << c.reveal;
+        iris.SetActive(false);
+    }
+}
+
+TEST_F(DrawTest, TextIsDrawnInItsColourWhereItsAlignmentPutsIt) {
+    if (!fonts.available()) GTEST_SKIP() << "no font on this machine";
+    struct Case {
+        TextAlign align;
+        int inkFrom, inkTo;  // pixel columns where the ink must be
+    } cases[] = {
+        {TextAlign::Left, 10, 100}, {TextAlign::Center, 120, 200}, {TextAlign::Right, 220, 310}};
+    for (const Case& c : cases) {
+        GameObject& label = Label("42", c.align, kRed);
+        Draw();
+        EXPECT_GT(InkIn(c.inkFrom, c.inkTo), 100) << "align " << static_cast<int>(c.align);
+        EXPECT_EQ(InkIn(0, W), InkIn(c.inkFrom, c.inkTo));
+        bool red = false;
+        for (int x = c.inkFrom; x < c.inkTo && !red; ++x)
+            for (int y = 0; y < H && !red; ++y) red = IsRed(At(x, y));
+        EXPECT_TRUE(red);
+        label.SetActive(false);
+    }
+}
+
+TEST_F(DrawTest, FadedOutTextDrawsNothing) {
+    GameObject& label = Label("hidden", TextAlign::Center, kWhite);
+    HoldLook(label, {{AnimProp::Alpha, 0}});
+    Draw();
+    EXPECT_EQ(InkIn(0, W), 0);
+}
+
+TEST_F(DrawTest, RenderedTextsAreReusedAndTheirNumberStaysBounded) {
+    if (!fonts.available()) GTEST_SKIP() << "no font on this machine";
+    GameObject& label = Label("0s", TextAlign::Center, kWhite);
+    for (int i = 0; i < 3; ++i) Draw();
+    EXPECT_EQ(fonts.textureCount(), 1u);
+    // A countdown shows a new text every second for a long match.
+    for (int i = 0; i < 400; ++i) {
+        label.GetComponent<Text>()->SetText(std::to_string(i) + "s");
+        Draw();
+    }
+    EXPECT_LE(fonts.textureCount(), 256u);
+    EXPECT_GT(InkIn(0, W), 0);
+}
+
+}  // namespace
+}  // namespace rally

@@ -1,0 +1,58 @@
+// Opening a match scene first (--scene 2 or 3), then leaving it: the menu comes back as
+// it does after that mode was started from it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/game.h"
+#include "match/game_data.h"
+#include "platform/engine.h"
+#include "platform/headless/headless.h"
+#include "scenes/scenes.h"
+
+namespace rally::testing {
+namespace {
+
+TEST(FirstScene, LeavingAMatchOpenedFirstShowsItsModeAndNoIntro) {
+    struct Case {
+        int scene;
+        bool timer;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {scenes::TimerMatch,
+         true,
+         {"TimerModeHighlight", "LeftTimerBadge"},
+         {"KnockoutModeHighlight", "LeftKnockoutBadge"}},
+        {scenes::KnockoutMatch,
+         false,
+         {"KnockoutModeHighlight", "LeftKnockoutBadge"},
+         {"TimerModeHighlight", "LeftTimerBadge"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GameData::ResetRun();
+        Engine e;
+        HeadlessRunner run{e};
+        RegisterScenes(e);
+        OpenFirstScene(e, c.scene);
+        run.Step();
+        ASSERT_EQ(e.activeScene(), c.scene);
+
+        e.input().BackKey();
+        ASSERT_TRUE(run.RunUntil([&] { return e.activeScene() == scenes::Menu; }, 2));
+        run.Step();
+
+        const GameData& gd = *GameData::registered();
+        EXPECT_EQ(gd.gamemodetimer, c.timer);
+        EXPECT_FALSE(gd.isstart);
+        EXPECT_FALSE(e.Find("IntroLogo")->activeInHierarchy());
+        for (const auto& n : c.shown) EXPECT_TRUE(e.Find(n)->activeInHierarchy()) << n;
+        for (const auto& n : c.hidden) EXPECT_FALSE(e.Find(n)->activeInHierarchy()) << n;
+        GameData::ResetRun();
+    }
+}
+
+}  // namespace
+}  // namespace rally::testing
