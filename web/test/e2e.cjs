@@ -164,6 +164,14 @@ async function main() {
   const logs = [];
   let ok = false;
   try {
+    // The page's vibrations are noted rather than made.
+    await context.addInitScript(() => {
+      window.__vibrations = [];
+      Object.defineProperty(Navigator.prototype, 'vibrate', {
+        configurable: true,
+        value: (ms) => { window.__vibrations.push(ms); return true; },
+      });
+    });
     const page = context.pages()[0] || (await context.newPage());
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => logs.push(m.type() + ': ' + m.text()));
@@ -201,6 +209,12 @@ async function main() {
     const match = await waitFor(page, (e) => e.event === 'scene' && (e.index === 2 || e.index === 3), 5000,
                                 'a match scene');
     await sleep(1000);
+    // The first touch let the page's sound start.
+    const audio = await page.evaluate(() => {
+      const c = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+      return c ? c.state : 'none';
+    });
+    if (audio !== 'running') fail('the sound is not running after a touch: ' + audio);
     const matchPng = await shoot(page, out, 'match');
     const events = await traceEvents(page);
     const colourOf = (name) => {
@@ -238,6 +252,11 @@ async function main() {
       ys.push(box.y + box.h / 2);
     }
     if (!(ys[0] + 60 < ys[1])) fail(`the paddle did not follow the finger: centre y ${ys[0]} then ${ys[1]}`);
+
+    // A contact or a miss vibrates the phone.
+    const buzz = await waitFor(page, (e) => e.event === 'vibrate' && e.t > match.t, 15000, 'a vibration');
+    const made = await page.evaluate(() => window.__vibrations);
+    if (!made.includes(buzz.ms)) fail(`the page did not vibrate ${buzz.ms} ms: ${JSON.stringify(made)}`);
 
     // The phone's Back button leaves the match for the menu.
     await page.goBack({ waitUntil: 'commit' }).catch(() => {});
@@ -279,8 +298,8 @@ async function main() {
 
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
-    console.log('PASS: splash, menu, start by touch, paddles and ball, finger drag, Back, ' +
-                'setting kept across a reload, landscape hint; screenshots in ' + out);
+    console.log('PASS: splash, menu, start by touch, sound, paddles and ball, finger drag, vibration, ' +
+                'Back, setting kept across a reload, landscape hint; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
     await context.close().catch(() => {});

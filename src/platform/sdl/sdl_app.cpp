@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "platform/sdl/sdl_input.h"
@@ -95,6 +96,102 @@ bool OpenWindow(Window& w, const SdlOptions& o) {
     return w.renderer != nullptr;
 }
 
+// One run in the window: all that the loop keeps from one frame to the next.
+struct Session {
+    Session(Engine& engine, const SdlOptions& options) : e(engine), o(options) {}
+    // Takes the events so far and, unless the game is held, runs and draws one
+    // frame. False once the run is over.
+    bool Step();
+    // Until the next frame is due or, while held, until an event comes.
+    void Wait();
+    // The screenshot, if asked for: the exit status.
+    int Finish();
+
+    Engine& e;
+    const SdlOptions o;
+    Window w;
+    FontCache fonts;  // after the window: its textures go before the renderer
+    SdlInputMapper mapper;
+    Lifecycle life;
+    FrameClock clock{1.0 / 60};
+    SdlViewSize view;
+    double start = 0;
+    bool held = false, wasPaused = false, redraw = false;
+};
+
+bool Session::Step() {
+    bool running = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT || ev.type == SDL_APP_TERMINATING) running = false;
+        life.Handle(ev);
+        if (ev.type == SDL_WINDOWEVENT) {
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    view = Measure(w);
+                    e.screen().RequestSize(view.pixelW, view.pixelH);
+                    redraw = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    redraw = true;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET)
+            fonts.DropTextures();
+        mapper.Handle(ev, e.input(), view);
+    }
+    if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
+
+    held = life.paused();
+    if (held) {
+        // Held: no frames run. Fingers and the button are let go, so nothing
+        // stays pressed behind the user's back.
+        if (!wasPaused) mapper.ReleaseAll(e.input());
+        wasPaused = true;
+        if (redraw) {
+            DrawFrame(e, w.renderer, fonts);
+            SDL_RenderPresent(w.renderer);
+            redraw = false;
+        }
+        return true;
+    }
+    if (wasPaused) clock.Restart();  // back with one ordinary frame, no leap
+    wasPaused = false;
+
+    e.RunFrame(clock.Tick(Now()));
+    if (e.quitRequested()) return false;
+    DrawFrame(e, w.renderer, fonts);
+    SDL_RenderPresent(w.renderer);
+    redraw = false;
+    return true;
+}
+
+void Session::Wait() {
+    if (held)
+        SDL_WaitEventTimeout(nullptr, 100);
+    else
+        SleepUntil(clock.nextFrameAt());
+}
+
+int Session::Finish() {
+    if (o.screenshot.empty()) return 0;
+    DrawFrame(e, w.renderer, fonts);
+    if (SaveScreenshot(w.renderer, o.screenshot)) return 0;
+    std::fprintf(stderr, "rally: cannot write the screenshot %s: %s\n", o.screenshot.c_str(),
+                 SDL_GetError());
+    return 1;
+}
+
+// Runs the session until it is over: its exit status.
+int RunLoop(std::unique_ptr<Session> s);
+
 }  // namespace
 
 std::string SdlPrefPath() {
@@ -113,83 +210,68 @@ int RunSdl(Engine& e, const SdlOptions& o) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
-    Window w;
-    if (!OpenWindow(w, o)) {
+    auto s = std::make_unique<Session>(e, o);
+    if (!OpenWindow(s->w, o)) {
         std::fprintf(stderr, "rally: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
-    FontCache fonts;
-    SdlInputMapper mapper;
-    Lifecycle life;
-    FrameClock clock(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
-    SdlViewSize view = Measure(w);
-    e.screen().RequestSize(view.pixelW, view.pixelH);
-
-    const double start = Now();
-    bool running = true, wasPaused = false, redraw = false;
-    while (running) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT || ev.type == SDL_APP_TERMINATING) running = false;
-            life.Handle(ev);
-            if (ev.type == SDL_WINDOWEVENT) {
-                switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        view = Measure(w);
-                        e.screen().RequestSize(view.pixelW, view.pixelH);
-                        redraw = true;
-                        break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                        redraw = true;
-                        break;
-                    case SDL_WINDOWEVENT_MOVED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                        clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
-                        break;
-                    default:
-                        break;
-                }
-            }
-            if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET)
-                fonts.DropTextures();
-            mapper.Handle(ev, e.input(), view);
-        }
-        if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) break;
-
-        if (life.paused()) {
-            // Held: no frames run. Fingers and the button are let go, so nothing
-            // stays pressed behind the user's back.
-            if (!wasPaused) mapper.ReleaseAll(e.input());
-            wasPaused = true;
-            if (redraw) {
-                DrawFrame(e, w.renderer, fonts);
-                SDL_RenderPresent(w.renderer);
-                redraw = false;
-            }
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-        if (wasPaused) clock.Restart();  // back with one ordinary frame, no leap
-        wasPaused = false;
-
-        e.RunFrame(clock.Tick(Now()));
-        if (e.quitRequested()) break;
-        DrawFrame(e, w.renderer, fonts);
-        SDL_RenderPresent(w.renderer);
-        redraw = false;
-        SleepUntil(clock.nextFrameAt());
-    }
-
-    int code = 0;
-    if (!o.screenshot.empty()) {
-        DrawFrame(e, w.renderer, fonts);
-        if (!SaveScreenshot(w.renderer, o.screenshot)) {
-            std::fprintf(stderr, "rally: cannot write the screenshot %s: %s\n",
-                         o.screenshot.c_str(), SDL_GetError());
-            code = 1;
-        }
-    }
-    return code;  // the fonts' textures go before the window's renderer
+    s->clock.SetPeriod(1.0 / TargetFps(DisplayHz(s->w.window), o.maxFps));
+    s->view = Measure(s->w);
+    e.screen().RequestSize(s->view.pixelW, s->view.pixelH);
+    s->start = Now();
+    return RunLoop(std::move(s));
 }
 
 }  // namespace rally
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace rally {
+namespace {
+
+// A phone's browser vibrates through the page: SDL has no haptic device there.
+class PageVibrator : public Device {
+  public:
+    void Vibrate(int milliseconds) override {
+        if (milliseconds > 0)
+            EM_ASM(
+                {
+                    if (navigator.vibrate) navigator.vibrate($0);
+                },
+                milliseconds);
+    }
+};
+
+// A page must never block: the browser calls one step a display frame, and
+// RunSdl does not come back (the session lives on in the page).
+void BrowserFrame(void* session) {
+    auto* s = static_cast<Session*>(session);
+    if (s->Step()) return;
+    emscripten_cancel_main_loop();
+    delete s;
+    // A page cannot close itself; it tells the player instead.
+    EM_ASM(if (Module.onQuit) Module.onQuit(););
+}
+
+int RunLoop(std::unique_ptr<Session> s) {
+    static PageVibrator vibrator;
+    s->e.vibrator().SetDevice(&vibrator);
+    emscripten_set_main_loop_arg(BrowserFrame, s.release(), 0, 1);
+    return 0;
+}
+
+}  // namespace
+}  // namespace rally
+#else
+namespace rally {
+namespace {
+
+int RunLoop(std::unique_ptr<Session> s) {
+    while (s->Step()) s->Wait();
+    return s->Finish();
+}
+
+}  // namespace
+}  // namespace rally
+#endif
