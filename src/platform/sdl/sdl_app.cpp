@@ -149,11 +149,12 @@ bool Session::Step() {
     }
     if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
 
+    const bool heldAWhile = life.TakeHeld();
     held = life.paused();
+    // Held: no frames run. Fingers and the button are let go, so nothing
+    // stays pressed behind the user's back.
+    if (heldAWhile && !wasPaused) mapper.ReleaseAll(e.input());
     if (held) {
-        // Held: no frames run. Fingers and the button are let go, so nothing
-        // stays pressed behind the user's back.
-        if (!wasPaused) mapper.ReleaseAll(e.input());
         wasPaused = true;
         if (redraw) {
             DrawFrame(e, w.renderer, fonts);
@@ -162,7 +163,7 @@ bool Session::Step() {
         }
         return true;
     }
-    if (wasPaused) clock.Restart();  // back with one ordinary frame, no leap
+    if (wasPaused || heldAWhile) clock.Restart();  // back with one ordinary frame, no leap
     wasPaused = false;
 
     e.RunFrame(clock.Tick(Now()));

@@ -19,6 +19,18 @@ double FrameClock::Tick(double now) {
 }
 
 bool Lifecycle::Handle(const SDL_Event& ev) {
+    bool lifecycle = Note(ev);
+    heldSince_ = heldSince_ || paused();
+    return lifecycle;
+}
+
+bool Lifecycle::TakeHeld() {
+    bool held = heldSince_ || paused();
+    heldSince_ = false;
+    return held;
+}
+
+bool Lifecycle::Note(const SDL_Event& ev) {
     switch (ev.type) {
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {

@@ -34,8 +34,14 @@ class Lifecycle {
     // Takes note of a window, application or press event; true for the first two.
     bool Handle(const SDL_Event& ev);
     bool paused() const { return focusLost_ || minimised_ || background_; }
+    // Whether the game was held at any moment since the last call, now
+    // included. A browser hands a hidden page's "hidden" and "shown" over
+    // together, on its first frame back; that pause counts as well.
+    bool TakeHeld();
 
   private:
+    bool Note(const SDL_Event& ev);
+    bool heldSince_ = false;
     bool focusLost_ = false;
     bool minimised_ = false;
     bool background_ = false;

@@ -100,6 +100,21 @@ TEST(LifecycleTest, PausedWhileAnyReasonHolds) {
     }
 }
 
+TEST(LifecycleTest, APauseOverBeforeTheNextFrameStillCounts) {
+    Lifecycle life;
+    EXPECT_FALSE(life.TakeHeld());
+    // A browser's hidden page: both events arrive on its first frame back.
+    life.Handle(Window(SDL_WINDOWEVENT_HIDDEN));
+    life.Handle(Window(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_FALSE(life.paused());
+    EXPECT_TRUE(life.TakeHeld());
+    EXPECT_FALSE(life.TakeHeld()) << "taken once";
+    // Still held: every frame says so.
+    life.Handle(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(life.TakeHeld());
+    EXPECT_TRUE(life.TakeHeld());
+}
+
 TEST(TargetFpsTest, TheDisplaysRateCapped) {
     struct Case {
         int hz, cap, fps;
