@@ -271,6 +271,16 @@ async function main() {
     const stored = await waitFor(page, (e) => e.event === 'store' && e.key === 'v' && e.t > back.t, 3000,
                                  'the vibration setting to be stored');
     await sleep(1000);  // the page saves to IndexedDB after the write
+
+    // Quit: a page cannot close, so it says the game is over.
+    const quit = toPage(await findControl(back.t, ['quit', 'exit']));
+    await page.touchscreen.tap(quit.x, quit.y);
+    await page.waitForFunction(() => /Thanks for playing/.test(document.getElementById('status').textContent) &&
+                               getComputedStyle(document.getElementById('status')).display !== 'none',
+                               null, { timeout: 5000 })
+      .catch(() => fail('no word from the page after Quit'));
+    await shoot(page, out, 'quit');
+
     await page.reload();
     await waitFor(page, (e) => e.event === 'scene' && e.index === 0, 60000, 'the splash after reload');
     const kept = await page.evaluate(() => {
@@ -299,7 +309,7 @@ async function main() {
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
     console.log('PASS: splash, menu, start by touch, sound, paddles and ball, finger drag, vibration, ' +
-                'Back, setting kept across a reload, landscape hint; screenshots in ' + out);
+                'Back, quit, setting kept across a reload, landscape hint; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
     await context.close().catch(() => {});

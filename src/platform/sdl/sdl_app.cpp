@@ -235,12 +235,7 @@ namespace {
 class PageVibrator : public Device {
   public:
     void Vibrate(int milliseconds) override {
-        if (milliseconds > 0)
-            EM_ASM(
-                {
-                    if (navigator.vibrate) navigator.vibrate($0);
-                },
-                milliseconds);
+        if (milliseconds > 0) EM_ASM(if (navigator.vibrate) navigator.vibrate($0), milliseconds);
     }
 };
 
