@@ -188,7 +188,7 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    batch.Begin(r);
+    batch.Begin(r, &fonts.shapes());
     FrameDrawer d(e, r, fonts, batch);
     d.World();
     d.Interface();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/sdl/sdl_shape_cache.h"
+
 namespace rally::sdl {
 
 namespace {
@@ -215,13 +217,14 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     if (c.a == 0 || w <= 0 || h <= 0) return;
     const float ext = m.Extent(w, h);
     if (ext < 0.05f) return;
+    if (shape == Shape::Rect && FillUprightRect(w, h, m, c)) return;
+    if (Cached(shape, w, h, m, c)) return;
     const SDL_FPoint centre = m(0, 0);
     switch (shape) {
         case Shape::None:
         case Shape::Iris:  // needs the screen; the renderer calls FillIris
             return;
         case Shape::Rect:
-            if (FillUprightRect(w, h, m, c)) return;
             loop_ = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2), m(-w / 2, h / 2)};
             break;
         case Shape::RoundRect:
@@ -266,6 +269,12 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     }
     Dedupe(loop_);
     FillStar(loop_, centre, c);
+}
+
+bool GeometryBatch::Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
+    if (!cache_ || !renderer_) return false;
+    Flush();  // what came before stays underneath
+    return cache_->Draw(renderer_, shape, w, h, m, c);
 }
 
 void GeometryBatch::FillOpaque(const SDL_Rect& r, SDL_Color c) {
@@ -317,8 +326,9 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     FillBand(loop_, loop2_, c);
 }
 
-void GeometryBatch::Begin(SDL_Renderer* r) {
+void GeometryBatch::Begin(SDL_Renderer* r, ShapeCache* cache) {
     renderer_ = r;
+    cache_ = cache;
     vertices_.clear();
     indices_.clear();
 }

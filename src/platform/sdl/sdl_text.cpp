@@ -108,6 +108,7 @@ bool FontCache::TakeMissingFontNotice() {
 }
 
 void FontCache::DropTextures() {
+    shapes_.Drop();
     for (auto& [key, l] : lines_)
         if (l.line.texture) SDL_DestroyTexture(l.line.texture);
     lines_.clear();

@@ -1,12 +1,16 @@
 #pragma once
 // Text for the SDL backend: DejaVu Sans (regular and bold) through SDL2_ttf,
-// with rendered lines kept as white textures that the renderer tints.
+// with rendered lines kept as white textures that the renderer tints. It also
+// holds the rasterized shapes, so one object owns every texture made for the
+// renderer and lets them all go together.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/sdl/sdl_shape_cache.h"
 
 namespace rally {
 
@@ -26,8 +30,11 @@ class FontCache {
     // there is no font or nothing to draw. Valid until the next Get().
     const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold);
     // Marks the start of a frame, for evicting what has not been used lately.
-    void BeginFrame() { ++frame_; }
-    // Drops every texture (the renderer lost them, or is going away).
+    void BeginFrame() {
+        ++frame_;
+        shapes_.BeginFrame();
+    }
+    // Drops every texture, shapes too (the renderer lost them, or is going away).
     void DropTextures();
 
     bool available() const { return !regular_.empty(); }
@@ -35,6 +42,7 @@ class FontCache {
     // True once, the first time it is asked while no font was found.
     bool TakeMissingFontNotice();
     size_t textureCount() const { return lines_.size(); }
+    sdl::ShapeCache& shapes() { return shapes_; }
 
     // A usable font file: DejaVu Sans (Bold) where the system keeps it, else any
     // TrueType font found under the usual folders; "" when there is none.
@@ -59,6 +67,7 @@ class FontCache {
     long frame_ = 0;
     std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
     std::map<std::pair<int, bool>, CachedFont> fonts_;
+    sdl::ShapeCache shapes_;
 };
 
 }  // namespace rally
