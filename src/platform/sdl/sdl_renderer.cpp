@@ -185,10 +185,8 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
     // Kept between frames so the vertex buffers do not grow again every frame.
     thread_local sdl::GeometryBatch batch;
     fonts.BeginFrame();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     batch.Begin(r, &fonts.shapes());
+    batch.ClearFirst({0, 0, 0, 255});
     FrameDrawer d(e, r, fonts, batch);
     d.World();
     d.Interface();

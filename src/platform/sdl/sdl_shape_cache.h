@@ -26,6 +26,9 @@ class ShapeCache {
     // Draws what GeometryBatch::FillShape would, through a cached texture on
     // `r`; false when the shape is better drawn as triangles.
     bool Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // An upright rectangle in SDL pixels, its edges anywhere: whole pixels
+    // filled or blitted plainly, edge pixels at the share of them it covers.
+    void FillRect(SDL_Renderer* r, float x0, float y0, float x1, float y1, SDL_Color c);
     // Marks the start of a frame, for evicting what has not been used lately.
     void BeginFrame() { ++frame_; }
     // Drops every texture (the renderer lost them, or is going away).
@@ -41,12 +44,19 @@ class ShapeCache {
     };
     // Shape, size and turn as raw bits, the quarter pixel, the colour.
     using Key = std::array<std::uint32_t, 9>;
+    // `rect` in one colour at `alpha`: a plain fill when opaque, else blits
+    // of an opaque tile at that alpha, which software blends several times
+    // faster than a blended fill.
+    void Solid(const SDL_Rect& rect, SDL_Color c, Uint8 alpha);
+    SDL_Texture* Tile(SDL_Color c);
+    void Use(SDL_Renderer* r);
     Entry Make(Shape shape, float w, float h, const Affine& m, SDL_Color c, float fx, float fy);
     void Evict();
 
     SDL_Renderer* renderer_ = nullptr;
     long frame_ = 0;
     std::map<Key, Entry> entries_;
+    std::map<std::uint32_t, SDL_Texture*> tiles_;  // by colour
     GeometryBatch raster_;
 };
 
