@@ -26,6 +26,7 @@ struct Run {
     int from, to;
     float cover;
 };
+// Whole pixels make one run: a fill across whole rows is one memset.
 int Runs(float lo, float hi, Run out[3]) {
     const float a = std::floor(lo), b = std::floor(hi);
     const int ia = static_cast<int>(a), ib = static_cast<int>(b);
@@ -33,9 +34,12 @@ int Runs(float lo, float hi, Run out[3]) {
         out[0] = {ia, ia + 1, hi - lo};
         return 1;
     }
-    int n = 0;
-    out[n++] = {ia, ia + 1, a + 1 - lo};
-    if (ib > ia + 1) out[n++] = {ia + 1, ib, 1};
+    int n = 0, full = ia;
+    if (lo > a) {
+        out[n++] = {ia, ia + 1, a + 1 - lo};
+        full = ia + 1;
+    }
+    if (ib > full) out[n++] = {full, ib, 1};
     if (hi > b) out[n++] = {ib, ib + 1, hi - b};
     return n;
 }
