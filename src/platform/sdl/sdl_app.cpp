@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/sdl/sdl_input.h"
@@ -21,17 +22,41 @@ double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
 }
 
-// Sleeps most of the way, then yields for the last fraction of a millisecond:
-// plain sleeps overshoot by more than a 144 Hz frame can spare.
+// Sleeps until `t`, waking a little early by how late sleeps have been coming
+// back, and yields only for that last bit: a plain sleep can overshoot more
+// than a 144 Hz frame spares (coarse timers elsewhere), while spinning for a
+// fixed slice on every frame costs a few per cent of a core for nothing.
 void SleepUntil(double t) {
+    static double lateness = 0.0005;  // a running estimate of a sleep's overshoot
     for (;;) {
-        double left = t - Now();
+        const double now = Now(), left = t - now;
         if (left <= 0) return;
-        if (left > 0.0003)
-            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0002));
-        else
+        if (left > lateness) {
+            const double want = left - lateness;
+            std::this_thread::sleep_for(std::chrono::duration<double>(want));
+            const double over = std::max(Now() - now - want, 0.0);
+            lateness = std::clamp(0.9 * lateness + 0.1 * over * 1.5, 0.00005, 0.004);
+        } else {
             std::this_thread::yield();
+        }
     }
+}
+
+// True for a GL that rasterizes on the CPU (llvmpipe under Xvfb or in a
+// virtual machine): it spends many times what SDL's own software renderer
+// does on the same flat 2D frame.
+bool SoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, soft)) return true;
+    return false;
 }
 
 // Owns the window and its renderer, and the video subsystem they live on.
@@ -91,6 +116,14 @@ bool OpenWindow(Window& w, const SdlOptions& o) {
     // No vsync: the loop paces itself, so a display that ignores the request
     // or blocks oddly changes nothing.
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    // A renderer asked for by name is kept, whatever it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (w.renderer && !(asked && *asked) && SoftwareGl(w.renderer)) {
+        SDL_DestroyRenderer(w.renderer);
+        w.renderer = nullptr;
+        // The window's own pixels, not a GL texture standing in for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     return w.renderer != nullptr;
 }
@@ -127,6 +160,7 @@ int RunSdl(Engine& e, const SdlOptions& o) {
 
     const double start = Now();
     bool running = true, wasPaused = false, redraw = false;
+    long presented = 0;
     while (running) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -177,6 +211,7 @@ int RunSdl(Engine& e, const SdlOptions& o) {
         DrawFrame(e, w.renderer, fonts);
         SDL_RenderPresent(w.renderer);
         redraw = false;
+        if (o.frames > 0 && ++presented >= o.frames) break;
         SleepUntil(clock.nextFrameAt());
     }
 
