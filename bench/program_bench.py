@@ -43,6 +43,24 @@ def run_once(cmd, env):
     return wall, ru.ru_maxrss, ru.ru_utime + ru.ru_stime, p.returncode
 
 
+def cpu_seconds(pid):
+    """utime + stime of a running process, from /proc/<pid>/stat."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def play_cpu(cmd, env, warm, play):
+    """CPU share of cmd over `play` seconds, counted from `warm` seconds after its start."""
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(warm)
+    c0, t0 = cpu_seconds(p.pid), time.perf_counter()
+    time.sleep(play)
+    c1, t1 = cpu_seconds(p.pid), time.perf_counter()
+    _, status, ru = os.wait4(p.pid, 0)
+    return c1 - c0, t1 - t0, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
 def median_runs(cmd, env, n):
     runs = [run_once(cmd, env) for _ in range(n)]
     failed = [r[3] for r in runs if r[3] != 0]
@@ -93,9 +111,11 @@ def main():
             note = "" if rc == 0 else f"   (exit status {rc})"
             print(f"{name:<22}{t * 1000:>12.1f}{t / bare_t:>9.2f}{rss / 1024:>17.1f}{rss / bare_rss:>9.2f}{note}")
 
-        wall, rss, cpu, rc = run_once([rally, "--scene", "2", "--seconds", str(a.play)] + common, env)
+        warm = 2.0  # start-up and the opening transition are not play
+        cpu, wall, rss, rc = play_cpu([rally, "--scene", "2", "--seconds", str(warm + a.play + 1)] + common,
+                                      env, warm, a.play)
         print()
-        print(f"Timer match played in the window for {a.play:g} s")
+        print(f"Timer match played in the window at 60 frames a second: {a.play:g} s, from {warm:g} s after start")
         print(f"{'wall (s)':>10}{'CPU (s)':>10}{'CPU use (% of one core)':>26}{'peak RSS (MiB)':>17}")
         note = "" if rc == 0 else f"   (exit status {rc})"
         print(f"{wall:>10.2f}{cpu:>10.3f}{100 * cpu / wall:>26.1f}{rss / 1024:>17.1f}{note}")

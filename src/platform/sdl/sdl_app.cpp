@@ -22,24 +22,11 @@ double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
 }
 
-// Sleeps until `t`, waking a little early by how late sleeps have been coming
-// back, and yields only for that last bit: a plain sleep can overshoot more
-// than a 144 Hz frame spares (coarse timers elsewhere), while spinning for a
-// fixed slice on every frame costs a few per cent of a core for nothing.
+// Sleeps until `t`. No spinning for the last bit: the schedule is absolute,
+// so a sleep that wakes a little late delays one frame, never the ones after.
 void SleepUntil(double t) {
-    static double lateness = 0.0005;  // a running estimate of a sleep's overshoot
-    for (;;) {
-        const double now = Now(), left = t - now;
-        if (left <= 0) return;
-        if (left > lateness) {
-            const double want = left - lateness;
-            std::this_thread::sleep_for(std::chrono::duration<double>(want));
-            const double over = std::max(Now() - now - want, 0.0);
-            lateness = std::clamp(0.9 * lateness + 0.1 * over * 1.5, 0.00005, 0.004);
-        } else {
-            std::this_thread::yield();
-        }
-    }
+    for (double left = t - Now(); left > 0; left = t - Now())
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
 // True for a GL that rasterizes on the CPU (llvmpipe under Xvfb or in a
