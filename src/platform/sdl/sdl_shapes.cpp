@@ -303,7 +303,8 @@ void GeometryBatch::ClearNow(const SDL_Rect* keep) {
     if (!clearPending_ || !renderer_) return;
     clearPending_ = false;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColour_.r, clearColour_.g, clearColour_.b, clearColour_.a);
+    SDL_SetRenderDrawColor(renderer_, clearColour_.r, clearColour_.g, clearColour_.b,
+                           clearColour_.a);
     int rw = 0, rh = 0;
     SDL_Rect k{};
     if (keep && SDL_GetRendererOutputSize(renderer_, &rw, &rh) == 0) {

@@ -151,8 +151,7 @@ const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, 
     if (it == lines_.end()) {
         Line line;
         if (TTF_Font* f = Font(px, bold)) {
-            SDL_Surface* s =
-                TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), colour, 0);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), colour, 0);
             if (s) {
                 line.texture = SDL_CreateTextureFromSurface(r, s);
                 line.w = s->w;

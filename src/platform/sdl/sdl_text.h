@@ -29,8 +29,7 @@ class FontCache {
     };
     // The texture of `text` at `px` pixels in `colour` for `r`, made on first
     // use; null when there is no font or nothing to draw. Valid until the next Get().
-    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold,
-                    SDL_Color colour);
+    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold, SDL_Color colour);
     // Marks the start of a frame, for evicting what has not been used lately.
     void BeginFrame() {
         ++frame_;
