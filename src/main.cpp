@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     so.height = o.height;
     so.fullscreen = o.fullscreen;
     so.seconds = o.seconds > 0 ? o.seconds : 0;
+    so.frames = o.frames > 0 ? o.frames : 0;
     rally::SdlDevice device(engine);  // sound, vibration and log lines
     engine.SetDevice(&device);
     rally::OpenFirstScene(engine, o.scene);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -22,17 +23,28 @@ double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
 }
 
-// Sleeps most of the way, then yields for the last fraction of a millisecond:
-// plain sleeps overshoot by more than a 144 Hz frame can spare.
+// Sleeps until `t`. No spinning for the last bit: the schedule is absolute,
+// so a sleep that wakes a little late delays one frame, never the ones after.
 void SleepUntil(double t) {
-    for (;;) {
-        double left = t - Now();
-        if (left <= 0) return;
-        if (left > 0.0003)
-            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0002));
-        else
-            std::this_thread::yield();
-    }
+    for (double left = t - Now(); left > 0; left = t - Now())
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+// True for a GL that rasterizes on the CPU (llvmpipe under Xvfb or in a
+// virtual machine): it spends many times what SDL's own software renderer
+// does on the same flat 2D frame.
+bool SoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, soft)) return true;
+    return false;
 }
 
 // Owns the window and its renderer, and the video subsystem they live on.
@@ -92,6 +104,14 @@ bool OpenWindow(Window& w, const SdlOptions& o) {
     // No vsync: the loop paces itself, so a display that ignores the request
     // or blocks oddly changes nothing.
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    // A renderer asked for by name is kept, whatever it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (w.renderer && !(asked && *asked) && SoftwareGl(w.renderer)) {
+        SDL_DestroyRenderer(w.renderer);
+        w.renderer = nullptr;
+        // The window's own pixels, not a GL texture standing in for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     return w.renderer != nullptr;
 }
@@ -117,6 +137,7 @@ struct Session {
     SdlViewSize view;
     double start = 0;
     bool held = false, wasPaused = false, redraw = false;
+    long presented = 0;
 };
 
 bool Session::Step() {
@@ -171,7 +192,7 @@ bool Session::Step() {
     DrawFrame(e, w.renderer, fonts);
     SDL_RenderPresent(w.renderer);
     redraw = false;
-    return true;
+    return !(o.frames > 0 && ++presented >= o.frames);
 }
 
 void Session::Wait() {

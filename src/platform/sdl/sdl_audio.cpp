@@ -23,6 +23,7 @@ SdlDevice::SdlDevice(Engine& e) : log_(e.log()) {
 }
 
 SdlDevice::~SdlDevice() {
+    if (waves_.valid()) waves_.wait();
     if (audioOpen_) {
         Mix_HaltChannel(-1);
         for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
@@ -51,16 +52,28 @@ void SdlDevice::OpenAudio() {
     }
     audioOpen_ = true;
     Mix_AllocateChannels(16);
+    int rate = 0;
+    Mix_QuerySpec(&rate, nullptr, nullptr);
+    waves_ = std::async(std::launch::async, [rate] {
+        Waves w;
+        for (const std::string& name : SynthClipNames())
+            w.emplace_back(name, SynthesizeClip(name, rate));
+        return w;
+    });
+}
+
+void SdlDevice::TakeClips() {
+    if (!waves_.valid()) return;
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    for (const std::string& name : SynthClipNames())
-        if (!MakeClip(name, rate, format, channels))
+    for (const auto& [name, wave] : waves_.get())
+        if (!MakeClip(name, wave, rate, format, channels))
             log_.Log("sound " + name + " could not be made: " + SDL_GetError());
 }
 
-bool SdlDevice::MakeClip(const std::string& name, int rate, SDL_AudioFormat format, int channels) {
-    std::vector<float> wave = SynthesizeClip(name, rate);
+bool SdlDevice::MakeClip(const std::string& name, const std::vector<float>& wave, int rate,
+                         SDL_AudioFormat format, int channels) {
     if (wave.empty()) return false;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate) <
@@ -97,6 +110,7 @@ void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
         silenceNoted_ = true;
         return;
     }
+    TakeClips();
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
         if (unknownNoted_.insert(clip).second) log_.Log("no sound for clip \"" + clip + "\"");

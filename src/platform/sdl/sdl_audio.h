@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +16,8 @@ namespace rally {
 
 class SdlDevice : public Device {
   public:
-    // Opens the audio device and makes the clips. A machine without audio
+    // Opens the audio device and starts making the clips on a worker thread
+    // (they take longer than the window to open). A machine without audio
     // plays silently and says so once, in the engine's log, on the first sound.
     explicit SdlDevice(Engine& e);
     ~SdlDevice() override;
@@ -31,7 +33,11 @@ class SdlDevice : public Device {
 
   private:
     void OpenAudio();
-    bool MakeClip(const std::string& name, int rate, SDL_AudioFormat format, int channels);
+    using Waves = std::vector<std::pair<std::string, std::vector<float>>>;
+    // The clips the worker synthesized, turned into chunks; waits for it once.
+    void TakeClips();
+    bool MakeClip(const std::string& name, const std::vector<float>& wave, int rate,
+                  SDL_AudioFormat format, int channels);
     void FindRumble();
 
     struct Clip {
@@ -41,6 +47,7 @@ class SdlDevice : public Device {
     DebugLog& log_;
     bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
     std::string audioProblem_;
+    std::future<Waves> waves_;
     std::map<std::string, Clip> clips_;
     std::map<std::string, int> sourceChannels_;  // one mixer channel per sound source
     std::set<std::string> unknownNoted_;

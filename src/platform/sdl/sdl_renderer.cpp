@@ -151,14 +151,22 @@ void FrameDrawer::DrawText(const Text& t, const RectTransform& rt, const Animate
     // Rendered at the canvas size; animated scales stretch the texture instead
     // of making a new one for every step of a pulse.
     const int px = std::max(1, static_cast<int>(std::lround(base)));
-    const FontCache::Line* line = fonts_.Get(r_, t.text(), px, t.bold());
+    if (Channel(t.color().a * look.alpha) == 0) return;
+    const FontCache::Line* line = fonts_.Get(r_, t.text(), px, t.bold(), ToSdl(t.color(), 1));
     if (!line) return;
     const Vec3 ls = rt.localScale();
     const float k = base / static_cast<float>(px);
-    const float tw = static_cast<float>(line->w) * k * std::fabs(ls.x) * look.scale.x;
-    const float th = static_cast<float>(line->h) * k * std::fabs(ls.y) * look.scale.y;
-    const Uint8 alpha = Channel(t.color().a * look.alpha);
-    if (tw <= 0 || th <= 0 || alpha == 0) return;
+    float tw = static_cast<float>(line->w) * k * std::fabs(ls.x) * look.scale.x;
+    float th = static_cast<float>(line->h) * k * std::fabs(ls.y) * look.scale.y;
+    if (tw <= 0 || th <= 0) return;
+    // Within a pixel of its own size the texture is shown as it is, at whole
+    // pixels: stretching it by a hair costs a software renderer a great deal.
+    const bool asIs = std::fabs(tw - static_cast<float>(line->w)) < 1 &&
+                      std::fabs(th - static_cast<float>(line->h)) < 1;
+    if (asIs) {
+        tw = static_cast<float>(line->w);
+        th = static_cast<float>(line->h);
+    }
 
     RectTransform::ScreenRect sr = rt.screenRect();
     const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
@@ -166,10 +174,13 @@ void FrameDrawer::DrawText(const Text& t, const RectTransform& rt, const Animate
     if (t.align() == TextAlign::Left) x = sr.x;
     if (t.align() == TextAlign::Right) x = sr.x + sr.w - tw;
     SDL_FRect dst{x, h_ - (cy + th / 2), tw, th};
+    if (asIs) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
 
-    SDL_SetTextureColorMod(line->texture, Channel(t.color().r), Channel(t.color().g),
-                           Channel(t.color().b));
-    SDL_SetTextureAlphaMod(line->texture, alpha);
+    // The text's own colour is in the texture; only a fade is applied here.
+    SDL_SetTextureAlphaMod(line->texture, Channel(look.alpha));
     const float turn = rt.transform().eulerAngles().z + look.rotation;
     if (std::fabs(turn) > 0.01f) {
         SDL_FPoint pivot{cx - dst.x, (h_ - cy) - dst.y};
@@ -185,10 +196,8 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
     // Kept between frames so the vertex buffers do not grow again every frame.
     thread_local sdl::GeometryBatch batch;
     fonts.BeginFrame();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    batch.Begin(r);
+    batch.Begin(r, &fonts.shapes());
+    batch.ClearFirst({0, 0, 0, 255});
     FrameDrawer d(e, r, fonts, batch);
     d.World();
     d.Interface();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/sdl/sdl_shape_cache.h"
+
 namespace rally::sdl {
 
 namespace {
@@ -215,13 +217,15 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     if (c.a == 0 || w <= 0 || h <= 0) return;
     const float ext = m.Extent(w, h);
     if (ext < 0.05f) return;
+    if (shape == Shape::Rect && (CachedUprightRect(w, h, m, c) || FillUprightRect(w, h, m, c)))
+        return;
+    if (Cached(shape, w, h, m, c)) return;
     const SDL_FPoint centre = m(0, 0);
     switch (shape) {
         case Shape::None:
         case Shape::Iris:  // needs the screen; the renderer calls FillIris
             return;
         case Shape::Rect:
-            if (FillUprightRect(w, h, m, c)) return;
             loop_ = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2), m(-w / 2, h / 2)};
             break;
         case Shape::RoundRect:
@@ -266,6 +270,57 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     }
     Dedupe(loop_);
     FillStar(loop_, centre, c);
+}
+
+bool GeometryBatch::Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
+    if (!cache_ || !renderer_) return false;
+    Flush();  // what came before stays underneath
+    return cache_->Draw(renderer_, shape, w, h, m, c);
+}
+
+bool GeometryBatch::CachedUprightRect(float w, float h, const Affine& m, SDL_Color c) {
+    if (!cache_ || !renderer_ || m.b != 0 || m.c != 0) return false;
+    SDL_FPoint p = m(-w / 2, -h / 2), q = m(w / 2, h / 2);
+    const float x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x);
+    const float y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (clearPending_ && c.a == 255 && empty()) {
+        const SDL_Rect keep{static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+                            static_cast<int>(std::floor(x1) - std::ceil(x0)),
+                            static_cast<int>(std::floor(y1) - std::ceil(y0))};
+        ClearNow(&keep);
+    }
+    Flush();  // what came before stays underneath
+    cache_->FillRect(renderer_, x0, y0, x1, y1, c);
+    return true;
+}
+
+void GeometryBatch::ClearFirst(SDL_Color c) {
+    clearPending_ = true;
+    clearColour_ = c;
+}
+
+void GeometryBatch::ClearNow(const SDL_Rect* keep) {
+    if (!clearPending_ || !renderer_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clearColour_.r, clearColour_.g, clearColour_.b,
+                           clearColour_.a);
+    int rw = 0, rh = 0;
+    SDL_Rect k{};
+    if (keep && SDL_GetRendererOutputSize(renderer_, &rw, &rh) == 0) {
+        const SDL_Rect all{0, 0, rw, rh};
+        if (SDL_IntersectRect(keep, &all, &k) == SDL_TRUE) {
+            // Only around what the fill is about to cover anyway.
+            const SDL_Rect around[4] = {{0, 0, rw, k.y},
+                                        {0, k.y + k.h, rw, rh - k.y - k.h},
+                                        {0, k.y, k.x, k.h},
+                                        {k.x + k.w, k.y, rw - k.x - k.w, k.h}};
+            for (const SDL_Rect& a : around)
+                if (a.w > 0 && a.h > 0) SDL_RenderFillRect(renderer_, &a);
+            return;
+        }
+    }
+    SDL_RenderClear(renderer_);
 }
 
 void GeometryBatch::FillOpaque(const SDL_Rect& r, SDL_Color c) {
@@ -317,13 +372,16 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     FillBand(loop_, loop2_, c);
 }
 
-void GeometryBatch::Begin(SDL_Renderer* r) {
+void GeometryBatch::Begin(SDL_Renderer* r, ShapeCache* cache) {
     renderer_ = r;
+    cache_ = cache;
+    clearPending_ = false;
     vertices_.clear();
     indices_.clear();
 }
 
 void GeometryBatch::Flush() {
+    ClearNow();
     if (!indices_.empty() && renderer_) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),

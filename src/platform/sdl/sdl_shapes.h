@@ -10,6 +10,8 @@
 
 namespace rally::sdl {
 
+class ShapeCache;
+
 // p' = (a x + b y + tx, c x + d y + ty): local shape space to SDL pixels.
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -30,8 +32,12 @@ Affine ProjectedRotation(float xDeg, float yDeg, float zDeg);
 
 class GeometryBatch {
   public:
-    // Starts a frame on `r`, the renderer Flush() sends to.
-    void Begin(SDL_Renderer* r);
+    // Starts a frame on `r`, the renderer Flush() sends to; shapes that
+    // `cache` can draw go through it instead of the batch.
+    void Begin(SDL_Renderer* r, ShapeCache* cache = nullptr);
+    // The first thing drawn clears the frame to `c` first; an opaque upright
+    // rectangle clears only around itself.
+    void ClearFirst(SDL_Color c);
     // A shape filling a w x h box centred on the local origin (y up).
     void FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c);
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
@@ -51,6 +57,12 @@ class GeometryBatch {
     // software renderer does many times faster than triangles.
     bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
     void FillOpaque(const SDL_Rect& r, SDL_Color c);
+    // Through the shape cache, when there is one and it takes the shape.
+    bool Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // An upright rectangle through the cache, exactly covered.
+    bool CachedUprightRect(float w, float h, const Affine& m, SDL_Color c);
+    // The pending clear, leaving out `keep` (pixels an opaque fill covers next).
+    void ClearNow(const SDL_Rect* keep = nullptr);
     // The band between two closed loops of equal length (outer, inner).
     void FillBand(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
                   SDL_Color c);
@@ -61,6 +73,9 @@ class GeometryBatch {
     void Fringe(const std::vector<int>& full, const std::vector<int>& clear);
 
     SDL_Renderer* renderer_ = nullptr;
+    ShapeCache* cache_ = nullptr;
+    bool clearPending_ = false;
+    SDL_Color clearColour_{0, 0, 0, 255};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     // Scratch loops reused between shapes.

@@ -108,6 +108,7 @@ bool FontCache::TakeMissingFontNotice() {
 }
 
 void FontCache::DropTextures() {
+    shapes_.Drop();
     for (auto& [key, l] : lines_)
         if (l.line.texture) SDL_DestroyTexture(l.line.texture);
     lines_.clear();
@@ -135,20 +136,22 @@ TTF_Font* FontCache::Font(int px, bool bold) {
     return f;
 }
 
-const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, int px, bool bold) {
+const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, int px, bool bold,
+                                      SDL_Color colour) {
     if (!available() || text.empty() || px <= 0) return nullptr;
     if (r != renderer_) {
         DropTextures();
         renderer_ = r;
     }
     px = std::min(px, kMaxPx);
-    auto key = std::make_tuple(text, px, bold);
+    const Uint32 rgba = static_cast<Uint32>(colour.r) << 24 | static_cast<Uint32>(colour.g) << 16 |
+                        static_cast<Uint32>(colour.b) << 8 | colour.a;
+    auto key = std::make_tuple(text, px, bold, rgba);
     auto it = lines_.find(key);
     if (it == lines_.end()) {
         Line line;
         if (TTF_Font* f = Font(px, bold)) {
-            SDL_Surface* s =
-                TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), colour, 0);
             if (s) {
                 line.texture = SDL_CreateTextureFromSurface(r, s);
                 line.w = s->w;

@@ -1,12 +1,17 @@
 #pragma once
 // Text for the SDL backend: DejaVu Sans (regular and bold) through SDL2_ttf,
-// with rendered lines kept as white textures that the renderer tints.
+// with rendered lines kept as textures in their colour (a software renderer
+// tints a texture far slower than it blends a plain one). It also
+// holds the rasterized shapes, so one object owns every texture made for the
+// renderer and lets them all go together.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/sdl/sdl_shape_cache.h"
 
 namespace rally {
 
@@ -19,15 +24,18 @@ class FontCache {
     FontCache& operator=(const FontCache&) = delete;
 
     struct Line {
-        SDL_Texture* texture = nullptr;  // white on transparent
+        SDL_Texture* texture = nullptr;  // in its colour, on transparent
         int w = 0, h = 0;
     };
-    // The texture of `text` at `px` pixels for `r`, made on first use; null when
-    // there is no font or nothing to draw. Valid until the next Get().
-    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold);
+    // The texture of `text` at `px` pixels in `colour` for `r`, made on first
+    // use; null when there is no font or nothing to draw. Valid until the next Get().
+    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold, SDL_Color colour);
     // Marks the start of a frame, for evicting what has not been used lately.
-    void BeginFrame() { ++frame_; }
-    // Drops every texture (the renderer lost them, or is going away).
+    void BeginFrame() {
+        ++frame_;
+        shapes_.BeginFrame();
+    }
+    // Drops every texture, shapes too (the renderer lost them, or is going away).
     void DropTextures();
 
     bool available() const { return !regular_.empty(); }
@@ -35,6 +43,7 @@ class FontCache {
     // True once, the first time it is asked while no font was found.
     bool TakeMissingFontNotice();
     size_t textureCount() const { return lines_.size(); }
+    sdl::ShapeCache& shapes() { return shapes_; }
 
     // A usable font file: DejaVu Sans (Bold) where the system keeps it, else any
     // TrueType font found under the usual folders; "" when there is none.
@@ -57,8 +66,9 @@ class FontCache {
     bool noticeGiven_ = false;
     SDL_Renderer* renderer_ = nullptr;
     long frame_ = 0;
-    std::map<std::tuple<std::string, int, bool>, CachedLine> lines_;
+    std::map<std::tuple<std::string, int, bool, Uint32>, CachedLine> lines_;
     std::map<std::pair<int, bool>, CachedFont> fonts_;
+    sdl::ShapeCache shapes_;
 };
 
 }  // namespace rally

@@ -319,5 +319,32 @@ TEST_F(DrawTest, RenderedTextsAreReusedAndTheirNumberStaysBounded) {
     EXPECT_GT(InkIn(0, W), 0);
 }
 
+TEST_F(DrawTest, RasterizedShapesAreReusedAndTheirNumberStaysBounded) {
+    GameObject& disc = Sprite(Shape::Circle, {}, {2, 2}, kWhite);
+    for (int i = 0; i < 3; ++i) Draw();
+    EXPECT_EQ(fonts.shapes().size(), 1u);
+    // Gliding lands on a few fractions of a pixel; growing makes a new shape
+    // every frame, and old ones must go.
+    for (int i = 0; i < 1000; ++i) {
+        const float k = static_cast<float>(i);
+        disc.transform().SetPosition({-8 + 0.0081f * k, 0.37f, 0});
+        disc.transform().SetLocalScale({1 + 0.001f * k, 1 + 0.001f * k, 1});
+        Draw();
+    }
+    EXPECT_LE(fonts.shapes().size(), 512u);
+    EXPECT_GT(Brightness(AtWorld(-8 + 0.0081f * 999, 0.37f)), 200);
+}
+
+TEST_F(DrawTest, TranslucentRectangleBlendsEvenlyUpToItsEdges) {
+    // Half-transparent white over black, reaching far off the screen.
+    Sprite(Shape::Rect, {0, 0}, {100, 2}, {1, 1, 1, 0.5f});
+    Draw();
+    for (int x : {0, 100, W - 1}) {
+        const int b = Brightness(At(x, 90));
+        EXPECT_NEAR(b, 128, 3) << "column " << x;
+    }
+    EXPECT_EQ(Brightness(At(160, 90 + 19)), 0);  // 18 pixels up is past its edge
+}
+
 }  // namespace
 }  // namespace rally
