@@ -11,8 +11,10 @@ class MultiPlayerScoreSystem;
 class GameManager;
 class GameManagerMultiPlayer;
 
-class BallMovement : public Behaviour {
-public:
+// The fields both modes' balls share; Zone and Controller are the mode's.
+template <class Zone, class Controller>
+class BallMovementBase : public Behaviour {
+  public:
     int randdirection = 0;
     Ref<Rigidbody2D> rb;
     float randx = 0;
@@ -20,39 +22,27 @@ public:
     float speed = 0;
     Ref<Rigidbody2D> player1;
     Ref<Rigidbody2D> player2;
-    Ref<Player2Scored> left;
-    Ref<Player2Scored> right;
+    Ref<Zone> left;
+    Ref<Zone> right;
     bool leftballmissed = false;
     bool rightballmissed = false;
-    Ref<GameManager> gm;
+    Ref<Controller> gm;
     int i = 0;
     Ref<AudioSource> paddlesound;
     Ref<AudioSource> wallsound;
+};
 
+class BallMovement : public BallMovementBase<Player2Scored, GameManager> {
+  public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter2D(const Collision2D& c) override;
     Routine WaitForBallThrow();
 };
 
-class BallMovementMultiPlayer : public Behaviour {
-public:
-    int randdirection = 0;
-    Ref<Rigidbody2D> rb;
-    float randx = 0;
-    float randy = 0;
-    float speed = 0;
-    Ref<Rigidbody2D> player1;
-    Ref<Rigidbody2D> player2;
-    Ref<MultiPlayerScoreSystem> left;
-    Ref<MultiPlayerScoreSystem> right;
-    bool leftballmissed = false;
-    bool rightballmissed = false;
-    Ref<GameManagerMultiPlayer> gm;
-    int i = 0;
-    Ref<AudioSource> paddlesound;
-    Ref<AudioSource> wallsound;
-
+class BallMovementMultiPlayer
+    : public BallMovementBase<MultiPlayerScoreSystem, GameManagerMultiPlayer> {
+  public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter2D(const Collision2D& c) override;
