@@ -45,6 +45,12 @@ class Probe : public Behaviour {
     std::string id_;
 };
 
+// Scene 0 holds one object "p" with a Probe, which `p` points at once loaded.
+void RegisterProbeScene(Engine& e, Journal& j, Probe*& p) {
+    e.RegisterScene(0, "s",
+                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+}
+
 TEST(EngineLifecycle, AwakeAtLoadStartBeforeFirstUpdateDisabledWaits) {
     Engine e;
     Journal j;
@@ -105,8 +111,7 @@ TEST(EngineRoutines, FirstStepRunsInsideStartThenResumesOnRealTime) {
     Engine e;
     Journal j;
     Probe* p = nullptr;
-    e.RegisterScene(0, "s",
-                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    RegisterProbeScene(e, j, p);
     e.LoadSceneImmediately(0);
     HeadlessRunner run(e, 60);
     run.RunFrames(1);
@@ -127,8 +132,7 @@ TEST(EngineRoutines, WaitsIgnoreTimeScaleAndSeveralRunsOverlap) {
     Engine e;
     Journal j;
     Probe* p = nullptr;
-    e.RegisterScene(0, "s",
-                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    RegisterProbeScene(e, j, p);
     e.LoadSceneImmediately(0);
     e.time().SetTimeScale(0.1f);
     HeadlessRunner run(e, 60);
@@ -148,8 +152,7 @@ TEST(EngineRoutines, EndWithTheirOwnerAndWithTheScene) {
     Engine e;
     Journal j;
     Probe* p = nullptr;
-    e.RegisterScene(0, "s",
-                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    RegisterProbeScene(e, j, p);
     e.RegisterScene(1, "t", [&](Engine&) {});
     e.LoadSceneImmediately(0);
     std::vector<double> at;
