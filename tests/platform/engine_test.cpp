@@ -47,8 +47,9 @@ class Probe : public Behaviour {
 
 // Scene 0 holds one object "p" with a Probe, which `p` points at once loaded.
 void RegisterProbeScene(Engine& e, Journal& j, Probe*& p) {
-    e.RegisterScene(0, "s",
-                    [&](Engine& en) { p = &en.CreateObject("p").AddComponent<Probe>(j, "p"); });
+    e.RegisterScene(0, "s", [jp = &j, pp = &p](Engine& en) {
+        *pp = &en.CreateObject("p").AddComponent<Probe>(*jp, "p");
+    });
 }
 
 TEST(EngineLifecycle, AwakeAtLoadStartBeforeFirstUpdateDisabledWaits) {
