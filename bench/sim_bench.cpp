@@ -39,7 +39,10 @@ void MatchFrame(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(MatchFrame)->Arg(scenes::TimerMatch)->Arg(scenes::KnockoutMatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MatchFrame)
+    ->Arg(scenes::TimerMatch)
+    ->Arg(scenes::KnockoutMatch)
+    ->Unit(benchmark::kMicrosecond);
 
 void LoadScene(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));

@@ -7,7 +7,7 @@
 namespace rally {
 
 class Scaler : public Behaviour {
-public:
+  public:
     Ref<BoxCollider2D> topwall;
     Ref<BoxCollider2D> bottomwall;
     Ref<BoxCollider2D> leftwall;

@@ -5,10 +5,10 @@
 namespace rally {
 
 class intro : public Behaviour {
-public:
+  public:
     void Start() override;
 
-private:
+  private:
     Routine introscene();
 };
 

@@ -6,7 +6,7 @@
 namespace rally {
 
 class GameData : public Behaviour {
-public:
+  public:
     bool leftplayer = false;
     bool rightplayer = true;
     bool compleft = false;
@@ -34,7 +34,7 @@ public:
     // Forgets the registered copy (a new run in the same process, e.g. in tests).
     static void ResetRun();
 
-private:
+  private:
     static Ref<GameData> gamedatainstance;
 };
 

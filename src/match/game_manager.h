@@ -9,7 +9,7 @@ class PlayerMovement;
 class AiMovement;
 
 class GameManager : public Behaviour {
-public:
+  public:
     Ref<Text> time;
     float timer = 5;
     bool compvscomp = false;

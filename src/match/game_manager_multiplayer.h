@@ -10,7 +10,7 @@ class AiMovementMultiplayer;
 class MultiPlayerScoreSystem;
 
 class GameManagerMultiPlayer : public Behaviour {
-public:
+  public:
     bool compvscomp = false;
     bool playerleft = false;
     bool playerright = false;

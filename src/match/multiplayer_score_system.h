@@ -12,7 +12,7 @@ class BallMovementMultiPlayer;
 class Scaler;
 
 class MultiPlayerScoreSystem : public Behaviour {
-public:
+  public:
     Ref<BallMovementMultiPlayer> bm;
     Ref<Animator> missedbaranim;
     Ref<Scaler> scaler;

@@ -10,7 +10,7 @@ class BallMovement;
 class Scaler;
 
 class Player2Scored : public Behaviour {
-public:
+  public:
     Ref<Text> p21;
     Ref<Text> p22;
     Ref<BallMovement> bm;

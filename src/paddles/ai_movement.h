@@ -8,7 +8,7 @@ class GameManager;
 class GameManagerMultiPlayer;
 
 class AiMovement : public Behaviour {
-public:
+  public:
     Ref<GameObject> ball;  // its transform is followed
     float speed = 0;
     Vec3 targetpos{};
@@ -19,7 +19,7 @@ public:
 };
 
 class AiMovementMultiplayer : public Behaviour {
-public:
+  public:
     Ref<GameObject> ball;
     float speed = 0;
     Vec3 targetpos{};

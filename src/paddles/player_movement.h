@@ -11,7 +11,7 @@ class GameManagerMultiPlayer;
 // Fields and handlers common to both modes' classes; GM is the mode's controller.
 template <class GM>
 class PlayerMovementBase : public Behaviour {
-public:
+  public:
     Ref<Rigidbody2D> rb;
     float speed = 0;
     bool left = false;
@@ -30,7 +30,7 @@ public:
     void MoveDownButtonDown() { right = true; }
     void MoveDownButtonUp() { right = false; }
 
-protected:
+  protected:
     // Steps both modes share; only the press table differs.
     void StartSteps();
     void FrameSteps();
@@ -42,20 +42,20 @@ protected:
 };
 
 class PlayerMovement : public PlayerMovementBase<GameManager> {
-public:
+  public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     bool PressTable(bool onLeft, bool onRight) const override;
 };
 
 class PlayerMovementMultiPlayer : public PlayerMovementBase<GameManagerMultiPlayer> {
-public:
+  public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     bool PressTable(bool onLeft, bool onRight) const override;
 };
 
