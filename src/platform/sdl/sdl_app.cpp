@@ -47,6 +47,19 @@ bool SoftwareGl(SDL_Renderer* r) {
     return false;
 }
 
+// A software renderer drawing on the window's own surface, whose pixels stay
+// from one frame to the next: only what changed needs drawing and sending.
+bool KeepsPixels(SDL_Renderer* r) {
+#ifdef __EMSCRIPTEN__
+    (void)r;
+    return false;  // the page gets the whole canvas every frame anyway
+#else
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
+           SDL_GetRenderTarget(r) == nullptr;
+#endif
+}
+
 // Owns the window and its renderer, and the video subsystem they live on.
 struct Window {
     SDL_Window* window = nullptr;
@@ -122,6 +135,8 @@ struct Session {
     // Takes the events so far and, unless the game is held, runs and draws one
     // frame. False once the run is over.
     bool Step();
+    // Draws the frame that just ran and shows it.
+    void Show();
     // Until the next frame is due or, while held, until an event comes.
     void Wait();
     // The screenshot, if asked for: the exit status.
@@ -135,6 +150,8 @@ struct Session {
     Lifecycle life;
     FrameClock clock{1.0 / 60};
     SdlViewSize view;
+    FrameUpdater updater;
+    bool patches = false;  // draw and send only what changed
     double start = 0;
     bool held = false, wasPaused = false, redraw = false;
     long presented = 0;
@@ -164,8 +181,10 @@ bool Session::Step() {
                     break;
             }
         }
-        if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET)
+        if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
             fonts.DropTextures();
+            redraw = true;
+        }
         mapper.Handle(ev, e.input(), view);
     }
     if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
@@ -177,11 +196,7 @@ bool Session::Step() {
     if (heldAWhile && !wasPaused) mapper.ReleaseAll(e.input());
     if (held) {
         wasPaused = true;
-        if (redraw) {
-            DrawFrame(e, w.renderer, fonts);
-            SDL_RenderPresent(w.renderer);
-            redraw = false;
-        }
+        if (redraw) Show();
         return true;
     }
     if (wasPaused || heldAWhile) clock.Restart();  // back with one ordinary frame, no leap
@@ -189,10 +204,29 @@ bool Session::Step() {
 
     e.RunFrame(clock.Tick(Now()));
     if (e.quitRequested()) return false;
-    DrawFrame(e, w.renderer, fonts);
-    SDL_RenderPresent(w.renderer);
-    redraw = false;
+    Show();
     return !(o.frames > 0 && ++presented >= o.frames);
+}
+
+void Session::Show() {
+    if (!patches) {
+        DrawFrame(e, w.renderer, fonts);
+        SDL_RenderPresent(w.renderer);
+        redraw = false;
+        return;
+    }
+    // Resized or uncovered: the window's pixels are not the last frame's.
+    if (redraw) updater.Invalidate();
+    redraw = false;
+    const std::vector<SDL_Rect>& changed = updater.Draw(e, w.renderer, fonts);
+    if (updater.whole()) {
+        SDL_RenderPresent(w.renderer);
+    } else if (!changed.empty()) {
+        SDL_RenderFlush(w.renderer);
+        if (SDL_UpdateWindowSurfaceRects(w.window, changed.data(),
+                                         static_cast<int>(changed.size())) != 0)
+            updater.Invalidate();
+    }
 }
 
 void Session::Wait() {
@@ -205,6 +239,7 @@ void Session::Wait() {
 int Session::Finish() {
     if (o.screenshot.empty()) return 0;
     DrawFrame(e, w.renderer, fonts);
+    updater.Invalidate();
     if (SaveScreenshot(w.renderer, o.screenshot)) return 0;
     std::fprintf(stderr, "rally: cannot write the screenshot %s: %s\n", o.screenshot.c_str(),
                  SDL_GetError());
@@ -238,6 +273,7 @@ int RunSdl(Engine& e, const SdlOptions& o) {
         return 1;
     }
     s->clock.SetPeriod(1.0 / TargetFps(DisplayHz(s->w.window), o.maxFps));
+    s->patches = KeepsPixels(s->w.renderer);
     s->view = Measure(s->w);
     e.screen().RequestSize(s->view.pixelW, s->view.pixelH);
     s->start = Now();

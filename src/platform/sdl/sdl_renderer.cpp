@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/camera.h"
@@ -41,19 +42,36 @@ Affine ParentTurns(const GameObject& o) {
     return m;
 }
 
+Uint8 ToAlpha(float alpha) {
+    return Channel(alpha);
+}
+
 struct SpriteItem {
     int order;
     const GameObject* object;
     const SpriteRenderer* sprite;
 };
 
-class FrameDrawer {
+// Pixels beyond a shape's box that its soft edge, or its cached texture, may touch.
+constexpr float kShapePad = 5;
+constexpr float kTextPad = 3;
+
+SDL_Rect Bounds(float x0, float y0, float x1, float y1, float pad) {
+    const int ix0 = static_cast<int>(std::floor(std::max(x0 - pad, -1e6f)));
+    const int iy0 = static_cast<int>(std::floor(std::max(y0 - pad, -1e6f)));
+    const int ix1 = static_cast<int>(std::ceil(std::min(x1 + pad, 1e6f)));
+    const int iy1 = static_cast<int>(std::ceil(std::min(y1 + pad, 1e6f)));
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+// Walks the scene once and lists what a frame draws, in order.
+class FrameRecorder {
   public:
-    FrameDrawer(Engine& e, SDL_Renderer* r, FontCache& fonts, sdl::GeometryBatch& batch)
+    FrameRecorder(Engine& e, SDL_Renderer* r, FontCache& fonts, std::vector<DrawOp>& ops)
         : e_(e),
           r_(r),
           fonts_(fonts),
-          batch_(batch),
+          ops_(ops),
           w_(static_cast<float>(e.screen().width())),
           h_(static_cast<float>(e.screen().height())) {}
 
@@ -61,26 +79,49 @@ class FrameDrawer {
     void Interface();
 
   private:
+    void Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c);
     void Iris(SDL_FPoint centre, float reveal, SDL_Color c);
     void DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look);
+    DrawOp& Add(DrawOp::Kind kind, SDL_Color c);
 
     Engine& e_;
     SDL_Renderer* r_;
     FontCache& fonts_;
-    sdl::GeometryBatch& batch_;
+    std::vector<DrawOp>& ops_;
     float w_, h_;
     std::vector<SpriteItem> sprites_;
 };
 
-void FrameDrawer::Iris(SDL_FPoint centre, float reveal, SDL_Color c) {
+DrawOp& FrameRecorder::Add(DrawOp::Kind kind, SDL_Color c) {
+    DrawOp& op = ops_.emplace_back();
+    op.key.kind = static_cast<Uint8>(kind);
+    op.key.colour = c;
+    return op;
+}
+
+void FrameRecorder::Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
+    if (c.a == 0) return;
+    DrawOp& op = Add(DrawOp::Fill, c);
+    op.key.shape = static_cast<Uint8>(shape);
+    op.key.f = {w, h, m.a, m.b, m.c, m.d, m.tx, m.ty};
+    w = std::fabs(w);
+    h = std::fabs(h);
+    const float hx = (std::fabs(m.a) * w + std::fabs(m.b) * h) / 2;
+    const float hy = (std::fabs(m.c) * w + std::fabs(m.d) * h) / 2;
+    op.bounds = Bounds(m.tx - hx, m.ty - hy, m.tx + hx, m.ty + hy, kShapePad);
+}
+
+void FrameRecorder::Iris(SDL_FPoint centre, float reveal, SDL_Color c) {
     float halfDiagonal = std::hypot(w_, h_) / 2;
     float cover = 0;
     for (float x : {0.0f, w_})
         for (float y : {0.0f, h_}) cover = std::max(cover, std::hypot(x - centre.x, y - centre.y));
-    batch_.FillIris(centre, std::max(reveal, 0.0f) * halfDiagonal, cover + 1, c);
+    DrawOp& op = Add(DrawOp::Iris, c);
+    op.key.f = {centre.x, centre.y, std::max(reveal, 0.0f) * halfDiagonal, cover + 1};
+    op.bounds = Bounds(0, 0, w_, h_, 0);  // it covers the screen
 }
 
-void FrameDrawer::World() {
+void FrameRecorder::World() {
     const Camera* cam = e_.mainCamera();
     if (!cam) return;
     sprites_.clear();
@@ -110,11 +151,11 @@ void FrameDrawer::World() {
         if (it.sprite->shape() == Shape::Iris)
             Iris(m(0, 0), look.reveal, c);
         else
-            batch_.FillShape(it.sprite->shape(), it.sprite->size().x, it.sprite->size().y, m, c);
+            Fill(it.sprite->shape(), it.sprite->size().x, it.sprite->size().y, m, c);
     }
 }
 
-void FrameDrawer::Interface() {
+void FrameRecorder::Interface() {
     for (auto& o : e_.objects()) {
         if (!Drawn(*o)) continue;
         auto* rt = o->GetComponent<RectTransform>();
@@ -133,18 +174,14 @@ void FrameDrawer::Interface() {
                 Vec3 e = o->transform().eulerAngles();
                 Affine m = Affine{1, 0, 0, -1, cx, h_ - cy} *
                            sdl::ProjectedRotation(e.x, e.y, e.z + look.rotation);
-                batch_.FillShape(img->shape(), sr.w, sr.h, m, c);
+                Fill(img->shape(), sr.w, sr.h, m, c);
             }
         }
-        if (txt && !txt->text().empty()) {
-            // Text is drawn by the renderer directly: what is batched goes first.
-            batch_.Flush();
-            DrawText(*txt, *rt, look);
-        }
+        if (txt && !txt->text().empty()) DrawText(*txt, *rt, look);
     }
 }
 
-void FrameDrawer::DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look) {
+void FrameRecorder::DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look) {
     if (fonts_.TakeMissingFontNotice()) e_.log().Log("no font found; texts are not drawn");
     const float base =
         t.fontSize() * RectTransform::CanvasScale(e_.screen().width(), e_.screen().height());
@@ -179,29 +216,179 @@ void FrameDrawer::DrawText(const Text& t, const RectTransform& rt, const Animate
         dst.y = std::round(dst.y);
     }
 
-    // The text's own colour is in the texture; only a fade is applied here.
-    SDL_SetTextureAlphaMod(line->texture, Channel(look.alpha));
     const float turn = rt.transform().eulerAngles().z + look.rotation;
-    if (std::fabs(turn) > 0.01f) {
-        SDL_FPoint pivot{cx - dst.x, (h_ - cy) - dst.y};
-        SDL_RenderCopyExF(r_, line->texture, nullptr, &dst, -turn, &pivot, SDL_FLIP_NONE);
+    const bool turned = std::fabs(turn) > 0.01f;
+    const SDL_FPoint pivot{cx - dst.x, (h_ - cy) - dst.y};
+    const SDL_Color c = ToSdl(t.color(), 1);
+    DrawOp& op = Add(DrawOp::Text, c);
+    op.key.bold = t.bold();
+    // The text's own colour is in the texture; only a fade is applied to it.
+    op.key.alpha = ToAlpha(look.alpha);
+    op.key.px = px;
+    op.key.f = {dst.x, dst.y, dst.w, dst.h, turned ? turn : 0, pivot.x, pivot.y};
+    op.text = t.text();
+    op.texture = line->texture;
+    if (turned) {
+        // Whichever way it turns, it stays within its farthest corner of the pivot.
+        const float px0 = dst.x + pivot.x, py0 = dst.y + pivot.y;
+        float reach = 0;
+        for (float x : {dst.x, dst.x + dst.w})
+            for (float y : {dst.y, dst.y + dst.h})
+                reach = std::max(reach, std::hypot(x - px0, y - py0));
+        op.bounds = Bounds(px0 - reach, py0 - reach, px0 + reach, py0 + reach, kTextPad);
     } else {
-        SDL_RenderCopyF(r_, line->texture, nullptr, &dst);
+        op.bounds = Bounds(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, kTextPad);
     }
+}
+
+void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
+    const auto& f = op.key.f;
+    switch (static_cast<DrawOp::Kind>(op.key.kind)) {
+        case DrawOp::Fill:
+            batch.FillShape(static_cast<Shape>(op.key.shape), f[0], f[1],
+                            Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour);
+            return;
+        case DrawOp::Iris:
+            batch.FillIris({f[0], f[1]}, f[2], f[3], op.key.colour);
+            return;
+        case DrawOp::Text: {
+            // Text is drawn by the renderer directly: what is batched goes first.
+            batch.Flush();
+            const SDL_FRect dst{f[0], f[1], f[2], f[3]};
+            SDL_SetTextureAlphaMod(op.texture, op.key.alpha);
+            if (f[4] != 0) {
+                const SDL_FPoint pivot{f[5], f[6]};
+                SDL_RenderCopyExF(r, op.texture, nullptr, &dst, -f[4], &pivot, SDL_FLIP_NONE);
+            } else {
+                SDL_RenderCopyF(r, op.texture, nullptr, &dst);
+            }
+            return;
+        }
+    }
+}
+
+bool SameLook(const DrawOp& a, const DrawOp& b) {
+    return std::memcmp(&a.key, &b.key, sizeof a.key) == 0 && a.text == b.text;
+}
+
+// Everything in `ops` painted in order over a cleared frame; with a clip
+// set, only inside it, and only what reaches it is sent.
+void PaintAll(const std::vector<DrawOp>& ops, SDL_Renderer* r, FontCache& fonts,
+              sdl::GeometryBatch& batch, const SDL_Rect* clip) {
+    batch.Begin(r, &fonts.shapes());
+    batch.ClearFirst({0, 0, 0, 255});
+    for (const DrawOp& op : ops)
+        if (!clip || SDL_HasIntersection(&op.bounds, clip)) Paint(op, r, batch);
+    batch.Flush();
 }
 
 }  // namespace
 
-void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
-    // Kept between frames so the vertex buffers do not grow again every frame.
-    thread_local sdl::GeometryBatch batch;
+void RecordFrame(Engine& e, SDL_Renderer* r, FontCache& fonts, std::vector<DrawOp>& ops) {
+    ops.clear();
     fonts.BeginFrame();
-    batch.Begin(r, &fonts.shapes());
-    batch.ClearFirst({0, 0, 0, 255});
-    FrameDrawer d(e, r, fonts, batch);
+    FrameRecorder d(e, r, fonts, ops);
     d.World();
     d.Interface();
-    batch.Flush();
+}
+
+void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts) {
+    // Kept between frames so the buffers do not grow again every frame.
+    thread_local sdl::GeometryBatch batch;
+    thread_local std::vector<DrawOp> ops;
+    RecordFrame(e, r, fonts, ops);
+    PaintAll(ops, r, fonts, batch, nullptr);
+}
+
+const std::vector<SDL_Rect>& FrameUpdater::Draw(Engine& e, SDL_Renderer* r, FontCache& fonts) {
+    RecordFrame(e, r, fonts, ops_);
+    changed_.clear();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) w = h = 0;
+    const bool whole = !valid_ || r != renderer_ || w != w_ || h != h_;
+    renderer_ = r;
+    w_ = w;
+    h_ = h;
+    valid_ = true;
+    if (whole || !MarkChanges()) {
+        PaintAll(ops_, r, fonts, batch_, nullptr);
+        changed_.push_back({0, 0, w, h});
+        whole_ = true;
+    } else {
+        for (const SDL_Rect& clip : changed_) {
+            SDL_RenderSetClipRect(r, &clip);
+            PaintAll(ops_, r, fonts, batch_, &clip);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        whole_ = false;
+    }
+    std::swap(ops_, last_);
+    return changed_;
+}
+
+void FrameUpdater::MarkTiles(const SDL_Rect& b) {
+    const int tx0 = std::max(b.x, 0) / kTileW, ty0 = std::max(b.y, 0) / kTileH;
+    const int tx1 = std::min((std::min(b.x + b.w, w_) - 1) / kTileW, cols_ - 1);
+    const int ty1 = std::min((std::min(b.y + b.h, h_) - 1) / kTileH, rows_ - 1);
+    if (b.w <= 0 || b.h <= 0 || b.x >= w_ || b.y >= h_ || b.x + b.w <= 0 || b.y + b.h <= 0) return;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) tiles_[static_cast<size_t>(ty * cols_ + tx)] = 1;
+}
+
+bool FrameUpdater::MarkChanges() {
+    cols_ = (w_ + kTileW - 1) / kTileW;
+    rows_ = (h_ + kTileH - 1) / kTileH;
+    tiles_.assign(static_cast<size_t>(cols_ * rows_), 0);
+    // Where a thing was and where it is now, for every place the lists differ.
+    const size_t n = std::max(ops_.size(), last_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const DrawOp* now = i < ops_.size() ? &ops_[i] : nullptr;
+        const DrawOp* before = i < last_.size() ? &last_[i] : nullptr;
+        if (now && before && SameLook(*now, *before)) continue;
+        if (now) MarkTiles(now->bounds);
+        if (before) MarkTiles(before->bounds);
+    }
+    // Runs of changed tiles along each row, stacked where rows repeat the run.
+    size_t marked = 0, open = 0;  // rects from `open` on end on the row above
+    for (int ty = 0; ty < rows_; ++ty) {
+        const size_t rowStart = changed_.size();
+        for (int tx = 0; tx < cols_;) {
+            if (!tiles_[static_cast<size_t>(ty * cols_ + tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols_ && tiles_[static_cast<size_t>(ty * cols_ + end)]) ++end;
+            marked += static_cast<size_t>(end - tx);
+            const SDL_Rect run{tx * kTileW, ty * kTileH, (end - tx) * kTileW, kTileH};
+            bool grown = false;
+            for (size_t k = open; k < rowStart && !grown; ++k) {
+                SDL_Rect& above = changed_[k];
+                if (above.x == run.x && above.w == run.w && above.y + above.h == run.y) {
+                    above.h += kTileH;
+                    grown = true;
+                }
+            }
+            if (!grown) changed_.push_back(run);
+            tx = end;
+        }
+        // Rects that did not grow this row are finished; the rest stay open.
+        std::stable_partition(changed_.begin() + static_cast<long>(open), changed_.end(),
+                              [&](const SDL_Rect& r) { return r.y + r.h < (ty + 1) * kTileH; });
+        open = static_cast<size_t>(
+            std::count_if(changed_.begin(), changed_.end(),
+                          [&](const SDL_Rect& r) { return r.y + r.h < (ty + 1) * kTileH; }));
+    }
+    for (SDL_Rect& r : changed_) {
+        r.w = std::min(r.w, w_ - r.x);
+        r.h = std::min(r.h, h_ - r.y);
+    }
+    // Most of the screen changed: one whole pass is cheaper than many clipped ones.
+    if (marked * 2 > tiles_.size()) {
+        changed_.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace rally

@@ -320,7 +320,11 @@ void GeometryBatch::ClearNow(const SDL_Rect* keep) {
             return;
         }
     }
-    SDL_RenderClear(renderer_);
+    // A clear ignores the clip; a fill keeps to it.
+    if (SDL_RenderIsClipEnabled(renderer_))
+        SDL_RenderFillRect(renderer_, nullptr);
+    else
+        SDL_RenderClear(renderer_);
 }
 
 void GeometryBatch::FillOpaque(const SDL_Rect& r, SDL_Color c) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/camera.h"
@@ -344,6 +345,66 @@ TEST_F(DrawTest, TranslucentRectangleBlendsEvenlyUpToItsEdges) {
         EXPECT_NEAR(b, 128, 3) << "column " << x;
     }
     EXPECT_EQ(Brightness(At(160, 90 + 19)), 0);  // 18 pixels up is past its edge
+}
+
+// The window keeps its pixels: redrawing only the changed tiles must leave
+// exactly what drawing every frame whole leaves, and a still frame sends nothing.
+TEST_F(DrawTest, FramesDrawnInPatchesMatchFramesDrawnWhole) {
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* wholeRenderer = SDL_CreateSoftwareRenderer(whole);
+    ASSERT_NE(wholeRenderer, nullptr) << SDL_GetError();
+    FontCache wholeFonts;  // its textures belong to the other renderer
+
+    Sprite(Shape::Rect, {0, 0}, {16, 9}, {0.1f, 0.1f, 0.3f, 1});  // the background
+    Sprite(Shape::Ring, {0, 0}, {3, 3}, {1, 1, 1, 0.2f}, 1);
+    GameObject& ball = Sprite(Shape::Circle, {-6, 1}, {0.6f, 0.6f}, kWhite, 2);
+    GameObject& paddle = Sprite(Shape::RoundRect, {7, 0}, {0.4f, 2.5f}, kRed, 2);
+    GameObject& heart = Sprite(Shape::Heart, {3, -3}, {1, 1}, kBlue, 2);
+    GameObject& label = Label("60s", TextAlign::Center, kWhite);
+    label.GetComponent<RectTransform>()->SetSize({300, 200});
+    label.GetComponent<Text>()->SetFontSize(80);
+    GameObject& turned = Label("GO", TextAlign::Left, kRed);
+    turned.GetComponent<Text>()->SetFontSize(60);
+
+    FrameUpdater updater;
+    int patched = 0;
+    for (int i = 0; i < 90; ++i) {
+        const float k = static_cast<float>(i);
+        if (i % 30 < 20) ball.transform().SetPosition({-6 + 0.13f * k, 1 - 0.041f * k, 0});
+        if (i > 40) paddle.transform().SetPosition({7, std::sin(k / 7), 0});
+        heart.transform().SetEulerAngles({0, 0, 3 * k});
+        heart.GetComponent<SpriteRenderer>()->SetColor({0, 0, 1, 0.5f + 0.005f * k});
+        label.GetComponent<Text>()->SetText(std::to_string(60 - i / 25) + "s");
+        turned.transform().SetEulerAngles({0, 0, i > 60 ? k : 0});
+        turned.SetActive(i % 40 < 30);
+        e.RunFrame(1.0 / 60);
+        const std::vector<SDL_Rect>& changed = updater.Draw(e, renderer_, fonts);
+        DrawFrame(e, wholeRenderer, wholeFonts);
+        EXPECT_TRUE(i > 0 || updater.whole());
+        patched += !updater.whole() && !changed.empty();
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            differ += std::memcmp(static_cast<Uint8*>(surface_->pixels) + y * surface_->pitch,
+                                  static_cast<Uint8*>(whole->pixels) + y * whole->pitch,
+                                  static_cast<size_t>(W) * 4) != 0;
+        ASSERT_EQ(differ, 0) << "rows that differ at frame " << i;
+    }
+    EXPECT_GT(patched, 45);  // a turning text reaches too far to patch
+    // Nothing moves: nothing is drawn or sent.
+    e.RunFrame(1.0 / 60);
+    updater.Draw(e, renderer_, fonts);
+    e.RunFrame(1.0 / 60);
+    EXPECT_TRUE(updater.Draw(e, renderer_, fonts).empty());
+    // One small thing moves: only tiles around it.
+    ball.transform().SetPosition({0, 0, 0});
+    e.RunFrame(1.0 / 60);
+    int area = 0;
+    for (const SDL_Rect& r : updater.Draw(e, renderer_, fonts)) area += r.w * r.h;
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, W * H / 4);
+
+    SDL_DestroyRenderer(wholeRenderer);
+    SDL_FreeSurface(whole);
 }
 
 }  // namespace
