@@ -1,8 +1,8 @@
 #include "platform/sdl/sdl_shape_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace rally::sdl {
 
@@ -45,7 +45,11 @@ int Runs(float lo, float hi, Run out[3]) {
 }
 
 std::uint32_t Bits(float v) {
-    return std::bit_cast<std::uint32_t>(v == 0 ? 0.0f : v);  // -0 and 0 alike
+    // memcpy rather than std::bit_cast: the browser build's libc++ lacks it.
+    if (v == 0) v = 0.0f;  // -0 and 0 alike
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 }  // namespace
