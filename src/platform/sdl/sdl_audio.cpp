@@ -54,12 +54,15 @@ void SdlDevice::OpenAudio() {
     Mix_AllocateChannels(16);
     int rate = 0;
     Mix_QuerySpec(&rate, nullptr, nullptr);
-    waves_ = std::async(std::launch::async, [rate] {
+    // Made here, on this thread: the browser build has no threads, and the
+    // clips take only a few milliseconds.
+    waves_ = std::async(std::launch::deferred, [rate] {
         Waves w;
         for (const std::string& name : SynthClipNames())
             w.emplace_back(name, SynthesizeClip(name, rate));
         return w;
     });
+    TakeClips();
 }
 
 void SdlDevice::TakeClips() {

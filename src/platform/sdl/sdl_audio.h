@@ -16,8 +16,7 @@ namespace rally {
 
 class SdlDevice : public Device {
   public:
-    // Opens the audio device and starts making the clips on a worker thread
-    // (they take longer than the window to open). A machine without audio
+    // Opens the audio device and makes the clips. A machine without audio
     // plays silently and says so once, in the engine's log, on the first sound.
     explicit SdlDevice(Engine& e);
     ~SdlDevice() override;
