@@ -25,8 +25,9 @@ t0=$SECONDS
 
 # Source packages come from deb-src lines; Debian's images ship binary ones only.
 has_deb_src() {
-    grep -rhsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/ \
-        2>/dev/null | grep -q .
+    # grep fails on a missing /etc/apt/sources.list; only its output counts.
+    { grep -rhsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/ \
+        2>/dev/null || true; } | grep -q .
 }
 updated=no
 if ! has_deb_src; then
