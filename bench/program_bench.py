@@ -16,21 +16,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from xvfb import start_xvfb  # noqa: E402
+
 W, H = 1280, 720
-
-
-def start_xvfb():
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{W}x{H}x24", "-nolisten", "tcp"],
-                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    display = os.read(rfd, 16).decode().strip()
-    os.close(rfd)
-    if not display:
-        xvfb.kill()
-        xvfb.wait()
-        return None, None
-    return xvfb, ":" + display
 
 
 def run_once(cmd, env):
@@ -86,7 +75,7 @@ def main():
         print("program_bench: Xvfb is missing (./scripts/setup.sh installs it)")
         return 0
 
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(W, H)
     if not xvfb:
         print("program_bench: Xvfb did not start")
         return 0

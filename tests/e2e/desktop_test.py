@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb import start_xvfb  # noqa: E402
+
 W, H = 1280, 720
 
 
@@ -97,16 +100,10 @@ def main():
     work = tempfile.mkdtemp(prefix="rally_e2e_")
     out = sys.argv[2] if len(sys.argv) > 2 else work
     os.makedirs(out, exist_ok=True)
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{W}x{H}x24", "-nolisten", "tcp"],
-                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    display = os.read(rfd, 16).decode().strip()
-    os.close(rfd)
-    if not display:
-        xvfb.kill()
+    xvfb, display = start_xvfb(W, H)
+    if not xvfb:
         skip("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=":" + display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
     env.pop("SDL_VIDEODRIVER", None)
     trace = Trace(os.path.join(work, "t.jsonl"))
     game = subprocess.Popen([rally, "--trace", trace.path, "--data-dir", os.path.join(work, "data"),
