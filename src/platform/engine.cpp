@@ -66,6 +66,7 @@ GameObject& Engine::CreateObject(std::string name, std::string tag, bool active)
     auto o = std::make_unique<GameObject>(*this, std::move(name), std::move(tag));
     o->active_ = active;
     objects_.push_back(std::move(o));
+    awakePending_ = true;
     return *objects_.back();
 }
 
@@ -129,7 +130,10 @@ void Engine::RunFrame(double realSeconds) {
     RunPhysics(time_.deltaTime_);
 
     // 3. Start steps.
-    AwakeNew(0);
+    if (awakePending_) {
+        awakePending_ = false;
+        AwakeNew(0);
+    }
     RunStarts();
 
     // 4. Per-frame steps.
@@ -223,9 +227,10 @@ void Engine::RunPhysics(float dt) {
 void Engine::DeliverContacts(std::vector<PhysicsWorld::Contact>& contacts) {
     auto each = [](GameObject& o, auto&& f) {
         if (!o.activeInHierarchy()) return;
-        for (size_t i = 0; i < o.components_.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(o.components_[i].get()))
-                if (b->enabled_ && b->awoken_ && o.activeInHierarchy()) f(*b);
+        for (size_t i = 0; i < o.behaviours_.size(); ++i) {
+            Behaviour* b = o.behaviours_[i];
+            if (b->enabled_ && b->awoken_ && o.activeInHierarchy()) f(*b);
+        }
     };
     for (auto& c : contacts) {
         Collider2D* a = c.a.get();
@@ -259,12 +264,12 @@ void Engine::DeliverContacts(std::vector<PhysicsWorld::Contact>& contacts) {
 
 void Engine::AwakeObject(GameObject& o) {
     o.everActive_ = true;
-    for (size_t i = 0; i < o.components_.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(o.components_[i].get()))
-            if (!b->awoken_) {
-                b->awoken_ = true;
-                b->Awake();
-            }
+    for (size_t i = 0; i < o.behaviours_.size(); ++i)
+        if (Behaviour* b = o.behaviours_[i]; !b->awoken_) {
+            b->awoken_ = true;
+            startPending_ = true;
+            b->Awake();
+        }
 }
 
 void Engine::AwakeNew(size_t from) {
@@ -275,33 +280,39 @@ void Engine::AwakeNew(size_t from) {
 }
 
 void Engine::NotifyActivated(GameObject& target) {
-    if (loading_) return;  // the load awakes everything at its end
+    startPending_ = true;
+    if (loading_) {  // the load awakes its own objects at its end, the next frame any others
+        awakePending_ = true;
+        return;
+    }
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject& o = *objects_[i];
         if (!IsUnder(&o, &target) || !o.activeInHierarchy()) continue;
-        for (size_t k = 0; k < o.components_.size(); ++k)
-            if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) {
-                if (!b->awoken_) {
-                    b->awoken_ = true;
-                    b->Awake();
-                } else {
-                    b->OnBecameActive();
-                }
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->Awake();
+            } else {
+                b->OnBecameActive();
             }
+        }
         o.everActive_ = true;
     }
 }
 
 void Engine::RunStarts() {
+    if (!startPending_) return;
+    startPending_ = false;
     // Behaviours enabled by another's Start start in the same frame.
     for (int pass = 0; pass < 64; ++pass) {
         bool any = false;
         for (size_t i = 0; i < objects_.size(); ++i) {
             GameObject& o = *objects_[i];
             if (o.pendingDestroy_ || !o.activeInHierarchy()) continue;
-            for (size_t k = 0; k < o.components_.size(); ++k) {
-                auto* b = dynamic_cast<Behaviour*>(o.components_[k].get());
-                if (b && b->awoken_ && b->enabled_ && !b->started_ && o.activeInHierarchy()) {
+            for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+                Behaviour* b = o.behaviours_[k];
+                if (b->awoken_ && b->enabled_ && !b->started_ && o.activeInHierarchy()) {
                     b->started_ = true;
                     any = true;
                     b->Start();
@@ -316,9 +327,9 @@ void Engine::RunUpdates() {
     const size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject& o = *objects_[i];
-        for (size_t k = 0; k < o.components_.size(); ++k) {
-            auto* b = dynamic_cast<Behaviour*>(o.components_[k].get());
-            if (b && b->started_ && b->enabled_ && o.activeInHierarchy()) b->Update();
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->started_ && b->enabled_ && o.activeInHierarchy()) b->Update();
         }
     }
 }

@@ -97,6 +97,10 @@ class Engine {
     void StartRoutine(Behaviour& owner, Routine r);
     size_t routineCount() const { return routines_.size(); }
     void NotifyActivated(GameObject& o);
+    // A behaviour was added, or may now be due its Start(): the start stage
+    // looks for them only after one of these.
+    void NoteAwakable() { awakePending_ = startPending_ = true; }
+    void NoteStartable() { startPending_ = true; }
 
   private:
     struct SceneEntry {
@@ -140,6 +144,8 @@ class Engine {
     bool inFrame_ = false;
     bool loading_ = false;
     bool announceControls_ = false;
+    bool awakePending_ = false;
+    bool startPending_ = false;
     double accumulator_ = 0;
     Ref<class Button> pressedControl_;
 };

@@ -11,6 +11,7 @@ void Transform::SetPosition(Vec3 p) {
 
 void Behaviour::SetEnabled(bool on) {
     enabled_ = on;
+    if (on && !started_ && owner_) engine().NoteStartable();
 }
 
 bool Behaviour::isActiveAndEnabled() const {
@@ -44,6 +45,11 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    found_.clear();
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        behaviours_.push_back(b);
+        engine_.NoteAwakable();
+    }
     raw->OnAttached();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -76,6 +77,7 @@ class Component : public EngineObject {
     friend class GameObject;
     friend class Engine;
     friend class Transform;
+    friend class Behaviour;
     GameObject* owner_ = nullptr;
 };
 
@@ -136,17 +138,31 @@ class GameObject : public EngineObject {
         attach(std::move(c));
         return ref;
     }
+    // The first component that is a T. Each type is searched for once per
+    // object (until a component is added): drawing and the frame loop ask
+    // for the same few types every frame.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* key = &typeid(T);
+        for (const Found& f : found_)
+            if (f.type == key) return static_cast<T*>(f.component);
+        T* p = nullptr;
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
-        return nullptr;
+            if ((p = dynamic_cast<T*>(c.get()))) break;
+        found_.push_back({key, p});
+        return p;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The components that are behaviours, in the order they were added.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
   private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
+    struct Found {
+        const std::type_info* type;
+        void* component;  // a T* for that type, or null
+    };
 
     Engine& engine_;
     std::string name_;
@@ -158,6 +174,8 @@ class GameObject : public EngineObject {
     Ref<GameObject> parent_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
+    mutable std::vector<Found> found_;
 };
 
 template <class T>

@@ -117,8 +117,7 @@ void PhysicsWorld::SetGravity(Vec2 g) {
 
 template <class F>
 void PhysicsWorld::ForEachRigidbody(F&& f) {
-    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(OwnerOf(b))) f(*rb);
+    for (Rigidbody2D* rb : rigidbodies_) f(*rb);
 }
 
 void PhysicsWorld::BeginSteps(int steps, float h) {
@@ -220,6 +219,7 @@ void Rigidbody2D::OnAttached() {
     def.fixedRotation = fixedRotation_;
     def.userData.pointer = UserData(this);
     body_ = physics_->world().CreateBody(&def);
+    physics_->rigidbodies_.push_back(this);
 
     // Colliders added before the body move from their own static bodies onto it.
     for (auto& comp : gameObject().components()) {
@@ -248,6 +248,7 @@ void Rigidbody2D::Release() {
         }
     body_->GetWorld()->DestroyBody(body_);
     body_ = nullptr;
+    if (physics_) std::erase(physics_->rigidbodies_, this);
 }
 
 Vec2 Rigidbody2D::velocity() const {

@@ -234,6 +234,7 @@ class PhysicsWorld {
     void Forget(const Collider2D* c);
 
   private:
+    friend class Rigidbody2D;
     class Listener;
     struct Sweep;
     void CatchCrossedTriggers(b2Body& body, const b2Transform& from);
@@ -243,6 +244,7 @@ class PhysicsWorld {
     std::unique_ptr<b2World> world_;
     std::vector<Contact> begun_;
     std::vector<Sweep> sweeps_;
+    std::vector<Rigidbody2D*> rigidbodies_;  // those with a body, oldest first
     int stepsLeft_ = 0;
     float h_ = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,93 @@ TEST(EngineLifecycle, InactiveObjectAwakesWhenFirstShown) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"h.Awake"}));
     ASSERT_EQ(e.trace().Find("shown").size(), 1u);
     EXPECT_EQ(e.trace().Find("shown")[0].str("object"), "hidden");
+}
+
+// The start stage only looks for behaviours after something may have made
+// one due; every way of making one due must be noticed. "|" marks frame ends.
+TEST(EngineLifecycle, BehavioursMadeReadyDuringARunAwakeAndStart) {
+    struct Case {
+        const char* name;
+        // In the first frame's Update, then between the second and third frames.
+        std::function<void(Engine&, Journal&, GameObject&host)> inUpdate, between;
+        std::vector<std::string> expected;
+    };
+    auto none = [](Engine&, Journal&, GameObject&) {};
+    const Case cases[] = {
+        {"object created",
+         [](Engine& e, Journal& j, GameObject&) {
+             e.CreateObject("n").AddComponent<Probe>(j, "n");
+         },
+         none,
+         {"|", "n.Awake", "n.Start", "|", "|"}},
+        {"behaviour added to a live object",
+         [](Engine&, Journal& j, GameObject& host) { host.AddComponent<Probe>(j, "n"); },
+         none,
+         {"|", "n.Awake", "n.Start", "|", "|"}},
+        {"disabled behaviour enabled",
+         [](Engine&, Journal& j, GameObject& host) {
+             host.AddComponent<Probe>(j, "n").SetEnabled(false);
+         },
+         [](Engine&, Journal&, GameObject& host) { host.behaviours().back()->SetEnabled(true); },
+         {"|", "n.Awake", "|", "n.Start", "|"}},
+        {"hidden object shown",
+         [](Engine& e, Journal& j, GameObject&) {
+             e.CreateObject("n", "Untagged", false).AddComponent<Probe>(j, "n");
+         },
+         [](Engine& e, Journal&, GameObject&) { e.Find("n")->SetActive(true); },
+         {"|", "|", "n.Awake", "n.Start", "|"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Journal j;
+        Probe* p = nullptr;
+        RegisterProbeScene(e, j, p);
+        e.LoadSceneImmediately(0);
+        p->onUpdate = [&] {
+            if (p->updates == 1) c.inUpdate(e, j, p->gameObject());
+        };
+        for (int frame = 1; frame <= 3; ++frame) {
+            if (frame == 3) c.between(e, j, p->gameObject());
+            e.RunFrame(0.01);
+            j.lines.push_back("|");
+        }
+        std::vector<std::string> after(std::find(j.lines.begin(), j.lines.end(), "p.Start") + 1,
+                                       j.lines.end());
+        EXPECT_EQ(after, c.expected);
+    }
+}
+
+// An object shown while the next scene is built, kept from an earlier one,
+// is not the new scene's and still awakes.
+TEST(EngineLifecycle, KeptObjectShownDuringALoadAwakesAfterIt) {
+    Engine e;
+    Journal j;
+    GameObject* kept = nullptr;
+    e.RegisterScene(0, "a", [&](Engine& en) {
+        kept = &en.CreateObject("kept", "Untagged", false);
+        kept->AddComponent<Probe>(j, "k");
+        en.DontDestroyOnLoad(*kept);
+    });
+    e.RegisterScene(1, "b", [&](Engine&) { kept->SetActive(true); });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(0.01);
+    e.LoadSceneImmediately(1);
+    e.RunFrame(0.01);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"k.Awake", "k.Start"}));
+}
+
+TEST(EngineObjects, GetComponentFindsBasesAndComponentsAddedAfterAMiss) {
+    Engine e;
+    auto& o = e.CreateObject("o");
+    EXPECT_EQ(o.GetComponent<Collider2D>(), nullptr);
+    auto& box = o.AddComponent<BoxCollider2D>();
+    EXPECT_EQ(o.GetComponent<Collider2D>(), &box);
+    EXPECT_EQ(o.GetComponent<BoxCollider2D>(), &box);
+    EXPECT_EQ(o.GetComponent<CircleCollider2D>(), nullptr);
+    o.AddComponent<CircleCollider2D>();
+    EXPECT_EQ(o.GetComponent<Collider2D>(), &box);  // still the first
+    EXPECT_NE(o.GetComponent<CircleCollider2D>(), nullptr);
 }
 
 TEST(EngineRoutines, FirstStepRunsInsideStartThenResumesOnRealTime) {
