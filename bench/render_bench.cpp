@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_text.h"

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "match/game_manager.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"

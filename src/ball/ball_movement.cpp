@@ -3,8 +3,8 @@
 #include "common/game.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "match/multiplayer_score_system.h"
-#include "match/player2_scored.h"
+#include "zones/multiplayer_score_system.h"
+#include "zones/player2_scored.h"
 
 namespace rally {
 

@@ -1,7 +1,7 @@
 #include "frontend/menu.h"
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "platform/audio.h"
 
 namespace rally {

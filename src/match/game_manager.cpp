@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/score_label.h"
 #include "match/match_flow.h"
-#include "match/score_label.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 

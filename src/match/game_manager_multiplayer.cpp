@@ -1,9 +1,9 @@
 #include "match/game_manager_multiplayer.h"
 
 #include "match/match_flow.h"
-#include "match/multiplayer_score_system.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
+#include "zones/multiplayer_score_system.h"
 
 namespace rally {
 

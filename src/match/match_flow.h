@@ -1,7 +1,7 @@
 #pragma once
 // What both match controllers do alike: the set-up from the shared data and the exits.
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"

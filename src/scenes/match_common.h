@@ -8,14 +8,14 @@
 #include "ball/ball_movement.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "match/multiplayer_score_system.h"
-#include "match/player2_scored.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "zones/multiplayer_score_system.h"
+#include "zones/player2_scored.h"
 
 namespace rally {
 

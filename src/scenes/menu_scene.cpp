@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "common/game_data.h"
 #include "frontend/menu.h"
-#include "match/game_data.h"
 #include "platform/audio.h"
 #include "scenes/front_look.h"
 #include "scenes/scenes.h"

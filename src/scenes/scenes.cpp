@@ -1,7 +1,7 @@
 #include "scenes/scenes.h"
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 
 namespace rally {
 

@@ -17,12 +17,12 @@
 #include "common/game.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "match/multiplayer_score_system.h"
-#include "match/player2_scored.h"
 #include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "zones/multiplayer_score_system.h"
+#include "zones/player2_scored.h"
 
 namespace rally::testing {
 

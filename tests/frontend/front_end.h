@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/game.h"
+#include "common/game_data.h"
 #include "frontend/menu.h"
-#include "match/game_data.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
 #include "scenes/scenes.h"

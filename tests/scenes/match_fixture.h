@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"

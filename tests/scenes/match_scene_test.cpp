@@ -7,10 +7,10 @@
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
 #include "match/game_manager.h"
-#include "match/multiplayer_score_system.h"
 #include "paddles/player_movement.h"
 #include "platform/physics.h"
 #include "scenes/match_fixture.h"
+#include "zones/multiplayer_score_system.h"
 
 namespace rally::testing {
 namespace {

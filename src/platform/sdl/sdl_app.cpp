@@ -9,10 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_loop.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_session.h"
 
 namespace rally {
 
@@ -60,19 +57,6 @@ bool KeepsPixels(SDL_Renderer* r) {
 #endif
 }
 
-// Owns the window and its renderer, and the video subsystem they live on.
-struct Window {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    bool video = false;
-    ~Window() {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
-};
-
 int DisplayHz(SDL_Window* w) {
     SDL_DisplayMode mode;
     int index = SDL_GetWindowDisplayIndex(w);
@@ -80,7 +64,7 @@ int DisplayHz(SDL_Window* w) {
     return 0;
 }
 
-SdlViewSize Measure(const Window& w) {
+SdlViewSize Measure(const SdlWindow& w) {
     SdlViewSize v;
     SDL_GetWindowSize(w.window, &v.windowW, &v.windowH);
     if (SDL_GetRendererOutputSize(w.renderer, &v.pixelW, &v.pixelH) != 0) {
@@ -104,7 +88,7 @@ bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
     return ok;
 }
 
-bool OpenWindow(Window& w, const SdlOptions& o) {
+bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     w.video = true;
     // Always landscape, whatever order the size came in.
@@ -129,35 +113,9 @@ bool OpenWindow(Window& w, const SdlOptions& o) {
     return w.renderer != nullptr;
 }
 
-// One run in the window: all that the loop keeps from one frame to the next.
-struct Session {
-    Session(Engine& engine, const SdlOptions& options) : e(engine), o(options) {}
-    // Takes the events so far and, unless the game is held, runs and draws one
-    // frame. False once the run is over.
-    bool Step();
-    // Draws the frame that just ran and shows it.
-    void Show();
-    // Until the next frame is due or, while held, until an event comes.
-    void Wait();
-    // The screenshot, if asked for: the exit status.
-    int Finish();
+}  // namespace
 
-    Engine& e;
-    const SdlOptions o;
-    Window w;
-    FontCache fonts;  // after the window: its textures go before the renderer
-    SdlInputMapper mapper;
-    Lifecycle life;
-    FrameClock clock{1.0 / 60};
-    SdlViewSize view;
-    FrameUpdater updater;
-    bool patches = false;  // draw and send only what changed
-    double start = 0;
-    bool held = false, wasPaused = false, redraw = false;
-    long presented = 0;
-};
-
-bool Session::Step() {
+bool SdlSession::Step() {
     bool running = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -208,7 +166,7 @@ bool Session::Step() {
     return !(o.frames > 0 && ++presented >= o.frames);
 }
 
-void Session::Show() {
+void SdlSession::Show() {
     if (!patches) {
         DrawFrame(e, w.renderer, fonts);
         SDL_RenderPresent(w.renderer);
@@ -229,14 +187,14 @@ void Session::Show() {
     }
 }
 
-void Session::Wait() {
+void SdlSession::Wait() {
     if (held)
         SDL_WaitEventTimeout(nullptr, 100);
     else
         SleepUntil(clock.nextFrameAt());
 }
 
-int Session::Finish() {
+int SdlSession::Finish() {
     if (o.screenshot.empty()) return 0;
     DrawFrame(e, w.renderer, fonts);
     updater.Invalidate();
@@ -245,11 +203,6 @@ int Session::Finish() {
                  SDL_GetError());
     return 1;
 }
-
-// Runs the session until it is over: its exit status.
-int RunLoop(std::unique_ptr<Session> s);
-
-}  // namespace
 
 std::string SdlPrefPath() {
     char* p = SDL_GetPrefPath("", "rally");
@@ -267,7 +220,7 @@ int RunSdl(Engine& e, const SdlOptions& o) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
-    auto s = std::make_unique<Session>(e, o);
+    auto s = std::make_unique<SdlSession>(e, o);
     if (!OpenWindow(s->w, o)) {
         std::fprintf(stderr, "rally: cannot open a window: %s\n", SDL_GetError());
         return 1;
@@ -277,54 +230,15 @@ int RunSdl(Engine& e, const SdlOptions& o) {
     s->view = Measure(s->w);
     e.screen().RequestSize(s->view.pixelW, s->view.pixelH);
     s->start = Now();
-    return RunLoop(std::move(s));
+    return RunSessionLoop(std::move(s));
 }
 
-}  // namespace rally
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-namespace rally {
-namespace {
-
-// A phone's browser vibrates through the page: SDL has no haptic device there.
-class PageVibrator : public Device {
-  public:
-    void Vibrate(int milliseconds) override {
-        if (milliseconds > 0) EM_ASM(if (navigator.vibrate) navigator.vibrate($0), milliseconds);
-    }
-};
-
-// A page must never block: the browser calls one step a display frame, and
-// RunSdl does not come back (the session lives on in the page).
-void BrowserFrame(void* session) {
-    auto* s = static_cast<Session*>(session);
-    if (s->Step()) return;
-    emscripten_cancel_main_loop();
-    delete s;
-    // A page cannot close itself; it tells the player instead.
-    EM_ASM(if (Module.onQuit) Module.onQuit(););
-}
-
-int RunLoop(std::unique_ptr<Session> s) {
-    static PageVibrator vibrator;
-    s->e.vibrator().SetDevice(&vibrator);
-    emscripten_set_main_loop_arg(BrowserFrame, s.release(), 0, 1);
-    return 0;
-}
-
-}  // namespace
-}  // namespace rally
-#else
-namespace rally {
-namespace {
-
-int RunLoop(std::unique_ptr<Session> s) {
+#ifndef __EMSCRIPTEN__
+// The desktop's loop; the browser's is in sdl_web_loop.cpp.
+int RunSessionLoop(std::unique_ptr<SdlSession> s) {
     while (s->Step()) s->Wait();
     return s->Finish();
 }
-
-}  // namespace
-}  // namespace rally
 #endif
+
+}  // namespace rally

@@ -1,16 +1,16 @@
-// The shared game data and both match controllers, in small match scenes run by
+// Both match controllers, in small match scenes run by
 // the real frame loop: set-up from the menu's choices, countdown, result, exits,
 // the knockout end and the catch-up rule.
+#include "match/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/game.h"
-#include "match/game_data.h"
-#include "match/game_manager.h"
+#include "common/game_data.h"
 #include "match/game_manager_multiplayer.h"
-#include "match/multiplayer_score_system.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 #include "platform/audio.h"
@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "zones/multiplayer_score_system.h"
 
 namespace rally {
 namespace {
@@ -180,49 +181,6 @@ class MatchFlowTest : public testing::Test {
     Engine engine;
     HeadlessRunner run{engine};
 };
-
-// --- Shared game data ----------------------------------------------------------------------
-
-TEST_F(MatchFlowTest, SharedDataSurvivesTheMatchAndTheMenusFreshCopy) {
-    GameData& gd = VisitMenu();
-    EXPECT_FALSE(gd.leftplayer);
-    EXPECT_TRUE(gd.compleft);
-    EXPECT_TRUE(gd.rightplayer);
-    EXPECT_FALSE(gd.compright);
-    EXPECT_TRUE(gd.gamemodetimer);
-    EXPECT_TRUE(gd.isstart);
-    GameObject* first = engine.FindWithTag(tags::GameData);
-
-    // What a menu visit writes.
-    gd.gamemodetimer = false;
-    gd.leftplayerpressed();
-    gd.paddle1color = {0, 1, 0, 1};
-    gd.exceptcolor = 2;
-    gd.isstart = false;
-    gd.colorchange = false;
-    engine.LoadScene(scenes::TimerMatch);
-    run.Step();
-    ASSERT_EQ(engine.activeScene(), scenes::TimerMatch);
-    EXPECT_EQ(engine.FindWithTag(tags::GameData), first);
-
-    engine.input().BackKey();
-    RunToMenu(2.0);
-    run.RunFrames(2);
-
-    // The menu scene brought a second copy; it removed itself and wrote nothing.
-    int withTag = 0;
-    for (auto& o : engine.objects()) withTag += o->CompareTag(tags::GameData) ? 1 : 0;
-    EXPECT_EQ(withTag, 1);
-    ASSERT_EQ(engine.FindWithTag(tags::GameData), first);
-    ASSERT_EQ(GameData::registered(), &gd);
-    EXPECT_FALSE(gd.gamemodetimer);
-    EXPECT_TRUE(gd.leftplayer);
-    EXPECT_FALSE(gd.compleft);
-    EXPECT_EQ(gd.paddle1color, (Colour{0, 1, 0, 1}));
-    EXPECT_EQ(gd.exceptcolor, 2);
-    EXPECT_FALSE(gd.isstart);
-    EXPECT_FALSE(gd.colorchange);
-}
 
 // --- Set-up from the side choices, both modes ---------------------------------------------
 

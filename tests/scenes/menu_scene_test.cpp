@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "front_end.h"
+#include "frontend/front_end.h"
 #include "platform/ui.h"
 
 namespace rally::test {

@@ -1,8 +1,8 @@
-#include "match/multiplayer_score_system.h"
+#include "zones/multiplayer_score_system.h"
 
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
-#include "match/miss_handling.h"
+#include "zones/miss_handling.h"
 
 namespace rally {
 

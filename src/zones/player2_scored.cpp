@@ -1,13 +1,13 @@
-#include "match/player2_scored.h"
+#include "zones/player2_scored.h"
 
 #include <climits>
 #include <string>
 
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
+#include "common/score_label.h"
 #include "match/game_manager.h"
-#include "match/miss_handling.h"
-#include "match/score_label.h"
+#include "zones/miss_handling.h"
 
 namespace rally {
 

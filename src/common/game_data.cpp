@@ -1,4 +1,4 @@
-#include "match/game_data.h"
+#include "common/game_data.h"
 
 #include "platform/engine.h"
 

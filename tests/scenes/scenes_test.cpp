@@ -1,15 +1,16 @@
 // Opening a match scene first (--scene 2 or 3), then leaving it: the menu comes back as
 // it does after that mode was started from it.
+#include "scenes/scenes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/game.h"
-#include "match/game_data.h"
+#include "common/game_data.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
-#include "scenes/scenes.h"
 
 namespace rally::testing {
 namespace {

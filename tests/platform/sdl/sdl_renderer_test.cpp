@@ -1,5 +1,7 @@
 // What DrawFrame puts on an off-screen software renderer: where sprites and
 // widgets land, in which order, which shapes cover what, and text.
+#include "platform/sdl/sdl_renderer.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/ui.h"
 

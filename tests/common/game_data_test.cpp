@@ -1,0 +1,73 @@
+// The shared game data: one object holds the choices for the whole run, whatever
+// scenes come and go, and the menu's fresh copy on a later visit removes itself.
+#include "common/game_data.h"
+
+#include <gtest/gtest.h>
+
+#include "common/game.h"
+#include "platform/engine.h"
+#include "platform/headless/headless.h"
+
+namespace rally {
+namespace {
+
+constexpr int kElsewhere = scenes::TimerMatch;
+
+void BuildMenuStandIn(Engine& e) {
+    e.CreateObject("GameData", tags::GameData).AddComponent<GameData>();
+}
+
+int TaggedObjects(Engine& e) {
+    int n = 0;
+    for (auto& o : e.objects()) n += o->CompareTag(tags::GameData) ? 1 : 0;
+    return n;
+}
+
+TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
+    GameData::ResetRun();
+    Engine engine;
+    HeadlessRunner run{engine};
+    engine.RegisterScene(scenes::Menu, "Menu", BuildMenuStandIn);
+    engine.RegisterScene(kElsewhere, "Elsewhere", [](Engine&) {});
+
+    engine.LoadSceneImmediately(scenes::Menu);
+    run.Step();
+    ASSERT_NE(GameData::registered(), nullptr);
+    GameData& gd = *GameData::registered();
+    EXPECT_FALSE(gd.leftplayer);
+    EXPECT_TRUE(gd.compleft);
+    EXPECT_TRUE(gd.rightplayer);
+    EXPECT_FALSE(gd.compright);
+    EXPECT_TRUE(gd.gamemodetimer);
+    EXPECT_TRUE(gd.isstart);
+    GameObject* first = engine.FindWithTag(tags::GameData);
+
+    // What a menu visit writes.
+    gd.gamemodetimer = false;
+    gd.leftplayerpressed();
+    gd.paddle1color = {0, 1, 0, 1};
+    gd.exceptcolor = 2;
+    gd.isstart = false;
+    gd.colorchange = false;
+    engine.LoadScene(kElsewhere);
+    run.Step();
+    ASSERT_EQ(engine.activeScene(), kElsewhere);
+    EXPECT_EQ(engine.FindWithTag(tags::GameData), first);
+
+    engine.LoadScene(scenes::Menu);
+    run.RunFrames(3);
+    ASSERT_EQ(engine.activeScene(), scenes::Menu);
+    EXPECT_EQ(TaggedObjects(engine), 1);
+    ASSERT_EQ(engine.FindWithTag(tags::GameData), first);
+    ASSERT_EQ(GameData::registered(), &gd);
+    EXPECT_FALSE(gd.gamemodetimer);
+    EXPECT_TRUE(gd.leftplayer);
+    EXPECT_FALSE(gd.compleft);
+    EXPECT_EQ(gd.paddle1color, (Colour{0, 1, 0, 1}));
+    EXPECT_EQ(gd.exceptcolor, 2);
+    EXPECT_FALSE(gd.isstart);
+    EXPECT_FALSE(gd.colorchange);
+}
+
+}  // namespace
+}  // namespace rally
