@@ -1,5 +1,6 @@
 // rally: the game. Windowed on SDL2 by default; --headless runs any scene on a
 // virtual clock with scripted input and writes what happens to a trace.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "common/game.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
+#include "platform/recording.h"
+#include "rally_version.h"
 #include "scenes/scenes.h"
 
 #ifdef RALLY_WITH_SDL
@@ -34,6 +37,9 @@ constexpr const char* kUsage = R"(usage: rally [options]
   --trace FILE        write what happens as JSON Lines to FILE
   --script FILE       feed the input timeline in FILE (headless only)
   --data-dir DIR      keep the settings file in DIR
+  --record FILE       write a recording of the session to FILE, for a replay
+  --replay FILE       run a recorded session again, frame for frame (headless only)
+  --any-version       replay a recording made by another version of rally anyway
   --help              show this text
 )";
 
@@ -47,7 +53,9 @@ struct Options {
     int scene = 0;
     int width = 1280, height = 720;
     bool fullscreen = false;
-    std::string trace, script, dataDir;
+    std::string trace, script, dataDir, record, replay;
+    bool anyVersion = false;
+    std::vector<std::string> set;  // the options given, for the replay's checks
 };
 
 [[noreturn]] void UsageError(const std::string& msg) {
@@ -69,6 +77,7 @@ Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        o.set.push_back(a);
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) UsageError(a + " needs a value");
             return argv[++i];
@@ -108,11 +117,54 @@ Options Parse(int argc, char** argv) {
             o.script = value();
         else if (a == "--data-dir")
             o.dataDir = value();
+        else if (a == "--record")
+            o.record = value();
+        else if (a == "--replay")
+            o.replay = value();
+        else if (a == "--any-version")
+            o.anyVersion = true;
         else
             UsageError("unknown option '" + a + "'");
     }
     if (!o.script.empty() && !o.headless) UsageError("--script needs --headless");
+    if (!o.replay.empty()) {
+        if (!o.headless) UsageError("--replay needs --headless");
+        for (const char* taken :
+             {"--script", "--seed", "--scene", "--screen", "--fps", "--seconds", "--fullscreen"})
+            if (std::find(o.set.begin(), o.set.end(), taken) != o.set.end())
+                UsageError(std::string(taken) + " does not go with --replay: the recording sets it");
+    }
+    if (o.anyVersion && o.replay.empty()) UsageError("--any-version goes with --replay");
     return o;
+}
+
+// Where this build comes from, for a reader of a recording.
+std::string BuildName() {
+    std::string b;
+#if defined(__EMSCRIPTEN__)
+    b = "wasm32 emscripten";
+#else
+#if defined(__linux__)
+    b = "linux";
+#elif defined(__APPLE__)
+    b = "macos";
+#elif defined(_WIN32)
+    b = "windows";
+#else
+    b = "unknown";
+#endif
+#if defined(__x86_64__)
+    b += " x86_64";
+#elif defined(__aarch64__)
+    b += " arm64";
+#endif
+#endif
+#if defined(__clang__)
+    b += " clang " __clang_version__;
+#elif defined(__GNUC__)
+    b += " gcc " __VERSION__;
+#endif
+    return b;
 }
 
 std::string DefaultDataDir() {
@@ -143,29 +195,97 @@ int main(int argc, char** argv) {
         }
     }
 
+    rally::RecordingReader replay;
+    if (!o.replay.empty()) {
+        std::string err;
+        if (!replay.Open(o.replay, err)) {
+            std::cerr << "rally: " << err << "\n";
+            return 2;
+        }
+        const rally::RecordingHeader& h = replay.header();
+        if (h.version != RALLY_VERSION && !o.anyVersion) {
+            std::cerr << "rally: " << o.replay << " was recorded by rally " << h.version
+                      << " and this is rally " << RALLY_VERSION
+                      << ": replay it with that version (--any-version tries anyway)\n";
+            return 2;
+        }
+        if (h.scene < 0 || h.scene > 3) {
+            std::cerr << "rally: " << o.replay << ": no scene " << h.scene << " to open first\n";
+            return 2;
+        }
+        if (h.version != RALLY_VERSION)
+            std::cerr << "rally: warning: replaying a recording of rally " << h.version
+                      << " with rally " << RALLY_VERSION << ": it may go another way\n";
+    }
+
     rally::Engine engine;
     engine.trace().SetRecording(false);
     if (!o.trace.empty() && !engine.trace().OpenFile(o.trace)) {
         std::cerr << "rally: cannot write trace " << o.trace << "\n";
         return 2;
     }
-    engine.random().Seed(o.seeded ? o.seed : std::random_device{}());
-    engine.screen().RequestSize(o.width, o.height);
 
-    std::string dataDir = o.dataDir;
+    rally::RecordingHeader start;
+    if (!o.replay.empty()) {
+        start = replay.header();
+        rally::ApplyRecordingHeader(engine, start);
+    } else {
+        start.seed = o.seeded ? o.seed : std::random_device{}();
+        start.width = o.width;
+        start.height = o.height;
+        start.scene = o.scene;
+        engine.random().Seed(start.seed);
+        engine.screen().RequestSize(o.width, o.height);
+
+        std::string dataDir = o.dataDir;
 #ifdef RALLY_WITH_SDL
-    if (dataDir.empty() && !o.headless) dataDir = rally::SdlPrefPath();
+        if (dataDir.empty() && !o.headless) dataDir = rally::SdlPrefPath();
 #endif
-    if (dataDir.empty()) dataDir = DefaultDataDir();
-    if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
-    engine.store().Open(dataDir.empty() ? "" : dataDir + "/settings.txt");
+        if (dataDir.empty()) dataDir = DefaultDataDir();
+        if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
+        engine.store().Open(dataDir.empty() ? "" : dataDir + "/settings.txt");
+        start.store = engine.store().values();
+    }
+    start.version = RALLY_VERSION;
+    start.build = BuildName();
 
     rally::RegisterScenes(engine);
 
+    rally::Recorder recorder;
+    if (!o.record.empty()) {
+        std::string err;
+        if (!recorder.Open(o.record, start, err)) {
+            std::cerr << "rally: " << err << "\n";
+            return 2;
+        }
+        recorder.OnError([](const std::string& e) { std::cerr << "rally: " << e << "\n"; });
+        recorder.Attach(engine);
+    }
+    // A recording that could not be written in full fails the run.
+    auto finish = [&](int rc) {
+        if (!o.record.empty() && !recorder.Close()) {
+            std::cerr << "rally: " << recorder.error() << "\n";
+            if (rc == 0) rc = 1;
+        }
+        return rc;
+    };
+
     if (o.headless) {
         rally::HeadlessRunner runner(engine, o.fps);
+        rally::OpenFirstScene(engine, start.scene);
+        if (!o.replay.empty()) {
+            auto r = runner.Replay(replay, o.frames);
+            if (!r.problem.empty())
+                std::cerr << "rally: warning: " << o.replay << ": " << r.problem << "; replayed the "
+                          << r.frames << " frames before it\n";
+            if (r.quit) {
+                std::cerr << "rally: the game quit at frame " << r.frames << " of " << o.replay
+                          << ", whose run went on: this replay went another way\n";
+                return finish(1);
+            }
+            return finish(0);
+        }
         runner.SetScript(script);
-        rally::OpenFirstScene(engine, o.scene);
         long frames = o.frames;
         if (frames < 0) {
             double secs =
@@ -173,7 +293,7 @@ int main(int argc, char** argv) {
             frames = static_cast<long>(secs * o.fps + 0.5);
         }
         runner.RunFrames(frames);
-        return 0;
+        return finish(0);
     }
 #ifdef RALLY_WITH_SDL
     rally::SdlOptions so;
@@ -184,10 +304,10 @@ int main(int argc, char** argv) {
     so.frames = o.frames > 0 ? o.frames : 0;
     rally::SdlDevice device(engine);  // sound, vibration and log lines
     engine.SetDevice(&device);
-    rally::OpenFirstScene(engine, o.scene);
+    rally::OpenFirstScene(engine, start.scene);
     int rc = rally::RunSdl(engine, so);
     engine.SetDevice(nullptr);
-    return rc;
+    return finish(rc);
 #else
     std::cerr << "rally: built without a window backend; use --headless\n";
     return 2;

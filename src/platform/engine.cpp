@@ -24,6 +24,7 @@ Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()) {
     log_.SetTrace(&trace_);
     vibrator_.SetTrace(&trace_);
     audio_.SetTrace(&trace_);
+    screen_.input_ = &input_;
 }
 
 Engine::~Engine() {
@@ -108,6 +109,7 @@ Camera* Engine::mainCamera() const {
 // The order of a frame; see engine.h.
 void Engine::RunFrame(double realSeconds) {
     if (realSeconds < 0 || !std::isfinite(realSeconds)) realSeconds = 0;
+    if (Input::Tap* tap = input_.tap()) tap->OnFrame(time_.frame_ + 1, realSeconds);
     inFrame_ = true;
     ++time_.frame_;
     time_.realtime_ += realSeconds;

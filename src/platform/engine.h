@@ -2,6 +2,8 @@
 // The engine: scene objects, scenes by build index, the frame loop and services.
 //
 // One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
+//   0. the input tap (a session recorder), if any, is told the frame begins,
+//      with its real time step, after every input handed over for it;
 //   1. input: queued raw events applied, touch phases worked out, screen resize
 //      applied, user-interface controls pressed;
 //   2. physics: as many fixed steps as the accumulated frame time holds, each

@@ -61,6 +61,9 @@ void Input::BeginFrame() {
             case EvKind::Back:
                 back_ = true;
                 break;
+            case EvKind::Focus:
+                focused_ = ev.id != 0;
+                break;
         }
         if (stop) break;
         queue_.pop_front();

@@ -36,27 +36,10 @@ class Input {
     // The back key (Escape, or a phone's Back button) went down in this frame.
     bool backPressed() const { return back_; }
 
-    // Raw events from a backend or a script.
-    void PointerDown(Vec2 px) { queue_.push_back(Ev{EvKind::PointerDown, 0, px}); }
-    void PointerMove(Vec2 px) { queue_.push_back(Ev{EvKind::PointerMove, 0, px}); }
-    void PointerUp() { queue_.push_back(Ev{EvKind::PointerUp, 0, {}}); }
-    void TouchDown(int id, Vec2 px) { queue_.push_back(Ev{EvKind::TouchDown, id, px}); }
-    void TouchMove(int id, Vec2 px) { queue_.push_back(Ev{EvKind::TouchMove, id, px}); }
-    void TouchUp(int id) { queue_.push_back(Ev{EvKind::TouchUp, id, {}}); }
-    void TouchCancel(int id) { queue_.push_back(Ev{EvKind::TouchCancel, id, {}}); }
-    void BackKey() { queue_.push_back(Ev{EvKind::Back, 0, {}}); }
-    // Presses a user-interface control by its object's name (tests and scripts).
-    void PressControl(std::string objectName) { controls_.push_back(std::move(objectName)); }
+    // The window has the focus (set by a backend; true until told otherwise).
+    bool hasFocus() const { return focused_; }
 
-    // Engine use: applies queued events and works out this frame's state.
-    void BeginFrame();
-    // Engine use: controls named since the last frame.
-    std::vector<std::string> TakeControlPresses();
-    // Pointer-button transitions of this frame, for the user interface.
-    bool pointerWentDown() const { return pointerWentDown_; }
-    bool pointerWentUp() const { return pointerWentUp_; }
-
-  private:
+    // One raw event as a backend or a script hands it over.
     enum class EvKind {
         PointerDown,
         PointerMove,
@@ -65,13 +48,57 @@ class Input {
         TouchMove,
         TouchUp,
         TouchCancel,
-        Back
+        Back,
+        Focus,  // id 1: the focus came back; 0: it went
     };
     struct Ev {
         EvKind kind;
         int id;
         Vec2 pos;
     };
+    // Sees everything a run takes from outside, as it is handed over: raw
+    // events, control presses and resize requests, then the start of each frame
+    // that takes them with its real time step (the session recorder).
+    class Tap {
+      public:
+        virtual ~Tap() = default;
+        virtual void OnEvent(const Ev& ev) = 0;
+        virtual void OnControl(const std::string& objectName) = 0;
+        virtual void OnResize(int width, int height) = 0;
+        virtual void OnFrame(long frame, double realSeconds) = 0;
+    };
+
+    // Raw events from a backend or a script.
+    void Push(const Ev& ev) {
+        if (tap_) tap_->OnEvent(ev);
+        queue_.push_back(ev);
+    }
+    void PointerDown(Vec2 px) { Push(Ev{EvKind::PointerDown, 0, px}); }
+    void PointerMove(Vec2 px) { Push(Ev{EvKind::PointerMove, 0, px}); }
+    void PointerUp() { Push(Ev{EvKind::PointerUp, 0, {}}); }
+    void TouchDown(int id, Vec2 px) { Push(Ev{EvKind::TouchDown, id, px}); }
+    void TouchMove(int id, Vec2 px) { Push(Ev{EvKind::TouchMove, id, px}); }
+    void TouchUp(int id) { Push(Ev{EvKind::TouchUp, id, {}}); }
+    void TouchCancel(int id) { Push(Ev{EvKind::TouchCancel, id, {}}); }
+    void BackKey() { Push(Ev{EvKind::Back, 0, {}}); }
+    void Focus(bool gained) { Push(Ev{EvKind::Focus, gained ? 1 : 0, {}}); }
+    // Presses a user-interface control by its object's name (tests and scripts).
+    void PressControl(std::string objectName) {
+        if (tap_) tap_->OnControl(objectName);
+        controls_.push_back(std::move(objectName));
+    }
+
+    // Engine use: applies queued events and works out this frame's state.
+    void BeginFrame();
+    // Engine use: controls named since the last frame.
+    std::vector<std::string> TakeControlPresses();
+    // Pointer-button transitions of this frame, for the user interface.
+    bool pointerWentDown() const { return pointerWentDown_; }
+    bool pointerWentUp() const { return pointerWentUp_; }
+    void SetTap(Tap* t) { tap_ = t; }
+    Tap* tap() const { return tap_; }
+
+  private:
     struct Live {
         int id;
         Vec2 pos;
@@ -91,6 +118,8 @@ class Input {
     bool pointerWentDown_ = false;
     bool pointerWentUp_ = false;
     bool back_ = false;
+    bool focused_ = true;
+    Tap* tap_ = nullptr;
 };
 
 }  // namespace rally

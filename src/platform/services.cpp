@@ -11,14 +11,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/input.h"
 #include "platform/trace.h"
 
 namespace rally {
 
+// Drawn by hand rather than with std::uniform_int_distribution, whose draws
+// differ between standard libraries: a recording made in the browser build
+// (libc++) must replay the same on the desktop (libstdc++).
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
-    std::uniform_int_distribution<int> d(lo, hi - 1);
-    return d(gen_);
+    const std::uint64_t n = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo);
+    // Draws below 2^64 mod n would favour the low values: draw again.
+    const std::uint64_t reject = (0 - n) % n;
+    std::uint64_t x = gen_();
+    while (x < reject) x = gen_();
+    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(x % n));
 }
 
 float Random::Range(float lo, float hi) {
@@ -114,6 +122,17 @@ bool Store::Save() {
         return false;
     }
     return true;
+}
+
+void Store::OpenInMemory(std::map<std::string, int> values) {
+    path_.clear();
+    warned_ = false;
+    values_ = std::move(values);
+}
+
+void Screen::RequestSize(int w, int h) {
+    if (input_ && input_->tap()) input_->tap()->OnResize(w, h);
+    pending_ = {w, h};
 }
 
 void DebugLog::Log(const std::string& line) {

@@ -59,7 +59,10 @@ class Store {
   public:
     // Where the file lives; "" keeps the store in memory only. Loads it at once.
     void Open(const std::string& path);
+    // Starts from these values and keeps every later write in memory only.
+    void OpenInMemory(std::map<std::string, int> values);
     const std::string& path() const { return path_; }
+    const std::map<std::string, int>& values() const { return values_; }
     int GetInt(const std::string& key, int fallback = 0) const;
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void SetInt(const std::string& key, int value);
@@ -132,10 +135,11 @@ class Screen {
   public:
     int width() const { return width_; }
     int height() const { return height_; }
-    void RequestSize(int w, int h) { pending_ = {w, h}; }
+    void RequestSize(int w, int h);
 
   private:
     friend class Engine;
+    class Input* input_ = nullptr;  // whose tap sees resize requests
     int width_ = 1280;
     int height_ = 720;
     std::optional<std::pair<int, int>> pending_;

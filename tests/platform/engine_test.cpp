@@ -327,6 +327,18 @@ TEST(EngineRandom, RangesStayInBoundsAndReachTheirEnds) {
     EXPECT_EQ(r.Range(3, 3), 3);
 }
 
+// The same seed draws the same numbers on every standard library, so that a
+// recording from the browser build replays the same on the desktop.
+TEST(EngineRandom, DrawsDependOnTheSeedAloneNotTheStandardLibrary) {
+    Random r;
+    r.Seed(7);
+    std::vector<int> got;
+    for (int i = 0; i < 6; ++i) got.push_back(r.Range(0, 100));
+    got.push_back(r.Range(-2000000000, 2000000000));
+    got.push_back(r.Range(-5, -1));
+    EXPECT_EQ(got, (std::vector<int>{15, 50, 78, 46, 21, 28, -654539391, -3}));
+}
+
 TEST(EngineControls, PointerClickOnAControlRunsItsHandler) {
     Engine e;
     int clicks = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/recording.h"
 
 namespace rally {
 
@@ -52,6 +53,17 @@ class HeadlessRunner {
         for (long i = 0; i < frames && !pred() && !engine_.quitRequested(); ++i) Step();
         return pred();
     }
+    // How a replay went.
+    struct ReplayResult {
+        long frames = 0;       // frames run
+        bool complete = false;  // up to the recording's end line
+        bool quit = false;      // the game quit before the recording ended
+        std::string problem;    // where the recording is damaged, if it is
+    };
+    // Runs the recording's frames, each with its real time step and the inputs
+    // handed over before it, until its end, its damage, `maxFrames` (< 0: no
+    // limit) or the game quits.
+    ReplayResult Replay(RecordingReader& r, long maxFrames = -1);
     int fps() const { return fps_; }
     long frames() const { return frames_; }
     // Engine time after the frames run so far, exact in frame units.
