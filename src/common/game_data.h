@@ -1,5 +1,7 @@
 #pragma once
 // The run-long record of the player's choices, carried from the menu into matches.
+#include <string>
+
 #include "common/game.h"
 #include "platform/object.h"
 
@@ -20,6 +22,9 @@ class GameData : public Behaviour {
     int exceptcolor = 0;
     bool isstart = true;
     bool gamemodetimer = true;
+    // The last decided match of this run, as the menu shows it ("YOU WIN, 3 - 1");
+    // empty until one ends. Kept for the run only, like everything here.
+    std::string lastresult;
 
     void Awake() override;  // keep-alive rule
     void Start() override;  // run defaults

@@ -260,35 +260,110 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     return m;
 }
 
+namespace {
+
+// Paints a two-person guide's half and its words in that side's paddle colour, once
+// the controller's set-up has painted the paddle (the guide starts with that set-up).
+class GuideTint : public Behaviour {
+  public:
+    Ref<SpriteRenderer> paddle;
+    Ref<SpriteRenderer> half;
+    Ref<Text> name;
+    Ref<Text> hint;
+
+    void Start() override {
+        const Colour c = paddle->color();
+        half->SetColor({c.r, c.g, c.b, t::kGuideHalfAlpha});
+        name->SetColor({c.r, c.g, c.b, t::kGuideNameAlpha});
+        hint->SetColor({c.r, c.g, c.b, t::kGuideHintAlpha});
+    }
+};
+
+AnimClip FadeInClip() {
+    return MakeClip(t::kResultFadeSeconds,
+                    {{AnimProp::Alpha, {{0, 0}, {t::kResultFadeSeconds, 1}}}});
+}
+
+// The result in words, centred below the marks, on a band that keeps it readable
+// over whatever the arena shows.
+template <class Roles>
+void BuildResult(Engine& e, MatchScene<Roles>& m) {
+    auto& gm = *m.gm;
+    GameObject& band = MakeIcon(e, "Result Banner", {0.5f, 0.5f}, {0, -t::kResultBandDrop},
+                                t::kResultBandSize, Shape::RoundRect, t::kResultBandColour, false);
+    band.AddComponent<Animator>().SetEnterClip(FadeInClip());
+    GameObject& words = MakeLabel(e, "Result", {0.5f, 0.5f}, {0, 28}, {900, 100}, "",
+                                  t::kResultFont, t::kLabelColour);
+    words.SetParent(&band);
+    words.AddComponent<Animator>().SetEnterClip(MarkPopClip());
+    GameObject& score = MakeLabel(e, "Result Score", {0.5f, 0.5f}, {0, -48}, {900, 56}, "",
+                                  t::kResultScoreFont, t::kLabelColour);
+    score.SetParent(&band);
+    score.AddComponent<Animator>().SetEnterClip(FadeInClip());
+
+    auto tell = [&](GameObject& mark, Outcome o) {
+        auto& r = mark.AddComponent<typename Roles::Result>();
+        r.gm = &gm;
+        r.outcome = o;
+        r.words = words.GetComponent<Text>();
+        r.score = score.GetComponent<Text>();
+        r.banner = &band;
+    };
+    tell(*gm.cross1, Outcome::LeftLost);
+    tell(*gm.cross2, Outcome::RightLost);
+    if constexpr (requires { gm.equals; }) tell(*gm.equals, Outcome::Draw);
+}
+
+}  // namespace
+
 template <class Roles>
 void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     auto& gm = *m.gm;
     GameObject* mark[2];
     for (int s = 0; s < 2; ++s) {
-        mark[s] =
-            &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1), {kHalfAnchor[s], 0.5f}, {},
-                      {t::kMarkSize, t::kMarkSize}, Shape::Cross, t::kLoseMarkColour, false);
+        mark[s] = &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1),
+                            {kHalfAnchor[s], 0.5f}, {0, t::kMarkRise},
+                            {t::kMarkSize, t::kMarkSize}, Shape::Cross, t::kLoseMarkColour, false);
         mark[s]->AddComponent<Animator>().SetEnterClip(MarkPopClip());
     }
     gm.cross1 = mark[0];
     gm.cross2 = mark[1];
 
-    // Two-person play: a divider between the halves, each half named, and
-    // hints where its paddle goes. A paddle follows its person's touch
-    // anywhere on their half; the up and down regions only record presses.
+    // Two-person play: each person's half, tinted in their paddle's colour, named and
+    // marked "DRAG HERE": a paddle follows its person's touch anywhere on their half.
+    // The up and down regions stay for the handlers that record presses; they move
+    // nothing, so nothing is drawn for them.
     GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
     MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, {3, t::kGuideDividerHeight}, Shape::Rect,
              t::kGuideLineColour)
         .SetParent(&guide);
     for (int s = 0; s < 2; ++s) {
+        GameObject& half =
+            MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
+                       {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Shape::Rect,
+                       {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour,
+                       t::kOrderGuideHalf);
+        GameObject& name =
+            MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
+                      {0, t::kGuideNameRise}, {300, 40}, s == 0 ? "PLAYER 1" : "PLAYER 2",
+                      t::kGuideFont, t::kGuideTextColour);
+        name.SetParent(&guide);
+        GameObject& hint =
+            MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0},
+                      {0, t::kGuideHintRise}, {300, 48}, "DRAG HERE", t::kGuideHintFont,
+                      t::kGuideTextColour);
+        hint.SetParent(&guide);
+        auto& tint = half.AddComponent<GuideTint>();
+        tint.paddle = m.side[s].paddle->template GetComponent<SpriteRenderer>();
+        tint.half = half.GetComponent<SpriteRenderer>();
+        tint.name = name.GetComponent<Text>();
+        tint.hint = hint.GetComponent<Text>();
+
         Ref<typename Roles::Person> person =
             m.side[s].paddle->template GetComponent<typename Roles::Person>();
-        MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0}, {0, 60}, {300, 40},
-                  s == 0 ? "PLAYER 1" : "PLAYER 2", t::kGuideFont, t::kGuideTextColour)
-            .SetParent(&guide);
         for (bool up : {true, false}) {
-            std::string name = std::string(kSideNames[s]) + (up ? " Up" : " Down");
-            GameObject& area = MakeIcon(e, name, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
+            std::string n = std::string(kSideNames[s]) + (up ? " Up" : " Down");
+            GameObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
                                         t::kGuideAreaSize, Shape::None, t::kGuideTextColour);
             area.SetParent(&guide);
             auto& b = area.AddComponent<Button>();
@@ -299,12 +374,11 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                 b.onDown = [person] { person->MoveDownButtonDown(); };
                 b.onUp = [person] { person->MoveDownButtonUp(); };
             }
-            MakeLabel(e, name + " Hint", {0.5f, 0.5f}, {}, {300, 40}, up ? "UP" : "DOWN",
-                      t::kGuideFont, t::kGuideTextColour)
-                .SetParent(&area);
         }
     }
     gm.playervsplayerbuttons = &guide;
+
+    BuildResult(e, m);
 
     // Drawn last, over everything.
     GameObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},

@@ -8,6 +8,7 @@
 #include "ball/ball_movement.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
+#include "match/result_words.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 #include "platform/audio.h"
@@ -26,6 +27,7 @@ struct TimerRoles {
     using Zone = Player2Scored;
     using Person = PlayerMovement;
     using Computer = AiMovement;
+    using Result = TimerResult;
 };
 struct KnockoutRoles {
     using Controller = GameManagerMultiPlayer;
@@ -33,6 +35,7 @@ struct KnockoutRoles {
     using Zone = MultiPlayerScoreSystem;
     using Person = PlayerMovementMultiPlayer;
     using Computer = AiMovementMultiplayer;
+    using Result = KnockoutResult;
 };
 
 // One side of the arena: 0 is "Player 1" on the left, 1 is "Player 2".

@@ -70,7 +70,9 @@ inline constexpr Vec2 kBackgroundSize{80, 12};
 inline constexpr float kLineWidth = 0.05f;
 inline constexpr float kCentreRingSize = 2.6f;
 inline constexpr Vec2 kWallBandSize{80, 1.2f};
+inline constexpr float kGuideHalfWidth = 40;  // wider than half of any screen
 inline constexpr int kOrderBackground = -100;
+inline constexpr int kOrderGuideHalf = -90;
 inline constexpr int kOrderLines = -50;
 inline constexpr int kOrderPaddle = 0;
 inline constexpr int kOrderBall = 5;
@@ -96,7 +98,12 @@ inline constexpr Colour kLifeColour{1, 0.3f, 0.4f, 1};
 inline constexpr Colour kLostLifeColour{1, 1, 1, 0.55f};
 inline constexpr Colour kGuideLineColour{1, 1, 1, 0.22f};
 inline constexpr Colour kGuideTextColour{1, 1, 1, 0.22f};
+// Two-person halves take their paddle's colour at these strengths.
+inline constexpr float kGuideHalfAlpha = 0.08f;
+inline constexpr float kGuideNameAlpha = 0.7f;
+inline constexpr float kGuideHintAlpha = 0.5f;
 inline constexpr Colour kPillColour{0, 0, 0, 0.4f};
+inline constexpr Colour kResultBandColour{0, 0, 0, 0.55f};
 inline constexpr Colour kIrisColour{0, 0, 0, 1};
 
 // User interface, in reference pixels of the 1280 x 720 canvas. The top
@@ -109,10 +116,19 @@ inline constexpr float kScoreFont = 64;
 inline constexpr float kPopFont = 260;
 inline constexpr float kMarkSize = 240;
 inline constexpr Vec2 kEqualsSize{200, 140};
+// The result marks stand above the centre, the result in words below them.
+inline constexpr float kMarkRise = 90;
+inline constexpr Vec2 kResultBandSize{920, 170};
+inline constexpr float kResultBandDrop = 130;
+inline constexpr float kResultFont = 76;
+inline constexpr float kResultScoreFont = 40;
 inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
 inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions
+inline constexpr float kGuideHintFont = 30;
+inline constexpr float kGuideNameRise = 104;  // above the bottom edge
+inline constexpr float kGuideHintRise = 68;
 inline constexpr float kGuideDividerHeight = 640;
 inline constexpr float kIrisSize = 2600;  // covers any screen from 4:3 to 21:9
 
@@ -121,6 +137,7 @@ inline constexpr float kScoreBumpSeconds = 0.35f;
 inline constexpr float kScorePopSeconds = 0.9f;
 inline constexpr float kMissedFlashSeconds = 0.6f;
 inline constexpr float kMarkPopSeconds = 0.35f;
+inline constexpr float kResultFadeSeconds = 0.25f;
 inline constexpr float kIrisCloseSeconds = 0.5f;
 
 // Sound clips.

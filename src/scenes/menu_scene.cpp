@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/game_data.h"
+#include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "platform/audio.h"
 #include "scenes/front_look.h"
+#include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
 
 namespace rally {
@@ -80,6 +82,7 @@ SwatchParts Swatch(Engine& e, Menu& m, GameObject& parent, const std::string& na
 struct SideSpec {
     const char* prefix;  // object names: "Left..." or "Right..."
     const char* header;
+    const char* timerRule;  // what this side plays for in a timer match
     Ref<Image> Menu::*person;
     Ref<Image> Menu::*computer;
     Handler personPressed, computerPressed;
@@ -95,6 +98,7 @@ struct SideSpec {
 const SideSpec kLeftSide{
     "Left",
     "PLAYER 1",
+    "SCORES WHEN PLAYER 2 MISSES",
     &Menu::leftplayer,
     &Menu::leftcpu,
     &Menu::leftplayerpressed,
@@ -112,6 +116,7 @@ const SideSpec kLeftSide{
 const SideSpec kRightSide{
     "Right",
     "PLAYER 2",
+    "SCORES WHEN PLAYER 1 MISSES",
     &Menu::rightplayer,
     &Menu::rightcpu,
     &Menu::rightplayerpressed,
@@ -144,17 +149,20 @@ void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
         UiObject(e, p + "PaddlePreview", &column, {0.5f, 0.5f}, {0, 55}, {24, 140});
     m.*s.preview = &preview.AddComponent<Image>(Shape::RoundRect, kMuted);
 
-    // What the side plays for in each mode: points, or five lives.
+    // What the side plays for in each mode: a point for each miss of the other side,
+    // or lives that its own misses cost.
     GameObject& points =
-        UiObject(e, p + "TimerBadge", &column, {0.5f, 0.5f}, {0, -50}, {200, 30}, false);
-    points.AddComponent<Text>("POINTS", 20, kMuted).SetBold(true);
+        UiObject(e, p + "TimerBadge", &column, {0.5f, 0.5f}, {0, -50}, {340, 30}, false);
+    points.AddComponent<Text>(s.timerRule, 18, kMuted).SetBold(true);
     m.*s.timerBadge = &points;
     GameObject& lives =
-        UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -50}, {170, 30}, false);
-    for (int i = 0; i < 5; ++i)
+        UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -40}, {170, 30}, false);
+    for (int i = 0; i < tuning::kLives; ++i)
         UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
                  {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
             .AddComponent<Image>(Shape::Heart, kLife);
+    Label(e, p + "KnockoutRule", &lives, {0, -28},
+          std::to_string(tuning::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
 
     Label(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
@@ -182,7 +190,7 @@ void ShowMode(Menu& m, bool timer) {
 struct ModeSpec {
     const char* prefix;
     const char* title;
-    const char* caption;
+    std::string caption;
     float x;
     Handler pressed;
     bool timer;
@@ -192,9 +200,13 @@ struct ModeSpec {
 };
 
 const std::array<ModeSpec, 2> kModes{{
-    {"Timer", "TIMER", "MOST POINTS WHEN THE CLOCK HITS ZERO", -102, &Menu::GameModeTimerPressed,
-     true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText, &Menu::GameModeTimerButton},
-    {"Knockout", "KNOCKOUT", "FIVE LIVES EACH - LAST ONE STANDING", 102,
+    {"Timer", "TIMER",
+     std::to_string(static_cast<int>(tuning::kMatchSeconds)) +
+         " SECONDS - MOST POINTS WINS",
+     -102, &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
+     &Menu::GameModeTimerButton},
+    {"Knockout", "KNOCKOUT",
+     std::to_string(tuning::kLives) + " LIVES EACH - LAST ONE STANDING WINS", 102,
      &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
      &Menu::GameModeknockoutText, &Menu::GameModeKnockoutButton},
 }};
@@ -333,6 +345,14 @@ void BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
     });
 }
 
+// The last decided match of the run, under PLAY; hidden until there is one.
+void BuildLastResult(Engine& e, GameObject& centre) {
+    Text& line = Label(e, "LastResultLabel", &centre, {0, -44}, "", 20, kInk, true);
+    line.gameObject().GetComponent<RectTransform>()->SetSize({480, 28});
+    line.gameObject().SetActive(false);
+    e.CreateObject("LastResult").AddComponent<LastResult>().label = &line;
+}
+
 void BuildClosingIris(Engine& e, Menu& m) {
     GameObject& iris =
         UiObject(e, "ClosingIris", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
@@ -371,6 +391,7 @@ void BuildMenuScene(Engine& e) {
     BuildSettings(e, m, centre);
     BuildIntro(e, m);
     BuildStartButton(e, m, centre);
+    BuildLastResult(e, centre);
     BuildClosingIris(e, m);
 }
 

@@ -52,7 +52,7 @@ void BuildTimerMatchScene(Engine& e) {
         z.scoreanim2 = pop[scorer]->GetComponent<Animator>();
     }
 
-    GameObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {}, t::kEqualsSize, Shape::Equals,
+    GameObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {0, t::kMarkRise}, t::kEqualsSize, Shape::Equals,
                                   t::kDrawMarkColour, false);
     equals.AddComponent<Animator>().SetEnterClip(MarkPopClip());
     gm.equals = &equals;

@@ -1,0 +1,47 @@
+#include "match/result_words.h"
+
+#include "common/game_data.h"
+#include "match/game_manager.h"
+#include "match/game_manager_multiplayer.h"
+#include "zones/multiplayer_score_system.h"
+#include "common/score_label.h"
+
+namespace rally {
+
+std::string WinnerWords(Outcome o, bool personLeft, bool personRight) {
+    if (o == Outcome::Draw) return "DRAW";
+    const bool leftWon = o == Outcome::RightLost;
+    if (personLeft != personRight) return leftWon == personLeft ? "YOU WIN" : "YOU LOSE";
+    return leftWon ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
+}
+
+void ResultWords::Tell() {
+    const Standing s = Read();
+    const std::string who = WinnerWords(outcome, s.personLeft, s.personRight);
+    words->SetText(who);
+    score->SetText(s.score);
+    banner->SetActive(true);
+    if (s.gamedata)
+        if (auto* gd = s.gamedata->GetComponent<GameData>()) gd->lastresult = who + ", " + s.score;
+}
+
+ResultWords::Standing TimerResult::Read() const {
+    return {gm->playerleft, gm->playerright,
+            std::to_string(ScoreOf(*gm->player1score)) + " - " +
+                std::to_string(ScoreOf(*gm->player2score)),
+            gm->gamedata.get()};
+}
+
+ResultWords::Standing KnockoutResult::Read() const {
+    // A zone holds one heart per life it can take.
+    auto livesLeft = [](const MultiPlayerScoreSystem& z) {
+        return static_cast<int>(z.lives.size()) - z.i;
+    };
+    const int left = livesLeft(*gm->leftpoint);
+    const int right = livesLeft(*gm->rightpoint);
+    return {gm->playerleft, gm->playerright,
+            "LIVES LEFT " + std::to_string(left) + " - " + std::to_string(right),
+            gm->gamedata.get()};
+}
+
+}  // namespace rally

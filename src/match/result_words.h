@@ -1,0 +1,64 @@
+#pragma once
+// The outcome of a match in words, set on its result mark: who won ("YOU WIN" or
+// "YOU LOSE" for a person against the computer) and the final score or lives.
+// The behaviour sits on a mark object and speaks up as the controller shows the
+// mark, in that same frame; it also leaves the line in the shared data, where
+// the menu shows it for the rest of the run.
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace rally {
+
+class GameManager;
+class GameManagerMultiPlayer;
+
+// What the mark a result behaviour sits on says.
+enum class Outcome { LeftLost, RightLost, Draw };
+
+class ResultWords : public Behaviour {
+  public:
+    Outcome outcome = Outcome::Draw;
+    Ref<Text> words;         // the big line
+    Ref<Text> score;         // the line beneath it
+    Ref<GameObject> banner;  // holds both; shown with the words
+
+    // Runs when the mark is first shown, and again if it is shown anew.
+    void Awake() override { Tell(); }
+    void OnBecameActive() override { Tell(); }
+
+  protected:
+    // The match as the controller has it when it decides.
+    struct Standing {
+        bool personLeft, personRight;
+        std::string score;  // final score or lives, left to right
+        GameObject* gamedata;
+    };
+    virtual Standing Read() const = 0;
+
+  private:
+    void Tell();
+};
+
+class TimerResult : public ResultWords {
+  public:
+    Ref<GameManager> gm;
+
+  protected:
+    Standing Read() const override;
+};
+
+class KnockoutResult : public ResultWords {
+  public:
+    Ref<GameManagerMultiPlayer> gm;
+
+  protected:
+    Standing Read() const override;
+};
+
+// "PLAYER 1 WINS", "PLAYER 2 WINS" or "DRAW"; "YOU WIN" or "YOU LOSE" when exactly
+// one side is a person.
+std::string WinnerWords(Outcome o, bool personLeft, bool personRight);
+
+}  // namespace rally

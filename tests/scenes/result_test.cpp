@@ -1,0 +1,146 @@
+// The end of a match in words: who won and by how much, set in the frame the result
+// mark shows, and the same line on the menu afterwards.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "match/game_manager.h"
+#include "zones/multiplayer_score_system.h"
+#include "platform/physics.h"
+#include "scenes/match_fixture.h"
+
+namespace rally::testing {
+namespace {
+
+// The frame of the first `event` for `object` with this text (any text when empty), or -1.
+long FrameOf(Engine& e, const std::string& event, const std::string& object,
+             const std::string& text = "") {
+    for (const TraceEvent& ev : e.trace().Find(event))
+        if (ev.str("object") == object && (text.empty() || ev.str("text") == text)) return ev.frame;
+    return -1;
+}
+
+Rigidbody2D& BallBody(Engine& e) {
+    return *e.FindWithTag(tags::Ball)->GetComponent<Rigidbody2D>();
+}
+
+struct ResultCase {
+    const char* name;
+    int scene;
+    Sides sides;
+    int left, right;  // timer: the scores; knockout: 1 on the side that loses its fifth life
+    const char* mark;
+    const char* words;
+    const char* score;
+    friend void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ResultTest : public MatchTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
+    const ResultCase& c = GetParam();
+    Open(c.scene, c.sides);
+    HeadlessRunner r(e, 60);
+    ASSERT_TRUE(r.RunUntil([&] { return BallBody(e).velocity().x != 0; }, 2.5));
+    if (c.scene == scenes::TimerMatch) {
+        auto& gm = *e.FindComponents<GameManager>()[0];
+        gm.player1score->SetText(std::to_string(c.left));
+        gm.player2score->SetText(std::to_string(c.right));
+        gm.timer = 0.05f;
+    } else {
+        // The losing side has lost four lives; the ball is already past its paddle.
+        const int end = c.left == 1 ? 0 : 1;
+        const float out = end == 0 ? -1.0f : 1.0f;
+        Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
+            tuning::kLives - 1;
+        const float paddleX = Pos(end == 0 ? "Player 1" : "Player 2").x;
+        Obj("Ball").transform().SetPosition({paddleX + out * 0.5f, 1, 0});
+        BallBody(e).SetVelocity({out * 15, 0});
+    }
+    ASSERT_TRUE(r.RunUntil([&] { return WasShown(c.mark); }, 1)) << c.mark << " never showed";
+    const long shown = FrameOf(e, "shown", c.mark);
+    EXPECT_EQ(FrameOf(e, "text", "Result", c.words), shown) << LastText("Result", "");
+    EXPECT_EQ(FrameOf(e, "text", "Result Score", c.score), shown)
+        << LastText("Result Score", "");
+    EXPECT_EQ(FrameOf(e, "shown", "Result Banner"), shown);
+    for (const char* other : {"Cross 1", "Cross 2", "Equals"}) {
+        EXPECT_EQ(WasShown(other), std::string(other) == c.mark) << other;
+    }
+    EXPECT_EQ(GameData::registered()->lastresult, std::string(c.words) + ", " + c.score);
+
+    // The words stay as they are until the menu opens.
+    ASSERT_TRUE(r.RunUntil([&] { return !InMatch(); }, 3.5));
+    int resultTexts = 0;
+    for (const TraceEvent& ev : e.trace().Find("text")) resultTexts += ev.str("object") == "Result";
+    EXPECT_EQ(resultTexts, 1);
+}
+
+constexpr Sides kTwo = kTwoPeople;
+const ResultCase kResults[] = {
+    {"TimerLeftAhead", scenes::TimerMatch, kTwo, 3, 1, "Cross 2", "PLAYER 1 WINS", "3 - 1"},
+    {"TimerRightAhead", scenes::TimerMatch, kTwo, 1, 3, "Cross 1", "PLAYER 2 WINS", "1 - 3"},
+    {"TimerLevel", scenes::TimerMatch, kTwo, 2, 2, "Equals", "DRAW", "2 - 2"},
+    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN",
+     "10 - 9"},
+    {"TimerPersonRightLoses", scenes::TimerMatch, kPersonRight, 10, 9, "Cross 2", "YOU LOSE",
+     "10 - 9"},
+    {"TimerPersonLevel", scenes::TimerMatch, kPersonRight, 0, 0, "Equals", "DRAW", "0 - 0"},
+    {"TimerComputers", scenes::TimerMatch, kComputers, 4, 7, "Cross 1", "PLAYER 2 WINS", "4 - 7"},
+    {"KnockoutLeftOut", scenes::KnockoutMatch, kTwo, 1, 0, "Cross 1", "PLAYER 2 WINS",
+     "LIVES LEFT 0 - 5"},
+    {"KnockoutRightOut", scenes::KnockoutMatch, kTwo, 0, 1, "Cross 2", "PLAYER 1 WINS",
+     "LIVES LEFT 5 - 0"},
+    {"KnockoutPersonLeftOut", scenes::KnockoutMatch, kPersonLeft, 1, 0, "Cross 1", "YOU LOSE",
+     "LIVES LEFT 0 - 5"},
+    {"KnockoutComputerRightOut", scenes::KnockoutMatch, kPersonLeft, 0, 1, "Cross 2", "YOU WIN",
+     "LIVES LEFT 5 - 0"},
+    {"KnockoutPersonRightOut", scenes::KnockoutMatch, kPersonRight, 0, 1, "Cross 2", "YOU LOSE",
+     "LIVES LEFT 5 - 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ResultTest, ::testing::ValuesIn(kResults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// From the real menu into a real match and back: the menu names the last result, and
+// keeps it over a match that is left with the back key.
+TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
+    GameData::ResetRun();
+    Engine e;
+    e.random().Seed(3);
+    RegisterScenes(e);
+    HeadlessRunner r(e, 60);
+    e.LoadSceneImmediately(scenes::Menu);
+    r.Step();
+    EXPECT_FALSE(e.Find("LastResultLabel")->activeSelf());
+
+    auto play = [&](bool finish) {
+        e.input().PressControl("StartButton");
+        ASSERT_TRUE(r.RunUntil([&] { return e.activeScene() == scenes::TimerMatch; }, 2));
+        r.RunSeconds(2.5);
+        if (finish) {
+            auto& gm = *e.FindComponents<GameManager>()[0];
+            gm.player1score->SetText("2");
+            gm.player2score->SetText("5");
+            gm.timer = 0.05f;
+        } else {
+            e.input().BackKey();
+        }
+        ASSERT_TRUE(r.RunUntil([&] { return e.activeScene() == scenes::Menu; }, 4));
+        r.Step();
+    };
+    // The defaults: the computer on the left, a person on the right.
+    play(true);
+    GameObject* label = e.Find("LastResultLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->activeInHierarchy());
+    EXPECT_EQ(label->GetComponent<Text>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
+    play(false);
+    EXPECT_TRUE(e.Find("LastResultLabel")->activeInHierarchy());
+    EXPECT_EQ(e.Find("LastResultLabel")->GetComponent<Text>()->text(),
+              "LAST MATCH: YOU WIN, 2 - 5");
+    GameData::ResetRun();
+}
+
+}  // namespace
+}  // namespace rally::testing
