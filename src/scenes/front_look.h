@@ -21,15 +21,16 @@ inline constexpr std::array<Colour, 4> kPaddleColours{{
 }};
 inline constexpr std::array<const char*, 4> kPaddleColourNames{"Green", "Blue", "Pink", "Red"};
 
-// Arena colours: dark enough that every paddle colour stands out on each.
+// Arena colours: far enough apart to tell at a glance on a phone, and dark enough
+// that white text and the ball, and every paddle colour, stand out on each.
 inline constexpr std::array<Colour, 7> kArenaColours{{
-    {0.06f, 0.08f, 0.15f, 1},  // midnight
-    {0.11f, 0.12f, 0.14f, 1},  // graphite
-    {0.03f, 0.17f, 0.19f, 1},  // deep teal
-    {0.17f, 0.08f, 0.23f, 1},  // plum
-    {0.05f, 0.16f, 0.10f, 1},  // pine
-    {0.22f, 0.06f, 0.10f, 1},  // wine
-    {0.12f, 0.13f, 0.31f, 1},  // indigo
+    {0.00f, 0.25f, 0.35f, 1},  // ocean
+    {0.24f, 0.19f, 0.40f, 1},  // indigo
+    {0.01f, 0.26f, 0.17f, 1},  // forest
+    {0.24f, 0.24f, 0.00f, 1},  // olive
+    {0.29f, 0.05f, 0.00f, 1},  // oxblood
+    {0.39f, 0.11f, 0.25f, 1},  // plum
+    {0.21f, 0.17f, 0.14f, 1},  // umber
 }};
 
 inline constexpr Colour kInk{0.95f, 0.96f, 0.98f, 1};      // main text

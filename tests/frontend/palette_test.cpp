@@ -1,0 +1,72 @@
+// The arena palette on a phone: any two colours clearly apart, and white text, the
+// ball and every paddle colour readable on each.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "scenes/front_look.h"
+
+namespace rally::test {
+namespace {
+
+double Linear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// WCAG's relative luminance of an sRGB colour.
+double Luminance(Colour c) {
+    return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
+}
+
+double Contrast(Colour a, Colour b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Lab {
+    double l, a, b;
+};
+
+// CIELAB under D65, from sRGB.
+Lab ToLab(Colour c) {
+    const double r = Linear(c.r), g = Linear(c.g), b = Linear(c.b);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double Distance(Colour p, Colour q) {
+    const Lab a = ToLab(p), b = ToLab(q);
+    return std::hypot(a.l - b.l, a.a - b.a, a.b - b.b);
+}
+
+constexpr Colour kWhite{1, 1, 1, 1};
+
+TEST(Palette, MeasuresAgreeWithKnownValues) {
+    EXPECT_NEAR(Contrast(kWhite, {0, 0, 0, 1}), 21, 1e-9);
+    const Lab red = ToLab({1, 0, 0, 1});
+    EXPECT_NEAR(red.l, 53.24, 0.01);
+    EXPECT_NEAR(red.a, 80.09, 0.01);
+    EXPECT_NEAR(red.b, 67.20, 0.01);
+    EXPECT_NEAR(Distance(kWhite, {0, 0, 0, 1}), 100, 0.01);
+}
+
+TEST(Palette, ArenaColoursAreApartAndKeepWhiteAndPaddlesReadable) {
+    const auto& arena = front::kArenaColours;
+    for (size_t i = 0; i < arena.size(); ++i) {
+        for (size_t j = i + 1; j < arena.size(); ++j)
+            EXPECT_GE(Distance(arena[i], arena[j]), 20) << "arena colours " << i << " and " << j;
+        EXPECT_GE(Contrast(kWhite, arena[i]), 4.5) << "white on arena colour " << i;
+        for (size_t k = 0; k < front::kPaddleColours.size(); ++k)
+            EXPECT_GE(Contrast(front::kPaddleColours[k], arena[i]), 3)
+                << front::kPaddleColourNames[k] << " paddle on arena colour " << i;
+    }
+}
+
+}  // namespace
+}  // namespace rally::test
