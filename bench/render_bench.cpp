@@ -1,10 +1,13 @@
-// Drawing one frame at 1280 x 720 with the SDL backend on an off-screen
-// software renderer: the cost of DrawFrame without a window or a GPU.
-// RALLY_RENDER_SHOT=/tmp/shot_ also writes the drawn frames (/tmp/shot_<scene>.bmp).
+// Drawing frames at 1280 x 720 with the SDL backend on an off-screen software
+// renderer: the cost of DrawFrame without a window or a GPU. DrawSceneFrame
+// redraws one still frame (every cache hits); the Animated benchmarks run and
+// draw the frames of what moves in real play, caches missing as they would.
+// RALLY_RENDER_SHOT=/tmp/shot_ also writes the still frames (/tmp/shot_<scene>.bmp).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "common/game.h"
@@ -68,6 +71,72 @@ BENCHMARK(DrawSceneFrame)
     ->Arg(scenes::TimerMatch)
     ->Arg(scenes::KnockoutMatch)
     ->Unit(benchmark::kMillisecond);
+
+// What the caches hold after the run, as counters beside the time.
+void CountCaches(benchmark::State& state, FontCache& fonts) {
+    state.counters["shapes"] = static_cast<double>(fonts.shapes().size());
+    state.counters["shapeKiB"] = static_cast<double>(fonts.shapes().bytes()) / 1024;
+    state.counters["texts"] = static_cast<double>(fonts.textureCount());
+}
+
+// One frame run and drawn per iteration; `again` restarts the animation every
+// `period` frames (untimed).
+void AnimatedFrames(benchmark::State& state, int scene, int period,
+                    const std::function<void(Engine&)>& again, bool intro = false) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine e;
+    e.trace().SetRecording(false);
+    e.screen().RequestSize(1280, 720);
+    if (intro) {  // the first visit's title card, left untouched
+        GameData::ResetRun();
+        RegisterScenes(e);
+        OpenFirstScene(e, scenes::Menu);
+    } else {
+        OpenScene(e, scene);
+    }
+    OffScreen target(1280, 720);
+    FontCache fonts;
+    long frame = 0;
+    for (auto _ : state) {
+        if (again && frame++ % period == 0) {
+            state.PauseTiming();
+            again(e);
+            state.ResumeTiming();
+        }
+        e.RunFrame(1.0 / 60);
+        DrawFrame(e, target.renderer, fonts);
+        benchmark::ClobberMemory();
+    }
+    CountCaches(state, fonts);
+}
+
+// The intro card: bouncing dots and the fading prompt; then the menu with
+// PLAY's pulse.
+void AnimatedIntro(benchmark::State& state) {
+    AnimatedFrames(state, scenes::Menu, 0, nullptr, true);
+}
+void AnimatedMenu(benchmark::State& state) {
+    AnimatedFrames(state, scenes::Menu, 0, nullptr);
+}
+// A match's closing iris, over and over.
+void AnimatedIrisClosing(benchmark::State& state) {
+    AnimatedFrames(state, scenes::TimerMatch, 40, [](Engine& e) {
+        GameObject* iris = e.Find("Close Iris");
+        iris->SetActive(false);
+        iris->SetActive(true);
+    });
+}
+// A goal's score pop and the score label's bump.
+void AnimatedScorePop(benchmark::State& state) {
+    AnimatedFrames(state, scenes::TimerMatch, 60, [](Engine& e) {
+        for (const char* name : {"Player 1 Score Pop", "Player 1 Score"})
+            e.Find(name)->GetComponent<Animator>()->SetTrigger("score");
+    });
+}
+BENCHMARK(AnimatedIntro)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimatedMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimatedIrisClosing)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimatedScorePop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rally

@@ -19,8 +19,7 @@
 #include "scenes/scenes.h"
 
 #ifdef RALLY_WITH_SDL
-#include "platform/sdl/sdl_app.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/window_backend.h"
 #endif
 
 namespace {
@@ -225,6 +224,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+#ifdef RALLY_WITH_SDL
+    const rally::WindowBackend* window = nullptr;
+    if (!o.headless) {
+        std::string why;
+        if (!(window = rally::LoadWindowBackend(why))) {
+            std::cerr << "rally: cannot load the window backend: " << why
+                      << "\nrally: --headless runs without it\n";
+            return 1;
+        }
+    }
+#endif
+
     rally::RecordingHeader start;
     if (!o.replay.empty()) {
         start = replay.header();
@@ -239,7 +250,7 @@ int main(int argc, char** argv) {
 
         std::string dataDir = o.dataDir;
 #ifdef RALLY_WITH_SDL
-        if (dataDir.empty() && !o.headless) dataDir = rally::SdlPrefPath();
+        if (dataDir.empty() && window) dataDir = window->prefPath();
 #endif
         if (dataDir.empty()) dataDir = DefaultDataDir();
         if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
@@ -296,18 +307,13 @@ int main(int argc, char** argv) {
         return finish(0);
     }
 #ifdef RALLY_WITH_SDL
-    rally::SdlOptions so;
-    so.width = o.width;
-    so.height = o.height;
-    so.fullscreen = o.fullscreen;
-    so.seconds = o.seconds > 0 ? o.seconds : 0;
-    so.frames = o.frames > 0 ? o.frames : 0;
-    rally::SdlDevice device(engine);  // sound, vibration and log lines
-    engine.SetDevice(&device);
-    rally::OpenFirstScene(engine, start.scene);
-    int rc = rally::RunSdl(engine, so);
-    engine.SetDevice(nullptr);
-    return finish(rc);
+    rally::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.seconds = o.seconds > 0 ? o.seconds : 0;
+    wo.frames = o.frames > 0 ? o.frames : 0;
+    return finish(window->run(engine, wo, [&] { rally::OpenFirstScene(engine, start.scene); }));
 #else
     std::cerr << "rally: built without a window backend; use --headless\n";
     return 2;

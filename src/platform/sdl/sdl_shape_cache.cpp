@@ -54,10 +54,15 @@ std::uint32_t Bits(float v) {
 
 }  // namespace
 
+size_t ShapeCache::Bytes(const Entry& e) {
+    return e.texture ? static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4 : 0;
+}
+
 void ShapeCache::Drop() {
     for (auto& [key, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    bytes_ = 0;
     for (auto& [key, t] : tiles_)
         if (t) SDL_DestroyTexture(t);
     tiles_.clear();
@@ -196,6 +201,7 @@ bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affi
     if (it == entries_.end()) {
         it = entries_.emplace(key, Make(shape, w, h, m, c, fx, fy)).first;
         it->second.lastUsed = frame_;
+        bytes_ += Bytes(it->second);
         Evict();  // never the one just made: it was used this frame
     }
     Entry& e = it->second;
@@ -219,6 +225,7 @@ void ShapeCache::Evict() {
         // Everything was drawn this frame: keep it all rather than thrash.
         if (oldest->second.lastUsed >= frame_) return;
         if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        bytes_ -= Bytes(oldest->second);
         entries_.erase(oldest);
     }
 }

@@ -34,6 +34,8 @@ class ShapeCache {
     // Drops every texture (the renderer lost them, or is going away).
     void Drop();
     size_t size() const { return entries_.size(); }
+    // The pixels held, in bytes.
+    size_t bytes() const { return bytes_; }
 
   private:
     struct Entry {
@@ -52,9 +54,11 @@ class ShapeCache {
     void Use(SDL_Renderer* r);
     Entry Make(Shape shape, float w, float h, const Affine& m, SDL_Color c, float fx, float fy);
     void Evict();
+    static size_t Bytes(const Entry& e);
 
     SDL_Renderer* renderer_ = nullptr;
     long frame_ = 0;
+    size_t bytes_ = 0;
     std::map<Key, Entry> entries_;
     std::map<std::uint32_t, SDL_Texture*> tiles_;  // by colour
     GeometryBatch raster_;

@@ -373,7 +373,57 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
         return;
     }
     Ellipse(at, 0, 0, hole, hole, n, loop2_);
+    if (c.a == 255 && IrisByRows(centre, hole, cover, c)) {
+        // Only the hole's soft edge is left to the triangles.
+        LoopNormals(loop2_, normals_);
+        const SDL_Color clear{c.r, c.g, c.b, 0};
+        full2_.clear();
+        clear2_.clear();
+        for (size_t i = 0; i < loop2_.size(); ++i) {
+            full2_.push_back(Add(Along(loop2_[i], normals_[i], kFeather), c));
+            clear2_.push_back(Add(Along(loop2_[i], normals_[i], -kFeather), clear));
+        }
+        Fringe(full2_, clear2_);
+        return;
+    }
     FillBand(loop_, loop2_, c);
+}
+
+// The opaque part of an iris that covers the whole screen, as plain fills: for
+// every row, what lies beyond the hole's soft edge. Big blended triangles
+// cost a software renderer dearly, a row of pixels almost nothing.
+bool GeometryBatch::IrisByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
+    int rw = 0, rh = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &rw, &rh) != 0) return false;
+    for (float x : {0.0f, static_cast<float>(rw)})
+        for (float y : {0.0f, static_cast<float>(rh)})
+            if (std::hypot(x - centre.x, y - centre.y) > cover) return false;
+    Flush();  // what came before stays underneath
+    // A hair inside the edge's full-colour side, so no pixel falls between
+    // the fills and the edge's triangles.
+    const float edge = hole + kFeather - 0.05f;
+    rows_.clear();
+    for (int y = 0; y < rh; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        if (std::fabs(dy) >= edge) {
+            SDL_Rect* last = rows_.empty() ? nullptr : &rows_.back();
+            if (last && last->x == 0 && last->w == rw && last->y + last->h == y)
+                ++last->h;
+            else
+                rows_.push_back({0, y, rw, 1});
+            continue;
+        }
+        const float half = std::sqrt(edge * edge - dy * dy);
+        const int left = std::clamp(static_cast<int>(std::floor(centre.x - half + 0.5f)), 0, rw);
+        const int right = std::clamp(static_cast<int>(std::ceil(centre.x + half - 0.5f)), 0, rw);
+        if (left > 0) rows_.push_back({0, y, left, 1});
+        if (right < rw) rows_.push_back({right, y, rw - right, 1});
+    }
+    if (rows_.empty()) return true;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderFillRects(renderer_, rows_.data(), static_cast<int>(rows_.size()));
+    return true;
 }
 
 void GeometryBatch::Begin(SDL_Renderer* r, ShapeCache* cache) {

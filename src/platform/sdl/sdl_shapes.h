@@ -57,6 +57,9 @@ class GeometryBatch {
     // software renderer does many times faster than triangles.
     bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
     void FillOpaque(const SDL_Rect& r, SDL_Color c);
+    // An opaque iris's fill around its hole, row by row; false when the
+    // iris does not reach every corner of the screen.
+    bool IrisByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Through the shape cache, when there is one and it takes the shape.
     bool Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c);
     // An upright rectangle through the cache, exactly covered.
@@ -81,6 +84,7 @@ class GeometryBatch {
     // Scratch loops reused between shapes.
     std::vector<SDL_FPoint> loop_, loop2_, normals_;
     std::vector<int> full_, clear_, full2_, clear2_;
+    std::vector<SDL_Rect> rows_;
 };
 
 }  // namespace rally::sdl

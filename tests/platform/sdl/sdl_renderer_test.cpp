@@ -280,6 +280,40 @@ TEST_F(DrawTest, IrisCoversAllButItsOpening) {
     }
 }
 
+// Beyond the hole's soft edge every pixel is covered, inside it none is,
+// wherever the iris stands and however far it is open.
+TEST_F(DrawTest, IrisHoleHasASoftEdgeAndNothingBeyondItShows) {
+    Sprite(Shape::Rect, {}, {40, 20}, kWhite);
+    const float halfDiagonal = std::hypot(static_cast<float>(W), static_cast<float>(H)) / 2;
+    const float k = RectTransform::CanvasScale(W, H);  // reference pixels to these
+    for (Vec2 offset : {Vec2{0, 0}, Vec2{70.3f, -41.7f}})
+        for (float reveal : {0.05f, 0.3f, 0.8f}) {
+            GameObject& iris = Widget(Shape::Iris, {0.5f, 0.5f}, offset, {W, H}, {0, 0, 0, 1});
+            HoldLook(iris, {{AnimProp::Reveal, reveal}});
+            Draw();
+            const float hole = reveal * halfDiagonal;
+            int covered = 0, shown = 0, soft = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const float d =
+                        std::hypot(static_cast<float>(x) + 0.5f - (W / 2 + k * offset.x),
+                                   static_cast<float>(y) + 0.5f - (H / 2 + k * offset.y));
+                    const int b = Brightness(At(x, y));
+                    // The edge's triangles land within a pixel and a half of it.
+                    if (d > hole + 1)
+                        covered += b != 0;
+                    else if (d < hole - 1.5f)
+                        shown += b != 255;
+                    else
+                        soft += b > 0 && b < 255;
+                }
+            EXPECT_EQ(covered, 0) << "pixels showing beyond the edge, reveal " << reveal;
+            EXPECT_EQ(shown, 0) << "pixels covered inside the hole, reveal " << reveal;
+            EXPECT_GT(soft, 0) << "reveal " << reveal;
+            iris.SetActive(false);
+        }
+}
+
 TEST_F(DrawTest, TextIsDrawnInItsColourWhereItsAlignmentPutsIt) {
     if (!fonts.available()) GTEST_SKIP() << "no font on this machine";
     struct Case {

@@ -1,0 +1,31 @@
+// The windowed backend's entry point, the one symbol the program looks up.
+#include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/window_backend.h"
+
+namespace rally {
+namespace {
+
+int Run(Engine& e, const WindowOptions& w, const std::function<void()>& openFirstScene) {
+    SdlOptions so;
+    so.width = w.width;
+    so.height = w.height;
+    so.fullscreen = w.fullscreen;
+    so.seconds = w.seconds;
+    so.frames = w.frames;
+    SdlDevice device(e);  // sound, vibration and log lines
+    e.SetDevice(&device);
+    openFirstScene();
+    const int rc = RunSdl(e, so);
+    e.SetDevice(nullptr);
+    return rc;
+}
+
+const WindowBackend kBackend{SdlPrefPath, Run};
+
+}  // namespace
+}  // namespace rally
+
+extern "C" const rally::WindowBackend* rally_window_backend() {
+    return &rally::kBackend;
+}
