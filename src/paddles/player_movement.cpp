@@ -1,5 +1,9 @@
 #include "paddles/player_movement.h"
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "platform/camera.h"
@@ -27,6 +31,26 @@ float MidLineX(const Engine& e) {
     return WorldPoint(e, {static_cast<float>(s.width() / 2), static_cast<float>(s.height())}).x;
 }
 
+// A stick resting off-centre by less than this is read as centred.
+constexpr float kStickDeadZone = 0.25f;
+
+float Stick(float v) {
+    const float a = std::fabs(v);
+    if (a <= kStickDeadZone) return 0;
+    return std::copysign((a - kStickDeadZone) / (1 - kStickDeadZone), v);
+}
+
+float Pair(const Input& in, Key up, Key down) {
+    return (in.GetKey(up) ? 1.0f : 0.0f) - (in.GetKey(down) ? 1.0f : 0.0f);
+}
+
+float PadSteering(const Input& in, int pad) {
+    float dpad = (in.padButton(pad, PadButton::DpadUp) ? 1.0f : 0.0f) -
+                 (in.padButton(pad, PadButton::DpadDown) ? 1.0f : 0.0f);
+    // SDL's stick y grows downwards.
+    return dpad != 0 ? dpad : -Stick(in.padAxis(pad, PadAxis::LeftY));
+}
+
 // The arena fit owns x; we own y and flatten z.
 void Place(Transform& t, float y) {
     t.SetPosition({t.position().x, y, 0});
@@ -39,6 +63,22 @@ void PlayerMovementBase<GM>::StartSteps() {
     startpos = rb->position();
     playerCollider_ = GetComponent<BoxCollider2D>();
     multiplayer = gm->playerleft && gm->playerright;
+}
+
+template <class GM>
+float PlayerMovementBase<GM>::Steering(const Input& in) const {
+    // One person plays with whatever they hold; two share the keyboard (W/S
+    // left, arrows right) and the pads (one pad: the left paddle; two: one each).
+    const bool leftSide = playercontrol == 1, rightSide = playercontrol == 2;
+    float ask = 0;
+    if (!multiplayer || leftSide) ask += Pair(in, Key::W, Key::S);
+    if (!multiplayer || rightSide) ask += Pair(in, Key::Up, Key::Down);
+    const std::vector<int> pads = in.connectedPads();
+    for (size_t i = 0; i < pads.size(); ++i) {
+        const bool mine = !multiplayer || (leftSide && i == 0) || (rightSide && i == 1);
+        if (mine) ask += PadSteering(in, pads[i]);
+    }
+    return Clamp(ask, -1, 1);
 }
 
 template <class GM>
@@ -60,6 +100,24 @@ void PlayerMovementBase<GM>::FrameSteps() {
             if (canMove) Place(transform(), Limited(w.y));
         }
     }
+
+    // Two people: the mouse is one more touch, for the half where its press began.
+    if (multiplayer) {
+        if (std::optional<Touch> m = in.mouseTouch()) {
+            Vec3 w = WorldPoint(e, m->position);
+            if (m->phase == TouchPhase::Began) {
+                float mid = MidLineX(e);
+                mouseHalf_ = w.x < mid ? 1 : (w.x > mid ? 2 : 0);
+            }
+            bool moving = m->phase == TouchPhase::Began || m->phase == TouchPhase::Moved;
+            if (moving && mouseHalf_ == playercontrol) Place(transform(), Limited(w.y));
+        }
+    }
+
+    // Keys and pads move the paddle as a drag would, one frame's step at a time,
+    // so the body's motion (and the push it gives the ball) is the same.
+    if (float ask = Steering(in); ask != 0)
+        Place(transform(), transform().position().y + ask * keyspeed * e.time().deltaTime());
 
     Place(transform(), Limited(transform().position().y));
 

@@ -1,5 +1,6 @@
 #pragma once
-// A person's paddle: follows the pointer (one person) or the touches on its half (two).
+// A person's paddle: follows the pointer (one person) or the touches on its half (two),
+// and moves at `keyspeed` while its keys, its pad's stick or d-pad are held.
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -24,6 +25,8 @@ class PlayerMovementBase : public Behaviour {
     Ref<GM> gm;
     int playercontrol = 0;
     bool multiplayer = false;
+    // World units a second while a key or the d-pad is held (a stick gives up to this).
+    float keyspeed = 0;
 
     void MoveUpButtonDown() { left = true; }
     void MoveUpButtonUp() { left = false; }
@@ -37,8 +40,12 @@ class PlayerMovementBase : public Behaviour {
     // What canMove becomes for a press that begins on the left or right half
     // (neither on the mid-line); may keep the current value.
     virtual bool PressTable(bool onLeft, bool onRight) const = 0;
+    // -1 (down) to 1 (up): what the keys and pads that drive this paddle ask for.
+    float Steering(const Input& in) const;
 
     Ref<BoxCollider2D> playerCollider_;
+    // Two people: the half where the mouse press began (1 left, 2 right, 0 neither).
+    int mouseHalf_ = 0;
 };
 
 class PlayerMovement : public PlayerMovementBase<GameManager> {

@@ -23,6 +23,7 @@ Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()) {
     store_.SetLogger(&log_);
     log_.SetTrace(&trace_);
     vibrator_.SetTrace(&trace_);
+    vibrator_.SetInput(&input_);
     audio_.SetTrace(&trace_);
     screen_.input_ = &input_;
 }

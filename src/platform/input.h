@@ -7,8 +7,15 @@
 // Began on the first frame of a touch, Moved when it moved since the last
 // frame, Stationary when it did not, Ended or Cancelled on its last frame.
 // On a touch screen the first touch also counts as the pointer (button 0).
+//
+// Keys and game pads are read the same way: held now, went down in this
+// frame, went up in this frame. A press and its release that arrive within one
+// frame are seen over two frames, so no press is ever missed.
+#include <array>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +31,29 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// The keys the game reads, named as SDL names them.
+enum class Key { W, S, Up, Down, Left, Right, Return, Space, Escape };
+inline constexpr int kKeyCount = 9;
+std::string_view KeyName(Key k);
+std::optional<Key> KeyFromName(std::string_view name);
+
+// A game pad's parts, named as SDL's game-controller API names them. The left
+// stick's axes run from -1 to 1, y growing downwards as SDL has it.
+enum class PadAxis { LeftX, LeftY };
+inline constexpr int kPadAxisCount = 2;
+enum class PadButton { A, B, Start, Back, DpadUp, DpadDown, DpadLeft, DpadRight };
+inline constexpr int kPadButtonCount = 8;
+std::string_view PadAxisName(PadAxis a);
+std::optional<PadAxis> PadAxisFromName(std::string_view name);
+std::string_view PadButtonName(PadButton b);
+std::optional<PadButton> PadButtonFromName(std::string_view name);
+// Pads are numbered from 0, in the order they were connected (a freed number
+// goes to the next pad).
+inline constexpr int kMaxPads = 4;
+
+// What the player last used: the hints and the menu's look follow it.
+enum class InputDevice { None, Touch, Mouse, Keyboard, Pad };
+
 class Input {
   public:
     // Game-facing state for the current frame.
@@ -33,8 +63,29 @@ class Input {
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerWentDown_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerWentUp_; }
     Vec2 mousePosition() const { return pointer_; }
-    // The back key (Escape, or a phone's Back button) went down in this frame.
+    // The back key (Escape, a phone's Back button, a pad's B or Back) went
+    // down in this frame.
     bool backPressed() const { return back_; }
+    // The mouse button as one more touch, apart from the fingers: present from
+    // the frame it goes down (Began) to the frame it goes up (Ended).
+    std::optional<Touch> mouseTouch() const { return mouseTouch_; }
+
+    bool GetKey(Key k) const { return keys_[Index(k)].held; }
+    bool GetKeyDown(Key k) const { return keys_[Index(k)].down; }
+    bool GetKeyUp(Key k) const { return keys_[Index(k)].up; }
+
+    bool padConnected(int pad) const { return ValidPad(pad) && pads_[Index(pad)].connected; }
+    // The connected pads' numbers, lowest first.
+    std::vector<int> connectedPads() const;
+    // 0 for a pad that is not connected.
+    float padAxis(int pad, PadAxis a) const;
+    bool padButton(int pad, PadButton b) const;
+    bool padButtonDown(int pad, PadButton b) const;
+    bool padButtonUp(int pad, PadButton b) const;
+    // A button went down on any pad in this frame.
+    bool anyPadButtonDown(PadButton b) const;
+
+    InputDevice lastDevice() const { return lastDevice_; }
 
     // The window has the focus (set by a backend; true until told otherwise).
     bool hasFocus() const { return focused_; }
@@ -50,11 +101,21 @@ class Input {
         TouchCancel,
         Back,
         Focus,  // id 1: the focus came back; 0: it went
+        KeyDown,  // code: the Key
+        KeyUp,
+        PadConnect,  // id: the pad
+        PadDisconnect,
+        PadAxis,  // code: the PadAxis, value: -1 to 1
+        PadButtonDown,  // code: the PadButton
+        PadButtonUp,
     };
+    // Plain data, so that a session can be written down and fed again.
     struct Ev {
         EvKind kind;
         int id;
         Vec2 pos;
+        int code = 0;
+        float value = 0;
     };
     // Sees everything a run takes from outside, as it is handed over: raw
     // events, control presses and resize requests, then the start of each frame
@@ -82,6 +143,17 @@ class Input {
     void TouchCancel(int id) { Push(Ev{EvKind::TouchCancel, id, {}}); }
     void BackKey() { Push(Ev{EvKind::Back, 0, {}}); }
     void Focus(bool gained) { Push(Ev{EvKind::Focus, gained ? 1 : 0, {}}); }
+    void KeyDown(Key k) { Push(Ev{EvKind::KeyDown, 0, {}, static_cast<int>(k)}); }
+    void KeyUp(Key k) { Push(Ev{EvKind::KeyUp, 0, {}, static_cast<int>(k)}); }
+    void PadConnect(int pad) { Push(Ev{EvKind::PadConnect, pad, {}}); }
+    void PadDisconnect(int pad) { Push(Ev{EvKind::PadDisconnect, pad, {}}); }
+    // `value` from -1 to 1.
+    void PadAxisMove(int pad, PadAxis a, float value) {
+        Push(Ev{EvKind::PadAxis, pad, {}, static_cast<int>(a), value});
+    }
+    void PadButtonChange(int pad, PadButton b, bool down) {
+        Push(Ev{down ? EvKind::PadButtonDown : EvKind::PadButtonUp, pad, {}, static_cast<int>(b)});
+    }
     // Presses a user-interface control by its object's name (tests and scripts).
     void PressControl(std::string objectName) {
         if (tap_) tap_->OnControl(objectName);
@@ -99,6 +171,29 @@ class Input {
     Tap* tap() const { return tap_; }
 
   private:
+    // A key or a button: held, and its transitions in this frame.
+    struct Switch {
+        bool held = false, down = false, up = false;
+        // Went down in this frame: a release must wait for the next one.
+        bool fresh = false;
+    };
+    struct Pad {
+        bool connected = false;
+        std::array<float, kPadAxisCount> axes{};
+        std::array<Switch, kPadButtonCount> buttons{};
+    };
+    template <class E>
+    static size_t Index(E e) {
+        return static_cast<size_t>(e);
+    }
+    static bool ValidPad(int pad) { return pad >= 0 && pad < kMaxPads; }
+    // Applies one queued event; false when it must wait for the next frame.
+    bool Apply(const Ev& ev, bool& pressedThisFrame);
+    static void StartFrame(Switch& s) {
+        s.down = s.up = s.fresh = false;
+    }
+    // False when the switch went down in this frame (the release waits).
+    static bool Release(Switch& s);
     struct Live {
         int id;
         Vec2 pos;
@@ -120,6 +215,12 @@ class Input {
     bool back_ = false;
     bool focused_ = true;
     Tap* tap_ = nullptr;
+    std::array<Switch, kKeyCount> keys_{};
+    std::array<Pad, kMaxPads> pads_{};
+    InputDevice lastDevice_ = InputDevice::None;
+    std::optional<Touch> mouseTouch_;
+    bool mouseWasHeld_ = false;
+    Vec2 mouseLastFramePos_{};
 };
 
 }  // namespace rally

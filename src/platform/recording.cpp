@@ -195,6 +195,15 @@ void Recorder::OnEvent(const Input::Ev& ev) {
         case K::Focus:
             pending_ += ev.id ? "focus back\n" : "focus lost\n";
             break;
+        case K::KeyDown:
+        case K::KeyUp:
+        case K::PadConnect:
+        case K::PadDisconnect:
+        case K::PadAxis:
+        case K::PadButtonDown:
+        case K::PadButtonUp:
+            // Keys and pads have no line in format 1 yet.
+            break;
     }
 }
 

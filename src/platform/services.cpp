@@ -144,6 +144,11 @@ void DebugLog::Log(const std::string& line) {
 void Vibrator::Vibrate(int milliseconds) {
     if (trace_) trace_->Emit("vibrate", {{"ms", Json(milliseconds)}});
     if (device_) device_->Vibrate(milliseconds);
+    if (!input_) return;
+    for (int pad : input_->connectedPads()) {
+        if (trace_) trace_->Emit("rumble", {{"pad", Json(pad)}, {"ms", Json(milliseconds)}});
+        if (device_) device_->Rumble(pad, milliseconds);
+    }
 }
 
 void Audio::Play(const std::string& clip, const std::string& source) {

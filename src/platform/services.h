@@ -13,6 +13,7 @@
 namespace rally {
 
 class Trace;
+class Input;
 
 class Time {
   public:
@@ -91,6 +92,11 @@ class Device {
         (void)source;
     }
     virtual void Vibrate(int milliseconds) { (void)milliseconds; }
+    // Game pad `pad` (the input's number) rumbles, as the phone would vibrate.
+    virtual void Rumble(int pad, int milliseconds) {
+        (void)pad;
+        (void)milliseconds;
+    }
     virtual void LogLine(const std::string& line) { (void)line; }
 };
 
@@ -107,15 +113,18 @@ class DebugLog {
     Device* device_ = nullptr;
 };
 
+// The phone's vibration; every connected game pad rumbles with it.
 class Vibrator {
   public:
     void Vibrate(int milliseconds);
     void SetTrace(Trace* t) { trace_ = t; }
     void SetDevice(Device* d) { device_ = d; }
+    void SetInput(const Input* in) { input_ = in; }
 
   private:
     Trace* trace_ = nullptr;
     Device* device_ = nullptr;
+    const Input* input_ = nullptr;
 };
 
 class Audio {

@@ -232,6 +232,7 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         person.gm = &gm;
         person.playercontrol = s + 1;
         person.speed = t::kPersonSpeed;
+        person.keyspeed = t::kKeySpeed;
         person.minx = person.maxx = 0;
         person.miny = -t::kPersonLimit;
         person.maxy = t::kPersonLimit;

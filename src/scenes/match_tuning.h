@@ -38,6 +38,9 @@ inline constexpr float kPersonLimit = 3.2f;
 inline constexpr float kPlayerOffsetPx = 110;
 // Unused by the paddle code; filled in so the fields mean what they say.
 inline constexpr float kPersonSpeed = 10;
+// A paddle steered by keys or a pad: fast enough to cross the arena in under
+// a second, slow enough to stop where the player means.
+inline constexpr float kKeySpeed = 9;
 
 // Walls: the Scaler centres each 1-unit-thick wall kTopHeightOffset inside the
 // screen edge; a negative value puts it partly beyond, so the inner faces sit

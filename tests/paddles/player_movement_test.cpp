@@ -176,22 +176,23 @@ TYPED_TEST(PersonPaddle, TwoPeopleFollowMovingTouchesOnTheirHalf) {
         const char* what;
     };
     const Step steps[] = {
-        {[&] { in.PointerDown(a.Px(3, -2)); }, kStartY, kStartY, "a mouse press drives nothing"},
+        {[&] { in.PointerDown(a.Px(3, -2)); }, kStartY, -2,
+         "a mouse press is one more touch, for its half"},
         {[&] {
              in.PointerUp();
              in.TouchDown(1, a.Px(-3, 1));
          },
-         1, kStartY, "touch on the left begins"},
-        {[] {}, 1, kStartY, "held still"},
-        {[&] { in.TouchDown(2, a.Px(-4, -1)); }, -1, kStartY, "a second left touch begins"},
-        {[] {}, -1, kStartY, "both held still: the first does not pull the paddle back"},
-        {[&] { in.TouchMove(1, a.Px(-3, 1.5f)); }, 1.5f, kStartY,
+         1, -2, "touch on the left begins"},
+        {[] {}, 1, -2, "held still"},
+        {[&] { in.TouchDown(2, a.Px(-4, -1)); }, -1, -2, "a second left touch begins"},
+        {[] {}, -1, -2, "both held still: the first does not pull the paddle back"},
+        {[&] { in.TouchMove(1, a.Px(-3, 1.5f)); }, 1.5f, -2,
          "the first moves; the later, held still, does not pull it back"},
         {[&] {
              in.TouchMove(1, a.Px(-3, 2));
              in.TouchMove(2, a.Px(-4, -2));
          },
-         -2, kStartY, "both move: the later in the list wins"},
+         -2, -2, "both move: the later in the list wins"},
         {[&] { in.TouchDown(3, a.Px(3, 2.5f)); }, -2, 2.5f, "a right touch moves the right paddle"},
         {[&] { in.TouchMove(3, a.Px(-2, 0)); }, 0, 2.5f, "dragged onto the left half"},
         {[&] { in.TouchUp(1); }, 0, 2.5f, "an ending touch moves nothing"},
@@ -268,16 +269,19 @@ TYPED_TEST(PersonPaddle, OnScreenControlsRecordPressesOnly) {
 
         auto* rt = o.template GetComponent<RectTransform>();
         auto r = rt->screenRect();
-        a.engine.input().PointerDown({r.x + r.w / 2, r.y + r.h / 2});
+        const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        a.engine.input().PointerDown(centre);
         a.run.Step();
         EXPECT_TRUE(p->*c.flag);
         EXPECT_FALSE(p->*c.other);
-        EXPECT_NEAR(a.Y(0), kStartY, kTol);
+        // The press moves the paddle as a touch there would; the control adds nothing.
+        const float pressY = a.engine.mainCamera()->ScreenToWorldPoint({centre.x, centre.y, 0}).y;
+        EXPECT_NEAR(a.Y(0), pressY, kTol);
 
         a.engine.input().PointerUp();
         a.run.Step();
         EXPECT_FALSE(p->*c.flag);
-        EXPECT_NEAR(a.Y(0), kStartY, kTol);
+        EXPECT_NEAR(a.Y(0), pressY, kTol);
     }
 }
 

@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, PersonMatchTest,
 
 // ---------------------------------------------------------------------------
 // Two people on one phone: each touch moves only the paddle on its own half;
-// the on-screen guide shows, and its up and down regions move nothing.
+// the on-screen guide shows, and its up and down regions only record presses.
 
 class TwoPeopleTest : public MatchTest, public ::testing::WithParamInterface<int> {};
 
@@ -358,20 +358,22 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
     e.input().TouchUp(2);
     r.RunFrames(2);
 
-    // The guide's up region records the press and moves nothing.
+    // The guide's up region records the press; the press itself moves the
+    // paddle as a touch on that half would, and the other paddle not at all.
     auto upHeld = [&] {
         GameObject& p = Obj("Player 1");
         if (auto* timer = p.GetComponent<PlayerMovement>()) return timer->left;
         return p.GetComponent<PlayerMovementMultiPlayer>()->left;
     };
-    const float before = Pos("Player 1").y;
+    const float right = Pos("Player 2").y;
     e.input().PointerDown({0.25f * w, 0.9f * h});
     r.Step();
     EXPECT_TRUE(upHeld());
     e.input().PointerUp();
     r.RunFrames(2);
     EXPECT_FALSE(upHeld());
-    EXPECT_EQ(Pos("Player 1").y, before);
+    EXPECT_NEAR(Pos("Player 1").y, t::kPersonLimit, 1e-4);
+    EXPECT_EQ(Pos("Player 2").y, right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TwoPeopleTest,

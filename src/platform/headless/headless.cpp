@@ -1,6 +1,8 @@
 #include "platform/headless/headless.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace rally {
@@ -34,6 +36,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
     std::string line;
     int n = 0;
     double last = 0;
+    std::array<bool, kMaxPads> padOn{};
     out.clear();
     auto fail = [&](const std::string& msg) {
         error = "line " + std::to_string(n) + ": " + msg;
@@ -92,9 +95,49 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
             if (b == std::string::npos)
                 return fail("'control' needs the name of a control's object");
             ev.name = rest.substr(b, e - b + 1);
+        } else if (a == "key") {
+            std::optional<Key> k;
+            if (tok.size() != 4 || (tok[2] != "down" && tok[2] != "up") ||
+                !(k = KeyFromName(tok[3])))
+                return fail("'key' takes down or up and a key: key down|up W|S|Up|Down|Left|"
+                            "Right|Return|Space|Escape");
+            ev.down = tok[2] == "down";
+            ev.code = static_cast<int>(*k);
+        } else if (a == "pad") {
+            if (tok.size() < 4 || !ParseInt(tok[2], ev.id) || ev.id < 0 || ev.id >= kMaxPads)
+                return fail("'pad' needs a pad number from 0 to " + std::to_string(kMaxPads - 1) +
+                            " and what it does: connect, disconnect, axis or button");
+            ev.name = tok[3];
+            const size_t pad = static_cast<size_t>(ev.id);
+            if (ev.name == "connect" || ev.name == "disconnect") {
+                if (tok.size() != 4) return fail("'pad <n> " + ev.name + "' takes nothing after it");
+                padOn[pad] = ev.name == "connect";
+            } else if (ev.name == "axis") {
+                std::optional<PadAxis> ax;
+                double v = 0;
+                if (tok.size() != 6 || !(ax = PadAxisFromName(tok[4])) || !ParseNumber(tok[5], v) ||
+                    v < -1 || v > 1)
+                    return fail("'pad <n> axis' takes leftx or lefty and a value from -1 to 1");
+                ev.code = static_cast<int>(*ax);
+                ev.value = static_cast<float>(v);
+            } else if (ev.name == "button") {
+                std::optional<PadButton> b;
+                if (tok.size() != 6 || !(b = PadButtonFromName(tok[4])) ||
+                    (tok[5] != "down" && tok[5] != "up"))
+                    return fail("'pad <n> button' takes a button (a, b, start, back, dpup, "
+                                "dpdown, dpleft, dpright) and down or up");
+                ev.code = static_cast<int>(*b);
+                ev.down = tok[5] == "down";
+            } else {
+                return fail("unknown pad action '" + ev.name +
+                            "' (connect, disconnect, axis, button)");
+            }
+            if ((ev.name == "axis" || ev.name == "button") && !padOn[pad])
+                return fail("pad " + tok[2] + " is not connected: 'pad " + tok[2] +
+                            " connect' first");
         } else {
             return fail("unknown action '" + a +
-                        "' (press, move, release, touch, back, resize, control)");
+                        "' (press, move, release, touch, back, resize, control, key, pad)");
         }
         out.push_back(std::move(ev));
     }
@@ -116,6 +159,22 @@ void HeadlessRunner::Feed(const ScriptEvent& ev) {
         engine_.screen().RequestSize(static_cast<int>(ev.x), static_cast<int>(ev.y));
     else if (ev.action == "control")
         in.PressControl(ev.name);
+    else if (ev.action == "key") {
+        const auto k = static_cast<Key>(ev.code);
+        if (ev.down)
+            in.KeyDown(k);
+        else
+            in.KeyUp(k);
+    } else if (ev.action == "pad") {
+        if (ev.name == "connect")
+            in.PadConnect(ev.id);
+        else if (ev.name == "disconnect")
+            in.PadDisconnect(ev.id);
+        else if (ev.name == "axis")
+            in.PadAxisMove(ev.id, static_cast<PadAxis>(ev.code), ev.value);
+        else
+            in.PadButtonChange(ev.id, static_cast<PadButton>(ev.code), ev.down);
+    }
     else if (ev.action == "touch") {
         if (ev.name == "down")
             in.TouchDown(ev.id, p);

@@ -21,6 +21,10 @@ namespace rally {
 //   <t> back                     the back key (Escape)
 //   <t> resize <w> <h>           the screen changes size
 //   <t> control <object name>    a user-interface control is pressed (rest of line)
+//   <t> key down|up <name>       a key (W, S, Up, Down, Left, Right, Return, Space, Escape)
+//   <t> pad <n> connect|disconnect          game pad n (0 to 3) comes or goes
+//   <t> pad <n> axis leftx|lefty <v>        its left stick, v from -1 to 1 (y down)
+//   <t> pad <n> button <name> down|up       a, b, start, back, dpup, dpdown, dpleft, dpright
 // Blank lines and lines starting with # are ignored. Times must not decrease.
 struct ScriptEvent {
     double t = 0;
@@ -28,6 +32,9 @@ struct ScriptEvent {
     int id = 0;
     float x = 0, y = 0;
     std::string name;
+    int code = 0;  // the key, the pad's axis or button
+    float value = 0;
+    bool down = false;
     int line = 0;
 };
 

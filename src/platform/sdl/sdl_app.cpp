@@ -91,6 +91,8 @@ bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
 bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     w.video = true;
+    // Pads are optional: a machine without joystick support plays without.
+    w.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Always landscape, whatever order the size came in.
     int width = std::max(o.width, o.height), height = std::min(o.width, o.height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sdl/sdl_sounds.h"
 
@@ -10,16 +11,24 @@ namespace rally {
 
 namespace {
 
-// How often a vibration looks for a newly plugged rumble device, at most.
-constexpr Uint64 kRumbleRescanMs = 3000;
+// How often a vibration looks for a newly plugged haptic device, at most.
+constexpr Uint64 kHapticRescanMs = 3000;
+
+// A game pad shows up as a haptic device too; it rumbles as a pad instead.
+bool IsJoystick(const char* hapticName) {
+    if (!hapticName) return false;
+    for (int j = 0; j < SDL_NumJoysticks(); ++j)
+        if (const char* n = SDL_JoystickNameForIndex(j); n && std::strcmp(n, hapticName) == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
 SdlDevice::SdlDevice(Engine& e) : log_(e.log()) {
     OpenAudio();
     hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    padInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    FindRumble();
+    FindHaptic();
 }
 
 SdlDevice::~SdlDevice() {
@@ -33,9 +42,7 @@ SdlDevice::~SdlDevice() {
     }
     if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (haptic_) SDL_HapticClose(haptic_);
-    if (pad_) SDL_GameControllerClose(pad_);
     if (hapticInit_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
-    if (padInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
@@ -130,40 +137,30 @@ void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
     Mix_PlayChannel(ch->second, it->second.chunk, 0);
 }
 
-void SdlDevice::FindRumble() {
-    lastRumbleScan_ = SDL_GetTicks64();
-    if (hapticInit_) {
-        for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
-            SDL_Haptic* h = SDL_HapticOpen(i);
-            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
-                haptic_ = h;
-            else if (h)
-                SDL_HapticClose(h);
-        }
-    }
-    if (haptic_ || !padInit_) return;
-    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* p = SDL_GameControllerOpen(i);
-        if (p && SDL_GameControllerHasRumble(p))
-            pad_ = p;
-        else if (p)
-            SDL_GameControllerClose(p);
+void SdlDevice::FindHaptic() {
+    lastHapticScan_ = SDL_GetTicks64();
+    if (!hapticInit_) return;
+    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+        if (IsJoystick(SDL_HapticName(i))) continue;
+        SDL_Haptic* h = SDL_HapticOpen(i);
+        if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
+            haptic_ = h;
+        else if (h)
+            SDL_HapticClose(h);
     }
 }
 
 void SdlDevice::Vibrate(int milliseconds) {
     if (milliseconds <= 0) return;
-    if (pad_ && !SDL_GameControllerGetAttached(pad_)) {
-        SDL_GameControllerClose(pad_);
-        pad_ = nullptr;
-    }
-    if (!rumbleFound() && SDL_GetTicks64() - lastRumbleScan_ >= kRumbleRescanMs) FindRumble();
-    const Uint32 ms = static_cast<Uint32>(milliseconds);
-    if (haptic_)
-        SDL_HapticRumblePlay(haptic_, 0.7f, ms);
-    else if (pad_)
-        SDL_GameControllerRumble(pad_, 0xA000, 0xC000, ms);
+    if (!haptic_ && SDL_GetTicks64() - lastHapticScan_ >= kHapticRescanMs) FindHaptic();
+    if (haptic_) SDL_HapticRumblePlay(haptic_, 0.7f, static_cast<Uint32>(milliseconds));
+}
+
+void SdlDevice::Rumble(int pad, int milliseconds) {
+    if (milliseconds <= 0) return;
+    // The input gave each pad it opened its number as the player index.
+    if (SDL_GameController* c = SDL_GameControllerFromPlayerIndex(pad))
+        SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(milliseconds));
 }
 
 void SdlDevice::LogLine(const std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL backend's device: sound through SDL_mixer, vibration through SDL's
-// haptic devices or a game controller's rumble, log lines on stderr.
+// haptic devices (a phone's vibrator), each pad's rumble through the game
+// controller the input opened for it, log lines on stderr.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -25,10 +26,11 @@ class SdlDevice : public Device {
 
     void PlaySound(const std::string& clip, const std::string& source) override;
     void Vibrate(int milliseconds) override;
+    void Rumble(int pad, int milliseconds) override;
     void LogLine(const std::string& line) override;
 
     bool audioOpen() const { return audioOpen_; }
-    bool rumbleFound() const { return haptic_ || pad_; }
+    bool hapticFound() const { return haptic_ != nullptr; }
 
   private:
     void OpenAudio();
@@ -37,7 +39,7 @@ class SdlDevice : public Device {
     void TakeClips();
     bool MakeClip(const std::string& name, const std::vector<float>& wave, int rate,
                   SDL_AudioFormat format, int channels);
-    void FindRumble();
+    void FindHaptic();
 
     struct Clip {
         std::vector<Uint8> pcm;  // in the device's format; the chunk points into it
@@ -50,10 +52,9 @@ class SdlDevice : public Device {
     std::map<std::string, Clip> clips_;
     std::map<std::string, int> sourceChannels_;  // one mixer channel per sound source
     std::set<std::string> unknownNoted_;
-    bool hapticInit_ = false, padInit_ = false;
+    bool hapticInit_ = false;
     SDL_Haptic* haptic_ = nullptr;
-    SDL_GameController* pad_ = nullptr;
-    Uint64 lastRumbleScan_ = 0;
+    Uint64 lastHapticScan_ = 0;
 };
 
 }  // namespace rally

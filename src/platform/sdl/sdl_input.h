@@ -1,9 +1,11 @@
 #pragma once
 // SDL events turned into the engine's raw input: the mouse as the pointer,
-// fingers as touches, Escape and the phone's Back button as the back key.
+// fingers as touches, the game's keys (Escape among them, the back key), the
+// phone's Back button as the back key, and game controllers as pads.
 // Screen points are drawable pixels with y growing up from the bottom edge.
 #include <SDL.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/input.h"
@@ -18,13 +20,33 @@ struct SdlViewSize {
 
 class SdlInputMapper {
   public:
-    // Feeds `in` from one event; returns true when the event was input.
+    SdlInputMapper() = default;
+    ~SdlInputMapper();
+    SdlInputMapper(const SdlInputMapper&) = delete;
+    SdlInputMapper& operator=(const SdlInputMapper&) = delete;
+
+    // Feeds `in` from one event; returns true when the event was input. Game
+    // controllers are opened as they are added (SDL adds those already
+    // plugged in when its controller subsystem starts) and numbered from 0,
+    // a freed number going to the next one; each is given its number as its
+    // player index, which is how a rumble finds it.
     bool Handle(const SDL_Event& ev, Input& in, const SdlViewSize& view);
-    // Lets go of every finger and the pointer, as when the window loses focus.
+    // Lets go of every finger, the pointer, the keys and the pads' buttons and
+    // sticks, as when the window loses focus.
     void ReleaseAll(Input& in);
     int fingersDown() const { return static_cast<int>(fingers_.size()); }
+    int padsOpen() const;
 
   private:
+    struct OpenPad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID instance = -1;
+        std::array<bool, kPadButtonCount> held{};
+        std::array<bool, kPadAxisCount> off{};  // the stick's axes away from centre
+    };
+    // The pad number of a controller's instance, or -1.
+    int PadOf(SDL_JoystickID instance) const;
+    bool AddPad(int deviceIndex, Input& in);
     struct Finger {
         SDL_TouchID device;
         SDL_FingerID finger;
@@ -36,6 +58,8 @@ class SdlInputMapper {
 
     std::vector<Finger> fingers_;
     bool mouseHeld_ = false;
+    std::array<bool, kKeyCount> keysHeld_{};
+    std::array<OpenPad, kMaxPads> pads_{};
 };
 
 }  // namespace rally

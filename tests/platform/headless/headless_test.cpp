@@ -27,6 +27,18 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"1 resize 0 10", "line 1: 'resize'"},
         {"1 control   ", "line 1: 'control' needs"},
         {"1 press nan 3", "line 1:"},
+        {"1 key down Q", "line 1: 'key' takes"},
+        {"1 key press W", "line 1: 'key' takes"},
+        {"1 key down w", "line 1: 'key' takes"},
+        {"1 pad 4 connect", "line 1: 'pad' needs a pad number from 0 to 3"},
+        {"1 pad 0 shake", "line 1: unknown pad action"},
+        {"1 pad 0 connect\n2 pad 0 axis rightx 0.5", "line 2: 'pad <n> axis'"},
+        {"1 pad 0 connect\n2 pad 0 axis leftx 1.5", "line 2: 'pad <n> axis'"},
+        {"1 pad 0 connect\n2 pad 0 button x down", "line 2: 'pad <n> button'"},
+        {"1 pad 0 connect\n2 pad 0 button a held", "line 2: 'pad <n> button'"},
+        {"1 pad 1 axis lefty 1", "line 1: pad 1 is not connected"},
+        {"1 pad 0 connect\n2 pad 0 disconnect\n3 pad 0 button a down",
+         "line 3: pad 0 is not connected"},
     };
     for (auto& c : cases) {
         std::vector<ScriptEvent> out;

@@ -35,7 +35,7 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID dev
     return ev;
 }
 
-SDL_Event Key(SDL_Scancode sc, SDL_Keycode sym, bool repeat = false) {
+SDL_Event KeyEvent(SDL_Scancode sc, SDL_Keycode sym, bool repeat = false) {
     SDL_Event ev{};
     ev.type = SDL_KEYDOWN;
     ev.key.keysym.scancode = sc;
@@ -141,12 +141,43 @@ TEST_F(InputMapTest, EscapeAndBackAreTheBackKey) {
         {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, false, false},
     };
     for (const Case& c : cases) {
-        Feed(Key(c.sc, c.sym, c.repeat));
+        Feed(KeyEvent(c.sc, c.sym, c.repeat));
         Frame();
         EXPECT_EQ(in().backPressed(), c.back) << SDL_GetScancodeName(c.sc);
         Frame();
         EXPECT_FALSE(in().backPressed());
     }
+}
+
+TEST_F(InputMapTest, GameKeysByPlaceAndLetGoWhenTheFocusGoes) {
+    const struct {
+        SDL_Scancode sc;
+        Key key;
+    } keys[] = {{SDL_SCANCODE_W, Key::W},         {SDL_SCANCODE_S, Key::S},
+                {SDL_SCANCODE_UP, Key::Up},       {SDL_SCANCODE_DOWN, Key::Down},
+                {SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_RIGHT, Key::Right},
+                {SDL_SCANCODE_RETURN, Key::Return}, {SDL_SCANCODE_KP_ENTER, Key::Return},
+                {SDL_SCANCODE_SPACE, Key::Space}};
+    for (const auto& k : keys) {
+        // What the key prints does not matter: an AZERTY W prints Z.
+        Feed(KeyEvent(k.sc, SDLK_z));
+        Frame();
+        EXPECT_TRUE(in().GetKeyDown(k.key)) << SDL_GetScancodeName(k.sc);
+        SDL_Event up = KeyEvent(k.sc, SDLK_z);
+        up.type = SDL_KEYUP;
+        Feed(up);
+        Frame();
+        EXPECT_TRUE(in().GetKeyUp(k.key)) << SDL_GetScancodeName(k.sc);
+    }
+    EXPECT_FALSE(map.Handle(KeyEvent(SDL_SCANCODE_Q, SDLK_q), e.input(), view));
+    Feed(KeyEvent(SDL_SCANCODE_W, SDLK_w));
+    Frame();
+    map.ReleaseAll(e.input());
+    Frame();
+    EXPECT_FALSE(in().GetKey(Key::W));
+    SDL_Event up = KeyEvent(SDL_SCANCODE_W, SDLK_w);
+    up.type = SDL_KEYUP;
+    EXPECT_FALSE(map.Handle(up, e.input(), view)) << "let go already";
 }
 
 TEST_F(InputMapTest, LosingFocusLetsGoAndAFingerStillDownStartsAgain) {
