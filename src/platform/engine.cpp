@@ -10,6 +10,13 @@
 namespace rally {
 
 namespace {
+// Raises a flag for as long as it lives, however the scope is left.
+struct FlagUp {
+    explicit FlagUp(bool& flag) : f(flag) { f = true; }
+    ~FlagUp() { f = false; }
+    bool& f;
+};
+
 bool IsUnder(const GameObject* o, const GameObject* ancestor) {
     for (; o; o = o->parent())
         if (o == ancestor) return true;
@@ -53,6 +60,9 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadSceneImmediately(int buildIndex) {
+    // The frame or load under way still holds the objects this would free.
+    if (inFrame_ || loading_)
+        throw std::logic_error("LoadSceneImmediately inside a frame or a scene load; use LoadScene");
     if (!HasScene(buildIndex))
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
     DoLoad(buildIndex);
@@ -111,7 +121,7 @@ Camera* Engine::mainCamera() const {
 void Engine::RunFrame(double realSeconds) {
     if (realSeconds < 0 || !std::isfinite(realSeconds)) realSeconds = 0;
     if (Input::Tap* tap = input_.tap()) tap->OnFrame(time_.frame_ + 1, realSeconds);
-    inFrame_ = true;
+    FlagUp frame(inFrame_);
     ++time_.frame_;
     time_.realtime_ += realSeconds;
     time_.deltaTime_ =
@@ -148,7 +158,6 @@ void Engine::RunFrame(double realSeconds) {
     // 6. Deferred destruction, then a requested scene load.
     DestroyPending();
     if (pendingScene_ >= 0) DoLoad(pendingScene_);
-    inFrame_ = false;
 }
 
 // Where each control of a newly loaded scene sits, so outside drivers (the
@@ -393,9 +402,10 @@ void Engine::DoLoad(int index) {
     activeScene_ = index;
     trace_.Emit("scene", {{"index", Json(index)}, {"name", Json(scenes_.at(index).name)}});
     size_t from = objects_.size();
-    loading_ = true;
-    scenes_.at(index).build(*this);
-    loading_ = false;
+    {
+        FlagUp loading(loading_);
+        scenes_.at(index).build(*this);
+    }
     AwakeNew(from);
     DestroyPending();
     announceControls_ = true;

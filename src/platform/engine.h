@@ -48,7 +48,8 @@ class Engine {
     bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
     // Loads at the end of this frame (the last request of a frame wins).
     void LoadScene(int buildIndex);
-    // Loads now; for start-up and tests, never from inside a frame.
+    // Loads now; for start-up and tests. Throws std::logic_error inside a frame or a
+    // scene builder, where it would free objects still in use: LoadScene waits.
     void LoadSceneImmediately(int buildIndex);
     int activeScene() const { return activeScene_; }
     const std::string& activeSceneName() const;

@@ -299,6 +299,37 @@ TEST(EngineScenes, LoadAtEndOfFrameKeepsMarkedObjects) {
     EXPECT_THROW(e.LoadScene(7), std::out_of_range);
 }
 
+// A load that cannot wait for the frame's end would free the objects the frame is
+// still walking: it is refused wherever a frame or a load is under way.
+TEST(EngineScenes, ImmediateLoadFromInsideAFrameOrALoadIsRefused) {
+    Engine e;
+    Journal j;
+    Probe* p = nullptr;
+    RegisterProbeScene(e, j, p);
+    e.RegisterScene(1, "other", [](Engine& en) { en.CreateObject("other"); });
+    e.RegisterScene(2, "nested", [](Engine& en) { en.LoadSceneImmediately(1); });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(0.01);
+    struct Case {
+        const char* where;
+        std::function<void()> Probe::*hook;
+    };
+    for (Case c : {Case{"Start", &Probe::onStart}, Case{"Update", &Probe::onUpdate}}) {
+        SCOPED_TRACE(c.where);
+        e.LoadSceneImmediately(0);
+        (p->*c.hook) = [&] { e.LoadSceneImmediately(1); };
+        EXPECT_THROW(e.RunFrame(0.01), std::logic_error);
+        EXPECT_EQ(e.activeScene(), 0);
+        (p->*c.hook) = nullptr;
+        e.RunFrame(0.01);  // the engine is still usable
+        EXPECT_EQ(e.activeScene(), 0);
+    }
+    EXPECT_THROW(e.LoadSceneImmediately(2), std::logic_error);
+    e.LoadSceneImmediately(1);  // between frames, as at start-up
+    EXPECT_EQ(e.activeScene(), 1);
+    EXPECT_NE(e.Find("other"), nullptr);
+}
+
 TEST(EngineTime, FrameTimeIsClampedAfterAStallButRealTimeIsNot) {
     Engine e;
     e.RunFrame(5.0);
