@@ -1,5 +1,6 @@
 #pragma once
 // A sound source: plays its preset clip through the engine's audio.
+#include <cstdint>
 #include <string>
 
 #include "platform/object.h"
@@ -8,14 +9,17 @@ namespace rally {
 
 class AudioSource : public Component {
   public:
-    AudioSource() = default;
-    explicit AudioSource(std::string clip) : clip_(std::move(clip)) {}
+    AudioSource() : id_(NextId()) {}
+    explicit AudioSource(std::string clip) : clip_(std::move(clip)), id_(NextId()) {}
     const std::string& clip() const { return clip_; }
     void SetClip(std::string c) { clip_ = std::move(c); }
     void Play();
 
   private:
+    static std::uint64_t NextId();
+
     std::string clip_;
+    std::uint64_t id_;  // the device tells sources apart by this, never reused
 };
 
 }  // namespace rally

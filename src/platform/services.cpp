@@ -151,9 +151,9 @@ void Vibrator::Vibrate(int milliseconds) {
     }
 }
 
-void Audio::Play(const std::string& clip, const std::string& source) {
-    if (trace_) trace_->Emit("sound", {{"clip", Json(clip)}, {"source", Json(source)}});
-    if (device_) device_->PlaySound(clip, source);
+void Audio::Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId) {
+    if (trace_) trace_->Emit("sound", {{"clip", Json(clip)}, {"source", Json(sourceName)}});
+    if (device_) device_->PlaySound(clip, sourceId);
 }
 
 }  // namespace rally

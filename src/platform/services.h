@@ -86,8 +86,10 @@ class Store {
 class Device {
   public:
     virtual ~Device() = default;
-    // A source plays one clip at a time: playing again restarts it.
-    virtual void PlaySound(const std::string& clip, const std::string& source) {
+    // A source plays one clip at a time: playing again restarts it. Sources are told
+    // apart by `source` alone: two on one object, or on two objects of one name, are
+    // two voices.
+    virtual void PlaySound(const std::string& clip, std::uint64_t source) {
         (void)clip;
         (void)source;
     }
@@ -129,8 +131,8 @@ class Vibrator {
 
 class Audio {
   public:
-    // Plays a clip; `source` names the object whose sound source plays it.
-    void Play(const std::string& clip, const std::string& source);
+    // Plays a clip from the sound source `sourceId`, on the object named `sourceName`.
+    void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
     void SetTrace(Trace* t) { trace_ = t; }
     void SetDevice(Device* d) { device_ = d; }
 

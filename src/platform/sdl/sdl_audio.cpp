@@ -114,7 +114,7 @@ bool SdlDevice::MakeClip(const std::string& name, const std::vector<float>& wave
     return true;
 }
 
-void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
+void SdlDevice::PlaySound(const std::string& clip, std::uint64_t source) {
     if (!audioOpen_) {
         if (!silenceNoted_) log_.Log("no audio device, playing silently: " + audioProblem_);
         silenceNoted_ = true;
@@ -127,14 +127,19 @@ void SdlDevice::PlaySound(const std::string& clip, const std::string& source) {
         return;
     }
     // Like a real sound source, playing again restarts the clip instead of
-    // stacking another copy on top of it.
-    auto ch = sourceChannels_.find(source);
-    if (ch == sourceChannels_.end()) {
-        const int next = static_cast<int>(sourceChannels_.size());
-        if (next >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(next + 8);
-        ch = sourceChannels_.emplace(source, next).first;
+    // stacking another copy on top of it; other sources play on undisturbed.
+    for (size_t ch = 0; ch < channelSource_.size(); ++ch)
+        if (channelSource_[ch] == source && Mix_Playing(static_cast<int>(ch)))
+            Mix_HaltChannel(static_cast<int>(ch));
+    int ch = Mix_PlayChannel(-1, it->second.chunk, 0);
+    if (ch < 0) {  // every channel busy: a few more
+        Mix_AllocateChannels(Mix_AllocateChannels(-1) + 8);
+        ch = Mix_PlayChannel(-1, it->second.chunk, 0);
     }
-    Mix_PlayChannel(ch->second, it->second.chunk, 0);
+    if (ch < 0) return;
+    if (static_cast<size_t>(ch) >= channelSource_.size())
+        channelSource_.resize(static_cast<size_t>(ch) + 1, 0);
+    channelSource_[static_cast<size_t>(ch)] = source;
 }
 
 void SdlDevice::FindHaptic() {

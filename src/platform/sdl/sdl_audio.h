@@ -24,7 +24,7 @@ class SdlDevice : public Device {
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
 
-    void PlaySound(const std::string& clip, const std::string& source) override;
+    void PlaySound(const std::string& clip, std::uint64_t source) override;
     void Vibrate(int milliseconds) override;
     void Rumble(int pad, int milliseconds) override;
     void LogLine(const std::string& line) override;
@@ -50,7 +50,7 @@ class SdlDevice : public Device {
     std::string audioProblem_;
     std::future<Waves> waves_;
     std::map<std::string, Clip> clips_;
-    std::map<std::string, int> sourceChannels_;  // one mixer channel per sound source
+    std::vector<std::uint64_t> channelSource_;  // the source each mixer channel last played
     std::set<std::string> unknownNoted_;
     bool hapticInit_ = false;
     SDL_Haptic* haptic_ = nullptr;

@@ -85,5 +85,28 @@ TEST_F(DeviceTest, PlaysKnownClipsAndNamesAnUnknownOneOnce) {
     e.SetDevice(nullptr);
 }
 
+// The ball carries both the paddle and the wall sound: a wall hit right after a
+// paddle hit must not cut the paddle sound short, while a source that plays again
+// restarts its clip rather than stacking a second copy.
+TEST_F(DeviceTest, EachSourceHasItsOwnVoiceEvenOnOneObject) {
+    UseDriver("dummy");
+    SdlDevice device(e);
+    e.SetDevice(&device);
+    ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+    Mix_HaltChannel(-1);
+    GameObject& ball = e.CreateObject("Ball");
+    AudioSource& paddle = ball.AddComponent<AudioSource>("paddle");
+    AudioSource& wall = ball.AddComponent<AudioSource>("wall");
+    AudioSource& namesake = e.CreateObject("Ball").AddComponent<AudioSource>("miss");
+    paddle.Play();
+    wall.Play();
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    paddle.Play();
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    namesake.Play();
+    EXPECT_EQ(Mix_Playing(-1), 3);
+    e.SetDevice(nullptr);
+}
+
 }  // namespace
 }  // namespace rally
