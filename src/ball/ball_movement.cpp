@@ -1,6 +1,7 @@
 #include "ball/ball_movement.h"
 
 #include "common/game.h"
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "zones/multiplayer_score_system.h"
@@ -10,10 +11,10 @@ namespace rally {
 
 namespace {
 
-constexpr float kServePause = 2.0f;
-constexpr float kHeldSpeed = 15.0f;
-// At this horizontal speed or more the ball is left to go as fast as it goes.
-constexpr float kFastSpeed = 18.0f;
+using rules::kFastSpeed;
+using rules::kHeldSpeed;
+using rules::kServePause;
+
 // A paddle moving slower than this counts as still, and the coin decides the push.
 constexpr float kStillPaddle = 0.5f;
 constexpr float kPaddlePush = 15.0f;
@@ -44,8 +45,8 @@ void Serve(Ball& b) {
     if (auto* circle = b.template GetComponent<CircleCollider2D>()) circle->SetEnabled(true);
     Random& random = b.engine().random();
     b.randdirection = random.Range(0, 2);
-    b.randx = static_cast<float>(random.Range(1, 10));
-    b.randy = static_cast<float>(random.Range(1, 10));
+    b.randx = static_cast<float>(random.Range(rules::kServeDrawLow, rules::kServeDrawHigh));
+    b.randy = static_cast<float>(random.Range(rules::kServeDrawLow, rules::kServeDrawHigh));
     const Vec2 push{b.randx * b.speed, b.randy * b.speed};
     const bool l = b.leftballmissed;
     const bool r = b.rightballmissed;

@@ -1,17 +1,12 @@
 #include "match/game_manager_multiplayer.h"
 
+#include "common/rules.h"
 #include "match/match_flow.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 #include "zones/multiplayer_score_system.h"
 
 namespace rally {
-
-namespace {
-constexpr int kLives = 5;
-constexpr int kCatchUpLead = 2;
-constexpr float kCatchUpSpeed = 2;
-}  // namespace
 
 void GameManagerMultiPlayer::Awake() {
     matchflow::FindGameData(engine(), gamedata);
@@ -30,11 +25,11 @@ void GameManagerMultiPlayer::GameInit() {
 
 void GameManagerMultiPlayer::Update() {
     // Not gated by gameover: while a count stays at 5 every frame starts one more exit.
-    if (leftpoint->i == kLives) {
+    if (leftpoint->i == rules::kLives) {
         cross1->SetActive(true);
         gameover = true;
         StartCoroutine(GameOver());
-    } else if (rightpoint->i == kLives) {
+    } else if (rightpoint->i == rules::kLives) {
         cross2->SetActive(true);
         gameover = true;
         StartCoroutine(GameOver());
@@ -46,12 +41,12 @@ void GameManagerMultiPlayer::Update() {
     const int lostleft = leftpoint->i;
     const int lostright = rightpoint->i;
     if (increaseddiff || compvscomp) return;
-    if (lostright - lostleft >= kCatchUpLead && playerleft && !playerright) {
-        playerai2->speed += kCatchUpSpeed;
+    if (lostright - lostleft >= rules::kCatchUpLead && playerleft && !playerright) {
+        playerai2->speed += rules::kCatchUpSpeed;
         increaseddiff = true;
         engine().log().Log("Increased Diff player 2");
-    } else if (lostleft - lostright >= kCatchUpLead && playerright && !playerleft) {
-        playerai1->speed += kCatchUpSpeed;
+    } else if (lostleft - lostright >= rules::kCatchUpLead && playerright && !playerleft) {
+        playerai1->speed += rules::kCatchUpSpeed;
         increaseddiff = true;
         engine().log().Log("Increased diff player 1");
     }

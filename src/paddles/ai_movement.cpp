@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 
@@ -13,7 +14,8 @@ namespace {
 constexpr float kGateY = 3.8f;
 
 float DrawSpeed(Engine& e, bool compvscomp) {
-    int s = compvscomp ? e.random().Range(5, 10) : e.random().Range(6, 8);
+    int s = compvscomp ? e.random().Range(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
+                       : e.random().Range(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
     return static_cast<float>(s);
 }
 
@@ -42,15 +44,15 @@ void AiMovement::Start() {
 }
 
 void AiMovement::Update() {
-    FollowBall(*this, *ball, speed, 3.4f, targetpos);
+    FollowBall(*this, *ball, speed, rules::kTimerComputerLimit, targetpos);
 
-    // Against a person the computer sharpens up at 40 and at 20 seconds left.
+    // Against a person the computer sharpens up twice as the countdown runs.
     if (gm->compvscomp) return;
     float n = std::trunc(gm->timer);
-    if (n == 40) {
-        speed = 8;
-    } else if (n == 20) {
-        speed = 9;
+    if (n == rules::kFirstStepSeconds) {
+        speed = rules::kFirstStepSpeed;
+    } else if (n == rules::kSecondStepSeconds) {
+        speed = rules::kSecondStepSpeed;
     }
 }
 
@@ -59,7 +61,7 @@ void AiMovementMultiplayer::Start() {
 }
 
 void AiMovementMultiplayer::Update() {
-    FollowBall(*this, *ball, speed, 3.2f, targetpos);
+    FollowBall(*this, *ball, speed, rules::kPaddleLimit, targetpos);
 }
 
 }  // namespace rally

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "platform/camera.h"
@@ -13,11 +14,8 @@ namespace rally {
 
 namespace {
 
-// A person's paddle stays this far from the centre line in both modes.
-constexpr float kLimit = 3.2f;
-
 float Limited(float y) {
-    return Clamp(y, -kLimit, kLimit);
+    return Clamp(y, -rules::kPaddleLimit, rules::kPaddleLimit);
 }
 
 Vec3 WorldPoint(const Engine& e, Vec2 px) {

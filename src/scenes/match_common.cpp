@@ -234,8 +234,8 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         person.speed = t::kPersonSpeed;
         person.keyspeed = t::kKeySpeed;
         person.minx = person.maxx = 0;
-        person.miny = -t::kPersonLimit;
-        person.maxy = t::kPersonLimit;
+        person.miny = -rules::kPaddleLimit;
+        person.maxy = rules::kPaddleLimit;
         auto& computer = p.AddComponent<Computer>();
         computer.SetEnabled(false);
         computer.ball = &ballObject;
@@ -293,11 +293,11 @@ void BuildResult(Engine& e, MatchScene<Roles>& m) {
     GameObject& band = MakeIcon(e, "Result Banner", {0.5f, 0.5f}, {0, -t::kResultBandDrop},
                                 t::kResultBandSize, Shape::RoundRect, t::kResultBandColour, false);
     band.AddComponent<Animator>().SetEnterClip(FadeInClip());
-    GameObject& words = MakeLabel(e, "Result", {0.5f, 0.5f}, {0, 28}, {900, 100}, "",
+    GameObject& words = MakeLabel(e, "Result", {0.5f, 0.5f}, t::kResultWordsAt, t::kResultWordsSize, "",
                                   t::kResultFont, t::kLabelColour);
     words.SetParent(&band);
     words.AddComponent<Animator>().SetEnterClip(MarkPopClip());
-    GameObject& score = MakeLabel(e, "Result Score", {0.5f, 0.5f}, {0, -48}, {900, 56}, "",
+    GameObject& score = MakeLabel(e, "Result Score", {0.5f, 0.5f}, t::kResultScoreAt, t::kResultScoreSize, "",
                                   t::kResultScoreFont, t::kLabelColour);
     score.SetParent(&band);
     score.AddComponent<Animator>().SetEnterClip(FadeInClip());
@@ -335,8 +335,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     // The up and down regions stay for the handlers that record presses; they move
     // nothing, so nothing is drawn for them.
     GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
-    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, {3, t::kGuideDividerHeight}, Shape::Rect,
-             t::kGuideLineColour)
+    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize, Shape::Rect, t::kGuideLineColour)
         .SetParent(&guide);
     for (int s = 0; s < 2; ++s) {
         GameObject& half =
@@ -346,12 +345,12 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                        t::kOrderGuideHalf);
         GameObject& name =
             MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
-                      {0, t::kGuideNameRise}, {300, 40}, s == 0 ? "PLAYER 1" : "PLAYER 2",
+                      {0, t::kGuideNameRise}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
                       t::kGuideFont, t::kGuideTextColour);
         name.SetParent(&guide);
         GameObject& hint =
             MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0},
-                      {0, t::kGuideHintRise}, {300, 48}, "DRAG HERE", t::kGuideHintFont,
+                      {0, t::kGuideHintRise}, t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont,
                       t::kGuideTextColour);
         hint.SetParent(&guide);
         auto& tint = half.AddComponent<GuideTint>();

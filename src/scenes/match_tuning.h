@@ -5,6 +5,7 @@
 // heights are the same on every screen; widths grow with the aspect ratio
 // (17.8 units at 16:9, 23.3 at 21:9). Pixel offsets are measured from the left
 // and right screen edges, as the arena fit wants them.
+#include "common/rules.h"
 #include "platform/colour.h"
 #include "platform/math.h"
 
@@ -22,19 +23,19 @@ inline constexpr float kPhysicsStep = 1.0f / 120.0f;
 
 // Ball. A serve adds (randx, randy) x kServeForce for one step, so its
 // velocity is randx x kServeForce x step / mass = 1.2 x randx (1.2 to 10.8):
-// never the 18 that the speed rule would leave alone, and the vertical part
-// gives lively slopes. Paddle pushes of 15 and 16 then change the velocity by
-// about 1 unit/s, the knockout double push by 2, which keeps |vx| below 18.
+// never the fast speed that the speed rule would leave alone, and the vertical
+// part gives lively slopes. Paddle pushes of 15 and 16 then change the velocity
+// by about 1 unit/s, the knockout double push by 2, which keeps |vx| below it.
 inline constexpr float kBallRadius = 0.2f;
 inline constexpr float kBallMass = 0.125f;
 inline constexpr float kServeForce = 18;
 inline constexpr float kServeVelocityPerUnit = kServeForce * kPhysicsStep / kBallMass;
+static_assert(kServeVelocityPerUnit * (rules::kServeDrawHigh - 1) < rules::kFastSpeed);
 
 // Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.1; the
 // walls' faces stand 0.45 beyond that, a little more than the ball is wide, so
 // a paddle can never squeeze the ball into a wall.
 inline constexpr Vec2 kPaddleSize{0.3f, 1.8f};
-inline constexpr float kPersonLimit = 3.2f;
 inline constexpr float kPlayerOffsetPx = 110;
 // Unused by the paddle code; filled in so the fields mean what they say.
 inline constexpr float kPersonSpeed = 10;
@@ -47,6 +48,7 @@ inline constexpr float kKeySpeed = 9;
 // at |y| = 4.5 - kTopHeightOffset = 4.55.
 inline constexpr float kTopHeightOffset = -0.05f;
 inline constexpr float kWallFace = kCameraSize - 0.5f - kTopHeightOffset;
+static_assert(kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2) > 2 * kBallRadius);
 
 // Goal zones: the Scaler's left and right "walls" are the zones' triggers,
 // 1 unit thick, centred at the edge + kSideHeightOffset + 0.1: each spans from
@@ -115,7 +117,9 @@ inline constexpr Colour kIrisColour{0, 0, 0, 1};
 inline constexpr float kHudTop = 80;  // centres of the time, the scores and the hearts
 inline constexpr Vec2 kTimePillSize{130, 48};
 inline constexpr float kTimeFont = 40;
+inline constexpr Vec2 kScoreSize{200, 90};
 inline constexpr float kScoreFont = 64;
+inline constexpr Vec2 kPopSize{520, 320};  // a side's big score over its half
 inline constexpr float kPopFont = 260;
 inline constexpr float kMarkSize = 240;
 inline constexpr Vec2 kEqualsSize{200, 140};
@@ -125,6 +129,10 @@ inline constexpr Vec2 kResultBandSize{920, 170};
 inline constexpr float kResultBandDrop = 130;
 inline constexpr float kResultFont = 76;
 inline constexpr float kResultScoreFont = 40;
+inline constexpr Vec2 kResultWordsAt{0, 28};  // within the band
+inline constexpr Vec2 kResultWordsSize{900, 100};
+inline constexpr Vec2 kResultScoreAt{0, -48};
+inline constexpr Vec2 kResultScoreSize{900, 56};
 inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
@@ -132,7 +140,9 @@ inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regi
 inline constexpr float kGuideHintFont = 30;
 inline constexpr float kGuideNameRise = 104;  // above the bottom edge
 inline constexpr float kGuideHintRise = 68;
-inline constexpr float kGuideDividerHeight = 640;
+inline constexpr Vec2 kGuideNameSize{300, 40};
+inline constexpr Vec2 kGuideHintSize{300, 48};
+inline constexpr Vec2 kGuideDividerSize{3, 640};
 inline constexpr float kIrisSize = 2600;  // covers any screen from 4:3 to 21:9
 
 // Animation lengths in seconds.
@@ -148,8 +158,5 @@ inline constexpr const char* kPaddleClip = "paddle";
 inline constexpr const char* kWallClip = "wall";
 inline constexpr const char* kMissClip = "miss";
 inline constexpr const char* kLastLifeClip = "lastlife";
-
-// Knockout lives a side (the controller and the zones count to this too).
-inline constexpr int kLives = 5;
 
 }  // namespace rally::tuning

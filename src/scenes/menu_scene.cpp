@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/game_data.h"
+#include "common/rules.h"
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "platform/audio.h"
@@ -157,12 +158,12 @@ void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
     m.*s.timerBadge = &points;
     GameObject& lives =
         UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -40}, {170, 30}, false);
-    for (int i = 0; i < tuning::kLives; ++i)
+    for (int i = 0; i < rules::kLives; ++i)
         UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
                  {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
             .AddComponent<Image>(Shape::Heart, kLife);
     Label(e, p + "KnockoutRule", &lives, {0, -28},
-          std::to_string(tuning::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
+          std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
 
     Label(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
@@ -206,7 +207,7 @@ const std::array<ModeSpec, 2> kModes{{
      -102, &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
      &Menu::GameModeTimerButton},
     {"Knockout", "KNOCKOUT",
-     std::to_string(tuning::kLives) + " LIVES EACH - LAST ONE STANDING WINS", 102,
+     std::to_string(rules::kLives) + " LIVES EACH - LAST ONE STANDING WINS", 102,
      &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
      &Menu::GameModeknockoutText, &Menu::GameModeKnockoutButton},
 }};

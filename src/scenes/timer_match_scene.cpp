@@ -28,11 +28,11 @@ void BuildTimerMatchScene(Engine& e) {
     for (int s = 0; s < 2; ++s) {
         const float x = s == 0 ? 0.25f : 0.75f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
-        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kHudTop}, {200, 90}, "0",
-                                      t::kScoreFont, t::kLabelColour);
+        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kHudTop}, t::kScoreSize,
+                                      "0", t::kScoreFont, t::kLabelColour);
         label.AddComponent<Animator>().AddTriggerClip("score", ScoreBumpClip());
         score[s] = label.GetComponent<Text>();
-        GameObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, {520, 320}, "0",
+        GameObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, t::kPopSize, "0",
                                     t::kPopFont, t::kPopColour);
         auto& anim = big.AddComponent<Animator>();
         anim.SetIdleClip(HiddenIdleClip());

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ball/match_fixture.h"
+#include "common/rules.h"
 
 namespace rally::testing {
 namespace {
@@ -186,9 +187,11 @@ TYPED_TEST(BallBothModes, HorizontalSpeedHeldAtFifteen) {
         Vec2 v;
         float expectX;
     };
+    constexpr float held = rules::kHeldSpeed, fast = rules::kFastSpeed;
     const Case cases[] = {
-        {{17.99f, 2}, 15}, {{18, 2}, 18},    {{-18, -1}, -18},    {{-0.01f, 0}, -15},
-        {{0, 4}, 0},       {{0.5f, -3}, 15}, {{-17.99f, 1}, -15}, {{25, 0}, 25},
+        {{fast - 0.01f, 2}, held},  {{fast, 2}, fast}, {{-fast, -1}, -fast},
+        {{-0.01f, 0}, -held},       {{0, 4}, 0},       {{0.5f, -3}, held},
+        {{0.01f - fast, 1}, -held}, {{25, 0}, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.v.x) + ", " + std::to_string(c.v.y));

@@ -15,6 +15,7 @@
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
 #include "common/game.h"
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "platform/audio.h"
@@ -176,7 +177,7 @@ struct MatchFixture {
         } else {
             zone.gameoversound =
                 &en.CreateObject(name + " gameoversound").AddComponent<AudioSource>("gameover");
-            for (int k = 0; k < 5; ++k) {
+            for (int k = 0; k < rules::kLives; ++k) {
                 auto& life = en.CreateObject(name + " life " + std::to_string(k));
                 auto& mark =
                     en.CreateObject(name + " cross " + std::to_string(k), "Untagged", false);

@@ -10,6 +10,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "common/rules.h"
 #include "match/game_manager_multiplayer.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
@@ -151,7 +152,7 @@ class MatchFlowTest : public testing::Test {
         if (mode == Mode::Timer)
             Timer().timer = 0.01f;
         else
-            (leftLoses ? Knockout().leftpoint : Knockout().rightpoint)->i = 5;
+            (leftLoses ? Knockout().leftpoint : Knockout().rightpoint)->i = rules::kLives;
     }
 
     // Runs frames until the match has been decided; returns the moment of that frame.
@@ -450,13 +451,13 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {{0, 1}, {0, 2}, {0, 3}, {2, 3}, {2, 4}},
                     0,
-                    2,
+                    rules::kCatchUpSpeed,
                     {"Increased Diff player 2"}},
         CatchUpCase{"ComputerLeftTwoBehind",
                     false,
                     true,
                     {{1, 0}, {2, 0}, {3, 0}},
-                    2,
+                    rules::kCatchUpSpeed,
                     0,
                     {"Increased diff player 1"}},
         CatchUpCase{"PersonLeftBehind", true, false, {{2, 0}, {4, 1}}, 0, 0, {}},

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "common/rules.h"
 #include "paddle_arena.h"
 
 namespace rally::testing {
@@ -126,9 +127,10 @@ TEST(ComputerPaddleTimer, SpeedStepsAtFortyAndTwentySeconds) {
         bool compvscomp;
         float expect;
     };
+    constexpr float first = rules::kFirstStepSpeed, second = rules::kSecondStepSpeed;
     const Case cases[] = {
-        {40.9f, false, 8},        {40.0f, false, 8},      {39.99f, false, kMarker},
-        {41.0f, false, kMarker},  {20.0f, false, 9},      {20.99f, false, 9},
+        {40.9f, false, first},    {40.0f, false, first},  {39.99f, false, kMarker},
+        {41.0f, false, kMarker},  {20.0f, false, second}, {20.99f, false, second},
         {19.99f, false, kMarker}, {40.5f, true, kMarker}, {20.5f, true, kMarker},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/game.h"
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "paddles/ai_movement.h"
@@ -21,14 +22,14 @@ struct TimerMode {
     using Controller = GameManager;
     using Person = PlayerMovement;
     using Computer = AiMovement;
-    static constexpr float kAiLimit = 3.4f;
+    static constexpr float kAiLimit = rules::kTimerComputerLimit;
 };
 
 struct KnockoutMode {
     using Controller = GameManagerMultiPlayer;
     using Person = PlayerMovementMultiPlayer;
     using Computer = AiMovementMultiplayer;
-    static constexpr float kAiLimit = 3.2f;
+    static constexpr float kAiLimit = rules::kPaddleLimit;
 };
 
 // World positions are compared loosely: the kinematic bodies report them back.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rules.h"
 #include "paddle_arena.h"
 #include "platform/ui.h"
 
@@ -217,12 +218,12 @@ TYPED_TEST(PersonPaddle, HeightIsHeldWithinLimitsAndZFlattened) {
         float startY, inputY, expectY;
     };
     const Case cases[] = {
-        {"starts above", NoInput, 5, 0, 3.2f},
-        {"starts below", NoInput, -6, 0, -3.2f},
-        {"pointer above", Pointer, kStartY, 4.5f, 3.2f},
-        {"pointer below", Pointer, kStartY, -4.5f, -3.2f},
-        {"touch above", TouchInput, kStartY, 4.5f, 3.2f},
-        {"touch below", TouchInput, kStartY, -4.5f, -3.2f},
+        {"starts above", NoInput, 5, 0, rules::kPaddleLimit},
+        {"starts below", NoInput, -6, 0, -rules::kPaddleLimit},
+        {"pointer above", Pointer, kStartY, 4.5f, rules::kPaddleLimit},
+        {"pointer below", Pointer, kStartY, -4.5f, -rules::kPaddleLimit},
+        {"touch above", TouchInput, kStartY, 4.5f, rules::kPaddleLimit},
+        {"touch below", TouchInput, kStartY, -4.5f, -rules::kPaddleLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

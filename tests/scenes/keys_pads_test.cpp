@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/rules.h"
 #include "platform/physics.h"
 #include "scenes/match_fixture.h"
 
@@ -88,12 +89,12 @@ TEST_F(MatchTest, AHeldKeyStopsThePaddleAtItsLimit) {
         HeadlessRunner r(e, 60);
         Feed(r, "0 key down W\n0 key down Down");
         r.RunSeconds(1.5);
-        EXPECT_FLOAT_EQ(Pos("Player 1").y, t::kPersonLimit);
-        EXPECT_FLOAT_EQ(Pos("Player 2").y, -t::kPersonLimit);
+        EXPECT_FLOAT_EQ(Pos("Player 1").y, rules::kPaddleLimit);
+        EXPECT_FLOAT_EQ(Pos("Player 2").y, -rules::kPaddleLimit);
         // Released, a paddle stays where it stopped.
         Feed(r, "0 key up W");
         r.RunSeconds(0.3);
-        EXPECT_FLOAT_EQ(Pos("Player 1").y, t::kPersonLimit);
+        EXPECT_FLOAT_EQ(Pos("Player 1").y, rules::kPaddleLimit);
     }
 }
 

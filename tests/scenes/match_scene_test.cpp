@@ -6,6 +6,7 @@
 
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "paddles/player_movement.h"
 #include "platform/physics.h"
@@ -139,7 +140,7 @@ TEST_P(MissTest, ABallTheZoneLetsThroughBouncesBackSilently) {
         e.FindComponents<GameManager>()[0]->timer = 0.95f;
     else
         Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
-            t::kLives;
+            rules::kLives;
     Obj("Ball").transform().SetPosition({out * 5, 3, 0});
     BallBody(e).SetVelocity({out * 15, 0});
     const int wallSounds = Sounds(t::kWallClip);
@@ -352,7 +353,7 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
     r.RunFrames(3);
     e.input().TouchMove(2, {0.7f * w, 0.85f * h});
     r.RunFrames(3);
-    EXPECT_NEAR(Pos("Player 2").y, t::kPersonLimit, 1e-4);  // above the limit: held at it
+    EXPECT_NEAR(Pos("Player 2").y, rules::kPaddleLimit, 1e-4);  // above the limit: held at it
     EXPECT_NEAR(Pos("Player 1").y, ScreenAt(0, 0.35f).y, 1e-4);
     e.input().TouchUp(1);
     e.input().TouchUp(2);
@@ -372,7 +373,7 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
     e.input().PointerUp();
     r.RunFrames(2);
     EXPECT_FALSE(upHeld());
-    EXPECT_NEAR(Pos("Player 1").y, t::kPersonLimit, 1e-4);
+    EXPECT_NEAR(Pos("Player 1").y, rules::kPaddleLimit, 1e-4);
     EXPECT_EQ(Pos("Player 2").y, right);
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/rules.h"
 #include "match/game_manager.h"
 #include "zones/multiplayer_score_system.h"
 #include "platform/physics.h"
@@ -53,7 +54,7 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
         const int end = c.left == 1 ? 0 : 1;
         const float out = end == 0 ? -1.0f : 1.0f;
         Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
-            tuning::kLives - 1;
+            rules::kLives - 1;
         const float paddleX = Pos(end == 0 ? "Player 1" : "Player 2").x;
         Obj("Ball").transform().SetPosition({paddleX + out * 0.5f, 1, 0});
         BallBody(e).SetVelocity({out * 15, 0});

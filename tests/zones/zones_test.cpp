@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ball/match_fixture.h"
+#include "common/rules.h"
 
 namespace rally::testing {
 namespace {
@@ -138,16 +139,17 @@ TEST(KnockoutMissZone, FiveLivesThenNothingButTheFlag) {
         MultiPlayerScoreSystem& zone = *f.left;
         ZoneParts& parts = f.leftParts;
 
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < rules::kLives; ++k) {
             SCOPED_TRACE("miss " + std::to_string(k + 1));
             f.scaler->shake = false;
             Miss(f, -1, [&] { return zone.ballmissed; });
             EXPECT_EQ(zone.i, k + 1);
-            for (int j = 0; j < 5; ++j) {
+            for (int j = 0; j < rules::kLives; ++j) {
                 EXPECT_EQ(parts.lives[static_cast<size_t>(j)]->activeSelf(), j > k) << j;
                 EXPECT_EQ(parts.cross[static_cast<size_t>(j)]->activeSelf(), j <= k) << j;
             }
-            EXPECT_EQ(Sounds(f.e), std::vector<std::string>{k < 4 ? "miss" : "gameover"});
+            EXPECT_EQ(Sounds(f.e),
+                      std::vector<std::string>{k + 1 < rules::kLives ? "miss" : "gameover"});
             EXPECT_EQ(parts.missedbar->triggerCount("missed"), k + 1);
             EXPECT_TRUE(f.scaler->shake);
             EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
@@ -162,10 +164,10 @@ TEST(KnockoutMissZone, FiveLivesThenNothingButTheFlag) {
         f.scaler->shake = false;
         Miss(f, -1, [&] { return zone.ballmissed; });
         EXPECT_TRUE(zone.ballmissed);
-        EXPECT_EQ(zone.i, 5);
+        EXPECT_EQ(zone.i, rules::kLives);
         EXPECT_TRUE(Sounds(f.e).empty());
         EXPECT_TRUE(Vibrations(f.e).empty());
-        EXPECT_EQ(parts.missedbar->triggerCount("missed"), 5);
+        EXPECT_EQ(parts.missedbar->triggerCount("missed"), rules::kLives);
         EXPECT_FALSE(f.scaler->shake);
         EXPECT_EQ(f.rb->velocity(), (Vec2{-15, 0}));  // flies on
         EXPECT_EQ(f.e.routineCount(), 0u);            // and is not served

@@ -1,0 +1,40 @@
+#pragma once
+// The game's fixed rules, each in one place: the behaviours, the scenes and the
+// tests all read them from here. What a scene may choose lives in its tuning.
+namespace rally::rules {
+
+// Knockout: lives a side; losing the last one loses the match.
+inline constexpr int kLives = 5;
+
+// Ball. Its horizontal speed is held at kHeldSpeed every frame, unless it is 0
+// or at least kFastSpeed. A serve pauses kServePause seconds of real time and
+// then pushes with whole numbers drawn from kServeDrawLow to kServeDrawHigh - 1.
+inline constexpr float kHeldSpeed = 15;
+inline constexpr float kFastSpeed = 18;
+inline constexpr float kServePause = 2;
+inline constexpr int kServeDrawLow = 1;
+inline constexpr int kServeDrawHigh = 10;  // 9 at most
+
+// Paddle height limits: a person's paddle in both modes and the knockout
+// computer's; the timer mode's computer goes a little further.
+inline constexpr float kPaddleLimit = 3.2f;
+inline constexpr float kTimerComputerLimit = 3.4f;
+
+// The computer paddle's speed, drawn once a scene from [low, high): against a
+// person 6 or 7, against the computer 5 to 9.
+inline constexpr int kComputerSpeedLow = 6;
+inline constexpr int kComputerSpeedHigh = 8;
+inline constexpr int kDemoSpeedLow = 5;
+inline constexpr int kDemoSpeedHigh = 10;
+// Timer mode against a person: the speed while the countdown's whole seconds
+// read 40, and while they read 20.
+inline constexpr int kFirstStepSeconds = 40;
+inline constexpr float kFirstStepSpeed = 8;
+inline constexpr int kSecondStepSeconds = 20;
+inline constexpr float kSecondStepSpeed = 9;
+// Knockout against a person: a computer this many lives behind gets this much
+// faster, once a match.
+inline constexpr int kCatchUpLead = 2;
+inline constexpr float kCatchUpSpeed = 2;
+
+}  // namespace rally::rules
