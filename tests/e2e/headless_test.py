@@ -6,6 +6,7 @@ Usage: headless_test.py PATH_TO_RALLY
 """
 import json
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -37,8 +38,14 @@ class Cli(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.tmp, name)
 
+    def fifo(self):
+        p = self.path("fifo")
+        if not os.path.exists(p):
+            os.mkfifo(p)
+        return p
+
     def script(self, text):
-        p = self.path("s.txt")
+        p = self.path(f"s{len(os.listdir(self.tmp))}.txt")
         with open(p, "w") as f:
             f.write(text)
         return p
@@ -62,6 +69,10 @@ class Cli(unittest.TestCase):
             (["--headless", "--script", self.script("0 press 1 2\n1 wiggle\n")], "line 2"),
             (["--headless", "--script", self.script("1 back\n0.5 back\n")], "line 2"),
             (["--headless", "--script", self.path("missing.txt")], "cannot read"),
+            (["--headless", "--script", self.tmp], "not a regular file"),
+            (["--headless", "--script", "/dev/zero"], "not a regular file"),
+            (["--headless", "--script", self.fifo()], "not a regular file"),
+            (["--headless", "--script", self.script("1e7 back\n")], "line 1: time must be"),
         ]
         for args, message in cases:
             t = self.path("never.jsonl")
@@ -120,6 +131,64 @@ class Cli(unittest.TestCase):
         t = self.path("t.jsonl")
         run("--headless", "--scene", "2", "--seconds", "40", "--trace", t, "--data-dir", self.tmp, "--seed", "2")
         self.assertTrue(any(e["event"] == "vibrate" for e in events(t)))
+
+
+def readme_blocks():
+    """The README's fenced code blocks, each with the heading above it."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md")) as f:
+        text = f.read()
+    blocks, heading, inside = [], "", None
+    for line in text.splitlines():
+        if line.startswith("```"):
+            if inside is None:
+                inside = []
+            else:
+                blocks.append((heading, "\n".join(inside) + "\n"))
+                inside = None
+        elif inside is not None:
+            inside.append(line)
+        elif line.startswith("#"):
+            heading = line.lstrip("#").strip()
+    return blocks
+
+
+class Readme(unittest.TestCase):
+    """Every example of the README runs as written."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="rally_readme_")
+        self.tmp = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_script_examples_run(self):
+        scripts = [b for h, b in readme_blocks() if h == "Script format"]
+        self.assertTrue(scripts)
+        for text in scripts:
+            s = os.path.join(self.tmp, "readme_script.txt")
+            with open(s, "w") as f:
+                f.write(text)
+            t = os.path.join(self.tmp, "t.jsonl")
+            run("--headless", "--script", s, "--trace", t, "--data-dir", self.tmp, "--seed", "1")
+            ev = events(t)
+            # Every named control was there to press.
+            for line in text.splitlines():
+                words = line.split("#")[0].split()
+                if len(words) > 2 and words[1] == "control":
+                    name = " ".join(words[2:])
+                    self.assertIn({"object": name, "found": True},
+                                  [{"object": e["object"], "found": e.get("found")}
+                                   for e in ev if e["event"] == "control"], line)
+
+    def test_command_examples_run(self):
+        commands = [line for _, b in readme_blocks() for line in b.splitlines()
+                    if line.startswith("rally ") and "[" not in line]
+        for line in commands:
+            args = shlex.split(line.split(" #")[0])[1:]
+            p = subprocess.run([RALLY, *args], capture_output=True, text=True, timeout=120, cwd=self.tmp,
+                               env={**os.environ, "XDG_DATA_HOME": self.tmp})
+            self.assertEqual(p.returncode, 0, f"{line}: {p.stderr}")
 
 
 if __name__ == "__main__":

@@ -1,15 +1,18 @@
-// The input-script format: what it refuses, and the timeline it drives.
-#include "platform/headless/headless.h"
-
+// The input-script format and the headless runner that plays it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/engine.h"
+#include "platform/headless/headless.h"
 
 namespace rally {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct BadLine {
     const char* text;
@@ -27,6 +30,11 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"1 resize 0 10", "line 1: 'resize'"},
         {"1 control   ", "line 1: 'control' needs"},
         {"1 press nan 3", "line 1:"},
+        {"86400.5 back", "line 1: time must be"},
+        {"1e300 back", "line 1: time must be"},
+        {"1 press 1e30 3", "line 1: 'press' takes"},
+        {"1 touch 99999999999 up", "line 1: 'touch' needs"},
+        {"1 control # only a comment", "line 1: 'control' needs"},
         {"1 key down Q", "line 1: 'key' takes"},
         {"1 key press W", "line 1: 'key' takes"},
         {"1 key down w", "line 1: 'key' takes"},
@@ -72,6 +80,62 @@ TEST(Script, TimelineDrivesInputAtItsTimes) {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].str("object"), "Start Button");
     EXPECT_EQ(presses[0].field("found"), "false");
+}
+
+TEST(Script, CommentsRunToTheEndOfTheirLine) {
+    std::vector<ScriptEvent> s;
+    std::string err;
+    ASSERT_TRUE(ParseScript("# heading\n"
+                            "0.5 press 900 360        # pointer button down\n"
+                            "  # indented comment\n"
+                            "5.0 control StartButton  # presses the control\n"
+                            "6 control Two Words#tight\n"
+                            "86400 back\n",
+                            s, err))
+        << err;
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0].action, "press");
+    EXPECT_EQ(s[0].line, 2);
+    EXPECT_EQ(s[1].name, "StartButton");
+    EXPECT_EQ(s[2].name, "Two Words");
+    EXPECT_EQ(s[3].t, 86400);
+}
+
+class ScriptFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("rally_script_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(ScriptFile, OnlyABoundedRegularFileIsRead) {
+    std::ofstream(dir / "ok.txt") << "1 back\n";
+    std::ofstream(dir / "big.txt") << std::string(kMaxScriptBytes + 1, '#');
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        const char* error;  // "" reads
+    } cases[] = {
+        {dir / "ok.txt", ""},
+        {dir / "missing.txt", "no such file"},
+        {dir, "not a regular file"},
+        {dir / "fifo", "not a regular file"},  // and does not wait for a writer
+        {"/dev/zero", "not a regular file"},
+        {dir / "big.txt", "larger than"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> s;
+        std::string err;
+        bool ok = LoadScript(c.path.string(), s, err);
+        EXPECT_EQ(ok, !*c.error) << c.path << ": " << err;
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.path << ": " << err;
+        if (*c.error) {
+            EXPECT_NE(err.find(c.path.string()), std::string::npos) << err;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The program's command line.
+#include <string>
+#include <vector>
+
+namespace rally {
+
+struct Options {
+    bool headless = false;
+    int fps = 60;
+    double seconds = -1;  // < 0: not given
+    long frames = -1;     // < 0: not given
+    bool seeded = false;
+    unsigned long long seed = 0;
+    int scene = 0;
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string trace, script, dataDir, record, replay;
+    bool anyVersion = false;
+    std::vector<std::string> set;  // the options given, for the replay's checks
+};
+
+// What the command line asks for. When `exitCode` is 0 or more the program
+// prints `message` (to stdout for 0, stderr otherwise) and exits with it.
+struct ParsedOptions {
+    Options options;
+    int exitCode = -1;
+    std::string message;
+};
+
+// `args` without the program's name.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The usage text that --help prints.
+const char* UsageText();
+
+// Where the settings file lives without --data-dir: $XDG_DATA_HOME/rally or
+// ~/.local/share/rally; "" when neither is set.
+std::string DefaultDataDir();
+
+}  // namespace rally

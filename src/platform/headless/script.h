@@ -1,0 +1,51 @@
+#pragma once
+// The input script of a headless run: one event a line, at engine times.
+//   <t> press <x> <y>            pointer button 0 down at screen pixels (y up)
+//   <t> move <x> <y>             pointer moves
+//   <t> release                  pointer button 0 up
+//   <t> touch <id> down <x> <y>  a finger touches
+//   <t> touch <id> move <x> <y>  it moves
+//   <t> touch <id> up            it lifts
+//   <t> touch <id> cancel        the system cancels it
+//   <t> back                     the back key (Escape)
+//   <t> resize <w> <h>           the screen changes size
+//   <t> control <object name>    a user-interface control is pressed (rest of line)
+//   <t> key down|up <name>       a key (W, S, Up, Down, Left, Right, Return, Space, Escape)
+//   <t> pad <n> connect|disconnect          game pad n (0 to 3) comes or goes
+//   <t> pad <n> axis leftx|lefty <v>        its left stick, v from -1 to 1 (y down)
+//   <t> pad <n> button <name> down|up       a, b, start, back, dpup, dpdown, dpleft, dpright
+// `#` starts a comment that runs to the end of its line; blank lines are
+// ignored. Times are seconds from 0 to kMaxScriptSeconds and never decrease.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace rally {
+
+struct ScriptEvent {
+    double t = 0;
+    std::string action;
+    int id = 0;
+    float x = 0, y = 0;
+    std::string name;
+    int code = 0;  // the key, the pad's axis or button
+    float value = 0;
+    bool down = false;
+    int line = 0;
+};
+
+// The longest run a script can ask for, as for --seconds: one day.
+inline constexpr double kMaxScriptSeconds = 86400;
+// Screen points and sizes beyond this many pixels are refused.
+inline constexpr double kMaxScriptPixels = 1e6;
+// Scripts are read up to this size.
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+// Parses a script; on error returns false and sets `error` to "line N: message".
+bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
+
+// Reads and parses a script file (a regular file of at most kMaxScriptBytes);
+// on error returns false and sets `error` to a message naming the file.
+bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
+
+}  // namespace rally
