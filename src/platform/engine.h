@@ -125,6 +125,13 @@ class Engine {
     void DestroyNow(GameObject& o);
     void DeliverContacts(std::vector<PhysicsWorld::Contact>& cs);
     void DispatchControls();
+    // The control drawn on top at a screen point, if any.
+    Button* ControlAt(Vec2 p) const;
+    // Keys and pads: the focus moves, and the focused control is pressed.
+    void NavigateControls(ControlNavigation& nav);
+    void Focus(Button* b);
+    // A control goes down: its pressed look, its handler and its click.
+    void PressDown(Button& b);
     void AnnounceControls();
     void Resume(Routine::Handle h);
 
@@ -151,6 +158,9 @@ class Engine {
     bool startPending_ = false;
     double accumulator_ = 0;
     Ref<class Button> pressedControl_;
+    Ref<class Button> focusedControl_;
+    Ref<class Button> hoveredControl_;
+    Ref<class Button> keyPressedControl_;
 };
 
 }  // namespace rally

@@ -69,6 +69,12 @@ bool Input::anyPadButtonDown(PadButton b) const {
     return false;
 }
 
+bool Input::anyPadButton(PadButton b) const {
+    for (int i = 0; i < kMaxPads; ++i)
+        if (padButton(i, b)) return true;
+    return false;
+}
+
 bool Input::Release(Switch& s) {
     if (!s.held) return true;
     if (s.fresh) return false;
@@ -85,11 +91,13 @@ bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
         case EvKind::PointerDown:
             mouseHeld_ = true;
             mousePos_ = ev.pos;
+            mouseSeen_ = true;
             pressedThisFrame = true;
             lastDevice_ = InputDevice::Mouse;
             break;
         case EvKind::PointerMove:
             mousePos_ = ev.pos;
+            mouseSeen_ = true;
             break;
         case EvKind::PointerUp:
             if (pressedThisFrame) return false;

@@ -82,8 +82,11 @@ class Input {
     bool padButton(int pad, PadButton b) const;
     bool padButtonDown(int pad, PadButton b) const;
     bool padButtonUp(int pad, PadButton b) const;
-    // A button went down on any pad in this frame.
+    // A button went down on any pad in this frame; is held on any pad.
     bool anyPadButtonDown(PadButton b) const;
+    bool anyPadButton(PadButton b) const;
+    // The mouse has been moved or pressed since the start (so it points somewhere).
+    bool mouseSeen() const { return mouseSeen_; }
 
     InputDevice lastDevice() const { return lastDevice_; }
 
@@ -220,6 +223,7 @@ class Input {
     InputDevice lastDevice_ = InputDevice::None;
     std::optional<Touch> mouseTouch_;
     bool mouseWasHeld_ = false;
+    bool mouseSeen_ = false;
     Vec2 mouseLastFramePos_{};
 };
 

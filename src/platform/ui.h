@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/colour.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/ref.h"
 
 namespace rally {
 
@@ -29,6 +31,7 @@ enum class Shape {
     Heart,      // a life icon
     Iris,       // full-screen cover with a round hole whose size the animator drives
     None,       // draws nothing (an anchor for children or a hit area)
+    Frame,      // a rounded rectangle's outline
 };
 
 // Where a user-interface object sits: an anchor on the screen (0..1 from the
@@ -131,12 +134,40 @@ class Text : public Component {
 
 // A control: pressed by the pointer over its rectangle. onClick runs when a
 // press that began on it is released on it; onDown and onUp on press and release.
+// In a scene with a ControlNavigation, keys and pads move a focus between the
+// controls and press the focused one the same way.
 class Button : public Component {
   public:
     std::function<void()> onClick;
     std::function<void()> onDown;
     std::function<void()> onUp;
     bool interactable = true;
+    // Whether keys and pads can move the focus onto it.
+    bool navigable = true;
+    // The sound source played when it is pressed down, if any.
+    Ref<AudioSource> click;
+    // The object whose rectangle shows the focus (and where the focus sits
+    // when moving between controls); the control's own when empty.
+    Ref<GameObject> focusFrame;
+
+    // What the player sees of it, kept by the engine's input stage.
+    bool focused() const { return focused_; }
+    bool hovered() const { return hovered_; }
+    bool pressed() const { return pressed_; }
+
+  private:
+    friend class Engine;
+    bool focused_ = false, hovered_ = false, pressed_ = false;
+};
+
+// Marks a scene whose controls keys and pads move between (arrows or d-pad,
+// wrapping at the edges) and press (Enter, Space, a pad's A or Start). The
+// focus starts on `first`, and goes back to it whenever the focused control
+// goes away.
+class ControlNavigation : public Component {
+  public:
+    Ref<Button> first;
+    Colour focusColour{1, 1, 1, 1};
 };
 
 // An animation clip: tracks of keyframes over the clip's length.

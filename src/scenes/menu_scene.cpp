@@ -28,6 +28,7 @@ constexpr float kSideInset = 200;
 Button& OnClick(GameObject& o, std::function<void()> f) {
     Button& b = o.AddComponent<Button>();
     b.onClick = std::move(f);
+    b.click = &o.AddComponent<AudioSource>("click");
     return b;
 }
 
@@ -320,24 +321,26 @@ void BuildIntro(Engine& e, Menu& m) {
         UiObject(e, "IntroButton", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
     Menu* mp = &m;
     GameObject* tapObject = &tap;
-    OnClick(tap, [mp, tapObject] {
+    Button& tapButton = OnClick(tap, [mp, tapObject] {
         mp->IntroButton();
         tapObject->SetActive(false);
     });
     m.introbutton = &tap;
     Text& prompt = Label(e, "IntroPrompt", &tap, {0, -110}, "TAP ANYWHERE FOR OPTIONS", 20, kMuted);
+    // Keys and pads reach it through its prompt, under PLAY.
+    tapButton.focusFrame = &prompt.gameObject();
     prompt.gameObject().AddComponent<Animator>().SetIdleClip(
         Clip(1.6f, {Track(AnimProp::Alpha, {{0, 1}, {0.8f, 0.35f}, {1.6f, 1}})}, false, true));
 }
 
 // One start control for both modes: the shared choice decides which match opens.
-void BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
+Button& BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
     GameObject& start =
         Pill(e, "StartButton", centre, {0, 28}, {300, 92}, kAccent, "PLAY", 46, kDarkInk);
     start.AddComponent<Animator>().SetIdleClip(
         Clip(1.6f, {Track(AnimProp::Scale, {{0, 1}, {0.8f, 1.04f}, {1.6f, 1}})}, false, true));
     Menu* mp = &m;
-    OnClick(start, [mp] {
+    return OnClick(start, [mp] {
         GameObject* shared = mp->engine().FindWithTag(tags::GameData);
         if (shared->GetComponent<GameData>()->gamemodetimer)
             mp->lv1();
@@ -391,9 +394,14 @@ void BuildMenuScene(Engine& e) {
     BuildArenaPicker(e, m, centre);
     BuildSettings(e, m, centre);
     BuildIntro(e, m);
-    BuildStartButton(e, m, centre);
+    Button& start = BuildStartButton(e, m, centre);
     BuildLastResult(e, centre);
     BuildClosingIris(e, m);
+
+    // Keys and pads move between the controls, starting on PLAY.
+    ControlNavigation& nav = e.CreateObject("Navigation").AddComponent<ControlNavigation>();
+    nav.first = &start;
+    nav.focusColour = kInk;
 }
 
 }  // namespace rally

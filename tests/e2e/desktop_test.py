@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end test of the real program: a real window under Xvfb, driven by
-xdotool like a person with a mouse, checked through screenshots and the trace.
+xdotool like a person with a mouse and a keyboard, checked through screenshots
+and the trace.
 
 Usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]   (exit 77: skipped)
 """
@@ -81,7 +82,7 @@ def colour_box(path, rgba, crop):
     r, g, b = (int(round(v * 255)) for v in rgba[:3])
     geom = run(["convert", path, "-crop", f"{cw}x{ch}+{cx}+{cy}", "+repage", "-fuzz", "12%",
                 "-fill", "white", "-opaque", f"rgb({r},{g},{b})", "-fill", "black", "+opaque", "white",
-                "-trim", "-format", "%@", "info:"]).strip()
+                "-format", "%@", "info:"]).strip()
     size, _, rest = geom.partition("+")
     w, h = (int(v) for v in size.split("x"))
     x, y = (int(v) for v in rest.split("+"))
@@ -170,6 +171,90 @@ def main():
         if len(trace.scene_loads()) != loads + 1:
             fail("Escape loaded more than the menu")
 
+        # Two people, set up with the mouse and started with the keys alone.
+        menu2 = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"],
+                               1, "the menu again")
+        time.sleep(0.8)
+        rects = {}
+        for e in trace.events():
+            if e["event"] == "control_rect" and e["t"] >= menu2["t"]:
+                rects[e["object"]] = e
+        for name in ("LeftPlayerToggle", "StartButton"):
+            if name not in rects:
+                fail(f"no {name} in the menu: " + ", ".join(rects))
+
+        def centre(name):
+            r = rects[name]
+            return r["x"] + r["w"] / 2, r["y"] + r["h"] / 2  # y up
+
+        tx, ty = centre("LeftPlayerToggle")
+        xdo("mousemove", str(int(tx)), str(int(H - ty)))
+        xdo("click", "1")
+        time.sleep(0.3)
+
+        def focused():
+            f = [e["object"] for e in trace.events() if e["event"] == "focus" and e["t"] >= menu2["t"]]
+            return f[-1] if f else None
+
+        # Each arrow goes the way PLAY lies from the focused control.
+        for _ in range(12):
+            f = focused()
+            if f == "StartButton":
+                break
+            if f not in rects:
+                fail(f"the focus is on {f}, not on a control of the menu")
+            (fx, fy), (sx, sy) = centre(f), centre("StartButton")
+            dx, dy = sx - fx, sy - fy
+            arrow = ("Right" if dx > 0 else "Left") if abs(dx) > abs(dy) else ("Up" if dy > 0 else "Down")
+            xdo("key", arrow)
+            time.sleep(0.2)
+        else:
+            fail(f"the arrows did not bring the focus to PLAY (it is on {focused()})")
+        xdo("key", "Return")
+        match2 = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3) and e["t"] > menu2["t"],
+                                5, "a match started by Enter")
+        time.sleep(1.0)
+
+        def paddle_colour(name):
+            c = [e for e in trace.events() if e["event"] == "colour" and e["object"] == name and e["t"] >= match2["t"]]
+            if not c:
+                fail("the match never painted " + name)
+            return c[-1]["colour"]
+
+        sides = {"Player 1": (paddle_colour("Player 1"), (0, 0, W // 8, H)),
+                 "Player 2": (paddle_colour("Player 2"), (W * 7 // 8, 0, W // 8, H))}
+
+        def paddles(tag):
+            shot = os.path.join(out, f"two_{tag}.png")
+            screenshot(shot, env)
+            ys = {}
+            for name, (rgba, strip) in sides.items():
+                box = colour_box(shot, rgba, strip)
+                if box is None:
+                    fail(f"{name} is not on screen ({shot})")
+                ys[name] = box[1] + box[3] / 2
+            return ys
+
+        def moved_only(before, after, name, way, what):
+            other = "Player 2" if name == "Player 1" else "Player 1"
+            if not way * (after[name] - before[name]) > 60:
+                fail(f"{what} did not move {name}: centre y {before[name]} then {after[name]}")
+            if abs(after[other] - before[other]) > 8:
+                fail(f"{what} moved {other} too: centre y {before[other]} then {after[other]}")
+
+        start = paddles("start")
+        xdo("keydown", "w")
+        time.sleep(0.6)
+        keyed = paddles("keys")
+        xdo("keyup", "w")
+        moved_only(start, keyed, "Player 1", -1, "W")
+        xdo("mousemove", str(W - 200), str(H - 120))
+        xdo("mousedown", "1")
+        time.sleep(0.6)
+        dragged = paddles("mouse")
+        xdo("mouseup", "1")
+        moved_only(keyed, dragged, "Player 2", 1, "the mouse")
+
         # Closing ends the program with status 0 and leaves nothing behind.
         game.send_signal(signal.SIGTERM)
         try:
@@ -179,7 +264,8 @@ def main():
         if code != 0:
             fail(f"the game exited with status {code}")
         ok = True
-        print("PASS: splash, menu, match start, paddle follows the pointer, Escape, clean exit")
+        print("PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
+              "two people on keys and mouse, clean exit")
     finally:
         if game.poll() is None:
             game.kill()

@@ -82,6 +82,7 @@ class FrameRecorder {
     void Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c);
     void Iris(SDL_FPoint centre, float reveal, SDL_Color c);
     void DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look);
+    void FocusOutline(const GameObject& o, const RectTransform& rt, Colour colour);
     DrawOp& Add(DrawOp::Kind kind, SDL_Color c);
 
     Engine& e_;
@@ -155,18 +156,56 @@ void FrameRecorder::World() {
     }
 }
 
+// A control's fill as the player's hand on it shows: darker while pressed,
+// lighter under the mouse.
+Colour ControlTint(const Button* b, Colour c) {
+    if (!b) return c;
+    if (b->pressed()) return {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a + (1 - c.a) * 0.15f};
+    if (b->hovered())
+        return {c.r + (1 - c.r) * 0.25f, c.g + (1 - c.g) * 0.25f, c.b + (1 - c.b) * 0.25f,
+                c.a + (1 - c.a) * 0.12f};
+    return c;
+}
+
+void FrameRecorder::FocusOutline(const GameObject& o, const RectTransform& rt, Colour colour) {
+    const RectTransform::ScreenRect sr = rt.screenRect();
+    const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
+    // A little way out, so the control's own edge stays clear.
+    const float pad = 10 * RectTransform::CanvasScale(e_.screen().width(), e_.screen().height());
+    const Affine m{1, 0, 0, -1, cx, h_ - cy};
+    const auto* img = o.GetComponent<Image>();
+    const bool round = img && (img->shape() == Shape::Circle || img->shape() == Shape::Ring);
+    const float w = std::min(sr.w + 2 * pad, w_ - 4), h = std::min(sr.h + 2 * pad, h_ - 4);
+    Fill(round ? Shape::Ring : Shape::Frame, w, h, m, ToSdl(colour, LookOf(o).alpha));
+}
+
 void FrameRecorder::Interface() {
+    // The focused control's frame, outlined right after it is drawn; not for
+    // a hand on the screen or the mouse, which point at what they press.
+    const GameObject* focusFrame = nullptr;
+    Colour focusColour{1, 1, 1, 1};
+    const InputDevice device = e_.input().lastDevice();
+    const bool showFocus = device != InputDevice::Touch && device != InputDevice::Mouse;
+    if (auto navs = e_.FindComponents<ControlNavigation>(); showFocus && !navs.empty()) {
+        focusColour = navs.front()->focusColour;
+        for (auto* b : e_.FindComponents<Button>())
+            if (b->focused() && Drawn(b->gameObject()))
+                focusFrame = b->focusFrame ? b->focusFrame.get() : &b->gameObject();
+    }
     for (auto& o : e_.objects()) {
         if (!Drawn(*o)) continue;
         auto* rt = o->GetComponent<RectTransform>();
         if (!rt) continue;
         auto* img = o->GetComponent<Image>();
         auto* txt = o->GetComponent<Text>();
-        if (!img && !txt) continue;
+        if (!img && !txt) {
+            if (o.get() == focusFrame) FocusOutline(*o, *rt, focusColour);
+            continue;
+        }
         const AnimatedLook& look = LookOf(*o);
         if (img) {
             RectTransform::ScreenRect sr = rt->screenRect();
-            SDL_Color c = ToSdl(img->color(), look.alpha);
+            SDL_Color c = ToSdl(ControlTint(o->GetComponent<Button>(), img->color()), look.alpha);
             const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
             if (img->shape() == Shape::Iris) {
                 Iris({cx, h_ - cy}, look.reveal, c);
@@ -178,6 +217,7 @@ void FrameRecorder::Interface() {
             }
         }
         if (txt && !txt->text().empty()) DrawText(*txt, *rt, look);
+        if (o.get() == focusFrame) FocusOutline(*o, *rt, focusColour);
     }
 }
 

@@ -81,12 +81,13 @@ void Ellipse(const Affine& m, float cx, float cy, float rx, float ry, int n,
     }
 }
 
+// `segments` per corner, or as many as the corner's size on screen wants (-1).
 void RoundRectLoop(const Affine& m, float cx, float cy, float w, float h, float r,
-                   std::vector<SDL_FPoint>& out) {
+                   std::vector<SDL_FPoint>& out, int segments = -1) {
     out.clear();
     float rPx = m.Extent(2 * r, 2 * r) / 2;
-    if (rPx < 0.75f) r = 0;
-    int n = r > 0 ? Segments(rPx, kPi / 2, 1, 24) : 0;
+    if (rPx < 0.75f && segments < 0) r = 0;
+    int n = segments >= 0 ? segments : (r > 0 ? Segments(rPx, kPi / 2, 1, 24) : 0);
     const float hx = w / 2 - r, hy = h / 2 - r;
     const float corners[4][2] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
     for (int k = 0; k < 4; ++k) {
@@ -239,6 +240,16 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
             const float t = 0.12f * std::min(w, h);
             Ellipse(m, 0, 0, w / 2, h / 2, n, loop_);
             Ellipse(m, 0, 0, w / 2 - t, h / 2 - t, n, loop2_);
+            FillBand(loop_, loop2_, c);
+            return;
+        }
+        case Shape::Frame: {
+            // The outline of the RoundRect of the same box, a few pixels thick.
+            const float r = 0.3f * std::min(w, h);
+            const float t = std::min(std::max(0.04f * std::min(w, h), 2.0f), std::min(w, h) / 2);
+            const int n = Segments(m.Extent(2 * r, 2 * r) / 2, kPi / 2, 1, 24);
+            RoundRectLoop(m, 0, 0, w, h, r, loop_, n);
+            RoundRectLoop(m, 0, 0, w - 2 * t, h - 2 * t, std::max(r - t, 0.0f), loop2_, n);
             FillBand(loop_, loop2_, c);
             return;
         }

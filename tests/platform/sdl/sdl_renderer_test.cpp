@@ -442,5 +442,60 @@ TEST_F(DrawTest, FramesDrawnInPatchesMatchFramesDrawnWhole) {
     SDL_FreeSurface(whole);
 }
 
+// A control shows where the focus is, what the mouse is over and what is held.
+TEST_F(DrawTest, AControlShowsFocusHoverAndPress) {
+    // 400 x 200 reference pixels: 100 x 50 on this screen, around (160, 90).
+    GameObject& o = Widget(Shape::RoundRect, {0.5f, 0.5f}, {}, {400, 200}, {0.5f, 0.5f, 0.5f, 1});
+    Button& b = o.AddComponent<Button>();
+    GameObject& other = Widget(Shape::Rect, {0.1f, 0.1f}, {}, {40, 40}, kBlue);
+    other.AddComponent<Button>();
+    auto& nav = e.CreateObject("Navigation").AddComponent<ControlNavigation>();
+    nav.first = &b;
+    nav.focusColour = kRed;
+    Draw();
+    ASSERT_TRUE(b.focused());
+    const int plain = At(160, 90).r;
+    EXPECT_NEAR(plain, 128, 2);
+    EXPECT_TRUE(IsRed(At(211, 90))) << "an outline just outside the focused control";
+    EXPECT_NEAR(At(208, 90).r, plain, 2) << "clear of the control's own edge";
+    EXPECT_TRUE(IsRed(At(160, 116)));
+    EXPECT_EQ(Brightness(At(160, 125)), 0) << "and nowhere farther";
+
+    e.input().PointerMove({160, 90});
+    Draw();
+    EXPECT_GT(At(160, 90).r, plain + 10) << "lighter under the mouse";
+    e.input().KeyDown(Key::Return);
+    Draw();
+    EXPECT_LT(At(160, 90).r, plain - 10) << "darker while held";
+    e.input().KeyUp(Key::Return);
+    e.input().PointerMove({0, 0});
+    Draw();
+    EXPECT_NEAR(At(160, 90).r, plain, 2);
+    // Moved on: the outline goes with the focus.
+    e.input().KeyDown(Key::Left);
+    Draw();
+    EXPECT_FALSE(IsRed(At(211, 90)));
+    e.input().KeyDown(Key::Right);
+    Draw();
+    ASSERT_TRUE(IsRed(At(211, 90)));
+    // A finger or the mouse points for itself: no outline until a key again.
+    for (bool finger : {true, false}) {
+        if (finger)
+            e.input().TouchDown(1, {0, 0});
+        else
+            e.input().PointerDown({0, 0});
+        Draw();
+        EXPECT_FALSE(IsRed(At(211, 90))) << (finger ? "finger" : "mouse");
+        if (finger)
+            e.input().TouchUp(1);
+        else
+            e.input().PointerUp();
+        e.input().KeyDown(Key::Space);
+        e.input().KeyUp(Key::Space);
+        Draw();
+        EXPECT_TRUE(IsRed(At(211, 90)));
+    }
+}
+
 }  // namespace
 }  // namespace rally
