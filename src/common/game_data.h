@@ -25,6 +25,8 @@ class GameData : public Behaviour {
     // The last decided match of this run, as the menu shows it ("YOU WIN, 3 - 1");
     // empty until one ends. Kept for the run only, like everything here.
     std::string lastresult;
+    // A match of this run has shown its people how to move their paddles.
+    bool movehintsshown = false;
 
     void Awake() override;  // keep-alive rule
     void Start() override;  // run defaults

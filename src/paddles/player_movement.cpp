@@ -56,6 +56,10 @@ void Place(Transform& t, float y) {
 
 }  // namespace
 
+bool PadDrives(size_t i, bool multiplayer, int playercontrol) {
+    return !multiplayer || (playercontrol == 1 && i == 0) || (playercontrol == 2 && i == 1);
+}
+
 template <class GM>
 void PlayerMovementBase<GM>::StartSteps() {
     startpos = rb->position();
@@ -72,10 +76,8 @@ float PlayerMovementBase<GM>::Steering(const Input& in) const {
     if (!multiplayer || leftSide) ask += Pair(in, Key::W, Key::S);
     if (!multiplayer || rightSide) ask += Pair(in, Key::Up, Key::Down);
     const std::vector<int> pads = in.connectedPads();
-    for (size_t i = 0; i < pads.size(); ++i) {
-        const bool mine = !multiplayer || (leftSide && i == 0) || (rightSide && i == 1);
-        if (mine) ask += PadSteering(in, pads[i]);
-    }
+    for (size_t i = 0; i < pads.size(); ++i)
+        if (PadDrives(i, multiplayer, playercontrol)) ask += PadSteering(in, pads[i]);
     return Clamp(ask, -1, 1);
 }
 

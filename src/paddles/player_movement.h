@@ -1,10 +1,17 @@
 #pragma once
 // A person's paddle: follows the pointer (one person) or the touches on its half (two),
 // and moves at `keyspeed` while its keys, its pad's stick or d-pad are held.
+#include <cstddef>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 
 namespace rally {
+
+// Whether the `i`-th connected pad (lowest number first) drives the paddle of
+// `playercontrol` (1 left, 2 right): one person plays with every pad, two
+// people with the first pad on the left and the second on the right.
+bool PadDrives(size_t i, bool multiplayer, int playercontrol);
 
 class GameManager;
 class GameManagerMultiPlayer;

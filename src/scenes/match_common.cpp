@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/game.h"
+#include "paddles/move_hint.h"
 #include "scenes/match_tuning.h"
 
 namespace rally {
@@ -377,6 +378,19 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
         }
     }
     gm.playervsplayerbuttons = &guide;
+
+    auto& hint = e.CreateObject("Move Hints").AddComponent<MoveHint>();
+    for (int s = 0; s < 2; ++s) {
+        hint.paddle[s] = m.side[s].paddle;
+        hint.person[s] = m.side[s].paddle->template GetComponent<typename Roles::Person>();
+        hint.label[s] = MakeLabel(e, std::string(kSideNames[s]) + " Move Hint",
+                                  {kHalfAnchor[s], 0}, {0, t::kMoveHintRise}, t::kMoveHintSize, "",
+                                  t::kMoveHintFont, t::kMoveHintColour, false)
+                            .GetComponent<Text>();
+    }
+    hint.ball = &m.ball->gameObject();
+    hint.ballradius = t::kBallRadius;
+    hint.seconds = t::kMoveHintSeconds;
 
     BuildResult(e, m);
 

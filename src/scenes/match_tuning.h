@@ -138,6 +138,13 @@ inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
 inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions
 inline constexpr float kGuideHintFont = 30;
+// The first match's hint on how to move a paddle: over the side's half, below
+// the big score and above the two-person guide's words.
+inline constexpr float kMoveHintSeconds = 4;
+inline constexpr float kMoveHintFont = 34;
+inline constexpr Vec2 kMoveHintSize{420, 50};
+inline constexpr float kMoveHintRise = 170;
+inline constexpr Colour kMoveHintColour{1, 1, 1, 0.85f};
 inline constexpr float kGuideNameRise = 104;  // above the bottom edge
 inline constexpr float kGuideHintRise = 68;
 inline constexpr Vec2 kGuideNameSize{300, 40};
