@@ -253,6 +253,14 @@ async function main() {
     }
     if (!(ys[0] + 60 < ys[1])) fail(`the paddle did not follow the finger: centre y ${ys[0]} then ${ys[1]}`);
 
+    // A keyboard by the phone (or the page on a desktop): the arrows move it too.
+    await page.keyboard.down('ArrowUp');
+    await sleep(600);
+    const keyed = await paddleBox(await shoot(page, out, 'arrow_up'), 'Player 2');
+    await page.keyboard.up('ArrowUp');
+    if (!(keyed.y + keyed.h / 2 + 60 < ys[1]))
+      fail(`the paddle did not follow the Up arrow: centre y ${ys[1]} then ${keyed.y + keyed.h / 2}`);
+
     // A contact or a miss vibrates the phone.
     const buzz = await waitFor(page, (e) => e.event === 'vibrate' && e.t > match.t, 15000, 'a vibration');
     const made = await page.evaluate(() => window.__vibrations);
@@ -308,7 +316,7 @@ async function main() {
 
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
-    console.log('PASS: splash, menu, start by touch, sound, paddles and ball, finger drag, vibration, ' +
+    console.log('PASS: splash, menu, start by touch, sound, paddles and ball, finger drag, arrow key, vibration, ' +
                 'Back, quit, setting kept across a reload, landscape hint; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
