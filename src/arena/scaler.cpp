@@ -9,7 +9,7 @@ constexpr float kTiltDegrees = 0.2f;
 constexpr float kShakeHold = 0.3f;
 }  // namespace
 
-void Scaler::Update() {
+void Scaler::Layout() {
     const float w = static_cast<float>(engine().screen().width());
     const float h = static_cast<float>(engine().screen().height());
     auto at = [&](float x, float y) { return cam->ScreenToWorldPoint({x, y, 0}); };
@@ -38,7 +38,9 @@ void Scaler::Update() {
     barAt(*rightbar, w - baroffset);
     barAt(*leftmissedbar, missedbaroffset);
     barAt(*rightmissedbar, w - missedbaroffset);
+}
 
+void Scaler::Update() {
     // One run per frame while asked: the overlapping runs are the jitter.
     if (shake) StartCoroutine(Shake());
 }

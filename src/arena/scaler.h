@@ -26,6 +26,10 @@ class Scaler : public Behaviour {
     float missedbaroffset = 0;
     bool shake = false;
 
+    // The layout: before physics, so that the first step and the first after a
+    // resize find the walls, zones and paddles at the screen's edges.
+    void Layout() override;
+    // Starts the shake, after the zones' trigger entries of this frame.
     void Update() override;
     Routine Shake();
 };

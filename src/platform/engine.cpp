@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/camera.h"
-#include "platform/focus.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
 
 namespace rally {
@@ -25,7 +25,9 @@ bool IsUnder(const GameObject* o, const GameObject* ancestor) {
 }
 }  // namespace
 
-Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()) {
+Engine::Engine()
+    : physics_(std::make_unique<PhysicsWorld>()),
+      controls_(std::make_unique<Controls>(objects_, input_, screen_, trace_)) {
     trace_.SetClock(&time_.realtime_, &time_.frame_);
     store_.SetTrace(&trace_);
     store_.SetLogger(&log_);
@@ -138,220 +140,39 @@ void Engine::RunFrame(double realSeconds) {
         trace_.Emit("resize", {{"width", Json(screen_.width_)}, {"height", Json(screen_.height_)}});
     }
     input_.BeginFrame();
-    if (announceControls_) AnnounceControls();
-    DispatchControls();
+    controls_->Dispatch();
 
-    // 2. Fixed physics steps, each with its contacts and trigger entries.
+    // 2. Layout against the screen.
+    RunLayout();
+
+    // 3. Fixed physics steps, each with its contacts and trigger entries.
     RunPhysics(time_.deltaTime_);
 
-    // 3. Start steps.
+    // 4. Start steps.
     if (awakePending_) {
         awakePending_ = false;
         AwakeNew(0);
     }
     RunStarts();
 
-    // 4. Per-frame steps.
+    // 5. Per-frame steps.
     RunUpdates();
 
-    // 5. Timed routines.
+    // 6. Timed routines.
     RunRoutines();
 
-    // 6. Deferred destruction, then a requested scene load.
+    // 7. Deferred destruction, then a requested scene load.
     DestroyPending();
     if (pendingScene_ >= 0) DoLoad(pendingScene_);
 }
 
-// Where each control of a newly loaded scene sits, so outside drivers (the
-// end-to-end tests) can press it like a person would.
-void Engine::AnnounceControls() {
-    announceControls_ = false;
-    for (auto& o : objects_) {
-        auto* rt = o->GetComponent<RectTransform>();
-        if (!rt || !o->GetComponent<Button>()) continue;
-        auto r = rt->screenRect();
-        trace_.Emit("control_rect", {{"object", Json(o->name_)},
-                                     {"x", Json(static_cast<double>(r.x))},
-                                     {"y", Json(static_cast<double>(r.y))},
-                                     {"w", Json(static_cast<double>(r.w))},
-                                     {"h", Json(static_cast<double>(r.h))},
-                                     {"active", Json(o->activeInHierarchy())}});
-    }
-}
-
-namespace {
-
-Button* ActiveButton(GameObject& o) {
-    if (o.pendingDestroy() || !o.activeInHierarchy()) return nullptr;
-    auto* b = o.GetComponent<Button>();
-    return b && b->interactable ? b : nullptr;
-}
-
-bool Covers(const RectTransform::ScreenRect& outer, const RectTransform::ScreenRect& inner) {
-    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
-           outer.y + outer.h >= inner.y + inner.h;
-}
-
-RectTransform::ScreenRect FocusRect(Button& b) {
-    GameObject* frame = b.focusFrame ? b.focusFrame.get() : &b.gameObject();
-    auto* rt = frame->GetComponent<RectTransform>();
-    if (!rt) rt = b.GetComponent<RectTransform>();
-    return rt ? rt->screenRect() : RectTransform::ScreenRect{0, 0, 0, 0};
-}
-
-bool SubmitHeld(const Input& in) {
-    return in.GetKey(Key::Return) || in.GetKey(Key::Space) || in.anyPadButton(PadButton::A) ||
-           in.anyPadButton(PadButton::Start);
-}
-
-}  // namespace
-
-Button* Engine::ControlAt(Vec2 p) const {
-    // The control drawn last (on top) takes the press.
-    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-        Button* b = ActiveButton(**it);
-        auto* rt = (*it)->GetComponent<RectTransform>();
-        if (b && rt && rt->screenRect().Contains(p)) return b;
-    }
-    return nullptr;
-}
-
-void Engine::Focus(Button* b) {
-    if (b == focusedControl_.get()) return;
-    if (Button* old = focusedControl_.get()) old->focused_ = false;
-    focusedControl_ = b;
-    if (!b) return;
-    b->focused_ = true;
-    trace_.Emit("focus", {{"object", Json(b->gameObject().name())}});
-}
-
-void Engine::PressDown(Button& b) {
-    b.pressed_ = true;
-    if (AudioSource* s = b.click.get()) s->Play();
-    if (b.onDown) b.onDown();
-}
-
-void Engine::DispatchControls() {
-    ControlNavigation* nav = nullptr;
-    for (auto& o : objects_)
-        if (!o->pendingDestroy_ && o->activeInHierarchy())
-            if ((nav = o->GetComponent<ControlNavigation>())) break;
-
-    // Hover shows what a click would press; a touch screen hovers nothing.
-    Button* hover = nullptr;
-    if (input_.mouseSeen() && input_.touchCount() == 0 &&
-        input_.lastDevice() != InputDevice::Touch)
-        hover = ControlAt(input_.mousePosition());
-    if (hover != hoveredControl_.get()) {
-        if (Button* old = hoveredControl_.get()) old->hovered_ = false;
-        hoveredControl_ = hover;
-        if (hover) hover->hovered_ = true;
-    }
-
-    if (input_.pointerWentDown()) {
-        if (Button* old = pressedControl_.get()) old->pressed_ = false;
-        pressedControl_ = ControlAt(input_.mousePosition());
-        if (Button* b = pressedControl_.get()) {
-            if (nav && b->navigable) Focus(b);
-            PressDown(*b);
-        }
-    }
-    if (input_.pointerWentUp()) {
-        if (Button* b = pressedControl_.get()) {
-            b->pressed_ = false;
-            if (b->onUp) b->onUp();
-            auto* rt = b->GetComponent<RectTransform>();
-            if (b->onClick && rt && rt->screenRect().Contains(input_.mousePosition()) &&
-                ActiveButton(b->gameObject())) {
-                trace_.Emit("control", {{"object", Json(b->gameObject().name())}});
-                b->onClick();
-            }
-        }
-        pressedControl_ = nullptr;
-    }
-    if (nav) NavigateControls(*nav);
-    for (const std::string& name : input_.TakeControlPresses()) {
-        Button* b = nullptr;
-        for (auto& o : objects_)
-            if (o->name_ == name && (b = ActiveButton(*o))) break;
-        trace_.Emit("control", {{"object", Json(name)}, {"found", Json(b != nullptr)}});
-        if (!b) continue;
-        if (b->onDown) b->onDown();
-        if (b->onUp) b->onUp();
-        if (b->onClick) b->onClick();
-    }
-}
-
-void Engine::NavigateControls(ControlNavigation& nav) {
-    // The controls the focus can reach: live, meant for it, and not hidden
-    // under a control drawn over the whole of them (a cover's tap area).
-    std::vector<Button*> reach;
-    std::vector<RectTransform::ScreenRect> rects;
-    std::vector<Button*> live;
-    for (auto& o : objects_)
-        if (Button* b = ActiveButton(*o)) live.push_back(b);
-    for (size_t i = 0; i < live.size(); ++i) {
-        if (!live[i]->navigable) continue;
-        auto* rt = live[i]->GetComponent<RectTransform>();
-        if (!rt) continue;
-        const auto own = rt->screenRect();
-        bool covered = false;
-        for (size_t j = i + 1; j < live.size() && !covered; ++j)
-            if (auto* over = live[j]->GetComponent<RectTransform>())
-                covered = Covers(over->screenRect(), own);
-        if (covered) continue;
-        reach.push_back(live[i]);
-        rects.push_back(FocusRect(*live[i]));
-    }
-    auto indexOf = [&](Button* b) {
-        auto it = std::find(reach.begin(), reach.end(), b);
-        return it == reach.end() ? -1 : static_cast<int>(it - reach.begin());
-    };
-
-    // A focus on nothing, or on a control gone out of reach, goes back to the first.
-    if (indexOf(focusedControl_.get()) < 0) {
-        Button* first = nav.first.get();
-        if (indexOf(first) < 0) first = reach.empty() ? nullptr : reach.front();
-        Focus(first);
-    }
-
-    const struct {
-        Key key;
-        PadButton button;
-        FocusMove move;
-    } moves[] = {{Key::Up, PadButton::DpadUp, FocusMove::Up},
-                 {Key::Down, PadButton::DpadDown, FocusMove::Down},
-                 {Key::Left, PadButton::DpadLeft, FocusMove::Left},
-                 {Key::Right, PadButton::DpadRight, FocusMove::Right}};
-    const int from = indexOf(focusedControl_.get());
-    if (from >= 0 && !keyPressedControl_) {
-        std::vector<Vec2> centres;
-        for (const auto& r : rects) centres.push_back({r.x + r.w / 2, r.y + r.h / 2});
-        const Vec2 screen{static_cast<float>(screen_.width()), static_cast<float>(screen_.height())};
-        for (const auto& m : moves)
-            if (input_.GetKeyDown(m.key) || input_.anyPadButtonDown(m.button)) {
-                Focus(reach[static_cast<size_t>(NextFocus(centres, from, m.move, screen))]);
-                break;
-            }
-    }
-
-    // Enter, Space, A or Start press the focused control; letting go clicks it.
-    const bool submit = input_.GetKeyDown(Key::Return) || input_.GetKeyDown(Key::Space) ||
-                        input_.anyPadButtonDown(PadButton::A) ||
-                        input_.anyPadButtonDown(PadButton::Start);
-    if (submit && !keyPressedControl_) {
-        if (Button* b = focusedControl_.get()) {
-            keyPressedControl_ = b;
-            PressDown(*b);
-        }
-    }
-    if (Button* b = keyPressedControl_.get(); b && !SubmitHeld(input_)) {
-        keyPressedControl_ = nullptr;
-        b->pressed_ = b == pressedControl_.get();
-        if (b->onUp) b->onUp();
-        if (b->onClick && ActiveButton(b->gameObject())) {
-            trace_.Emit("control", {{"object", Json(b->gameObject().name())}});
-            b->onClick();
+void Engine::RunLayout() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (o.pendingDestroy_) continue;
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->awoken_ && b->enabled_ && o.activeInHierarchy()) b->Layout();
         }
     }
 }
@@ -368,10 +189,10 @@ void Engine::RunPhysics(float dt) {
         accumulator_ = std::max(0.0, accumulator_ - steps * h);
     }
     physics_->Advance(steps, static_cast<float>(h),
-                      [this](std::vector<PhysicsWorld::Contact>& cs) { DeliverContacts(cs); });
+                      [this](std::vector<PhysicsContact>& cs) { DeliverContacts(cs); });
 }
 
-void Engine::DeliverContacts(std::vector<PhysicsWorld::Contact>& contacts) {
+void Engine::DeliverContacts(std::vector<PhysicsContact>& contacts) {
     auto each = [](GameObject& o, auto&& f) {
         if (!o.activeInHierarchy()) return;
         for (size_t i = 0; i < o.behaviours_.size(); ++i) {
@@ -543,7 +364,7 @@ void Engine::DoLoad(int index) {
     }
     AwakeNew(from);
     DestroyPending();
-    announceControls_ = true;
+    controls_->AnnounceNext();
 }
 
 }  // namespace rally

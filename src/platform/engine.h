@@ -4,17 +4,20 @@
 // One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
 //   0. the input tap (a session recorder), if any, is told the frame begins,
 //      with its real time step, after every input handed over for it;
-//   1. input: queued raw events applied, touch phases worked out, screen resize
-//      applied, user-interface controls pressed;
-//   2. physics: as many fixed steps as the accumulated frame time holds, each
+//   1. input: a requested screen size applied, queued raw events applied, touch
+//      phases worked out, then the user-interface controls pressed (Controls);
+//   2. layout: Layout() of every awoken, enabled behaviour on an active object,
+//      started or not, so that physics, a scene's first frame included, always
+//      finds what is laid out against the screen at the current screen's edges;
+//   3. physics: as many fixed steps as the accumulated frame time holds, each
 //      followed by the delivery of its solid contacts and trigger entries;
-//   3. start steps: Start() of every enabled behaviour that has not started
+//   4. start steps: Start() of every enabled behaviour that has not started
 //      (repeated until none is left, so behaviours enabled in a Start start too);
-//   4. per-frame steps: Update() of every started, enabled behaviour;
-//   5. timed routines: each run whose wait is over is resumed;
-//   6. deferred destruction, then a requested scene load (which destroys the
+//   5. per-frame steps: Update() of every started, enabled behaviour;
+//   6. timed routines: each run whose wait is over is resumed;
+//   7. deferred destruction, then a requested scene load (which destroys the
 //      old scene's objects and routines and creates and awakes the new ones);
-//   7. drawing, by the backend, after RunFrame returns.
+//   8. drawing, by the backend, after RunFrame returns.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,15 +27,15 @@
 
 #include "platform/input.h"
 #include "platform/object.h"
-#include "platform/physics.h"
 #include "platform/services.h"
 #include "platform/trace.h"
-#include "platform/ui.h"
 
 namespace rally {
 
 class Camera;
-class Button;
+class Controls;
+class PhysicsWorld;
+struct PhysicsContact;
 
 class Engine {
   public:
@@ -76,7 +79,7 @@ class Engine {
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
-    // Runs one frame (stages 1 to 6 above) after `realSeconds` of real time.
+    // Runs one frame (stages 1 to 7 above) after `realSeconds` of real time.
     void RunFrame(double realSeconds);
 
     // Services.
@@ -114,6 +117,7 @@ class Engine {
         Ref<Behaviour> owner;
         Routine routine;
     };
+    void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();
     void RunUpdates();
@@ -123,16 +127,7 @@ class Engine {
     void AwakeNew(size_t from);
     void AwakeObject(GameObject& o);
     void DestroyNow(GameObject& o);
-    void DeliverContacts(std::vector<PhysicsWorld::Contact>& cs);
-    void DispatchControls();
-    // The control drawn on top at a screen point, if any.
-    Button* ControlAt(Vec2 p) const;
-    // Keys and pads: the focus moves, and the focused control is pressed.
-    void NavigateControls(ControlNavigation& nav);
-    void Focus(Button* b);
-    // A control goes down: its pressed look, its handler and its click.
-    void PressDown(Button& b);
-    void AnnounceControls();
+    void DeliverContacts(std::vector<PhysicsContact>& cs);
     void Resume(Routine::Handle h);
 
     Time time_;
@@ -153,14 +148,10 @@ class Engine {
     bool quit_ = false;
     bool inFrame_ = false;
     bool loading_ = false;
-    bool announceControls_ = false;
     bool awakePending_ = false;
     bool startPending_ = false;
     double accumulator_ = 0;
-    Ref<class Button> pressedControl_;
-    Ref<class Button> focusedControl_;
-    Ref<class Button> hoveredControl_;
-    Ref<class Button> keyPressedControl_;
+    std::unique_ptr<Controls> controls_;  // after what it points at
 };
 
 }  // namespace rally

@@ -5,6 +5,9 @@
 // Behaviours are components with an enable switch that the engine calls:
 //   Awake()               once, when the object is first active after creation
 //                         (at scene load for objects active then), enabled or not;
+//   Layout()              every frame before physics while enabled on an active
+//                         object, from its first frame on (before Start()): what
+//                         is placed against the screen edges;
 //   Start()               once, in the start stage of the first frame in which the
 //                         behaviour is enabled on an active object, before its
 //                         first Update();
@@ -91,6 +94,7 @@ class Behaviour : public Component {
     void StartCoroutine(Routine r);
 
     virtual void Awake() {}
+    virtual void Layout() {}
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnCollisionEnter2D(const Collision2D&) {}

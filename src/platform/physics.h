@@ -198,6 +198,12 @@ struct Collision2D {
     Vec2 relativeVelocity{};
 };
 
+// Engine use: a contact or trigger entry that began in a step.
+struct PhysicsContact {
+    Ref<Collider2D> a, b;
+    bool trigger;  // one of the two is a trigger
+};
+
 // Engine use: the Box2D world and the buffered contacts of the last step.
 class PhysicsWorld {
   public:
@@ -206,10 +212,7 @@ class PhysicsWorld {
     b2World& world() { return *world_; }
     void SetGravity(Vec2 g);
 
-    struct Contact {
-        Ref<Collider2D> a, b;
-        bool trigger;  // one of the two is a trigger
-    };
+    using Contact = PhysicsContact;
     // Advances `steps` fixed steps of length h; after each step the contacts
     // that began are handed to `deliver` (outside Box2D's callbacks).
     template <class F>

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "platform/engine.h"
+#include "platform/focus.h"
+#include "platform/input.h"
+#include "platform/trace.h"
 
 namespace rally {
 
@@ -34,6 +37,201 @@ RectTransform::ScreenRect RectTransform::screenRect() const {
     float w = size_.x * scale * std::fabs(ls.x) * look.scale.x;
     float h = size_.y * scale * std::fabs(ls.y) * look.scale.y;
     return {cx - w / 2, cy - h / 2, w, h};
+}
+
+// Where each control of a newly loaded scene sits, so outside drivers (the
+// end-to-end tests) can press it like a person would.
+void Controls::Announce() {
+    announce_ = false;
+    for (auto& o : objects_) {
+        auto* rt = o->GetComponent<RectTransform>();
+        if (!rt || !o->GetComponent<Button>()) continue;
+        auto r = rt->screenRect();
+        trace_.Emit("control_rect", {{"object", Json(o->name())},
+                                     {"x", Json(static_cast<double>(r.x))},
+                                     {"y", Json(static_cast<double>(r.y))},
+                                     {"w", Json(static_cast<double>(r.w))},
+                                     {"h", Json(static_cast<double>(r.h))},
+                                     {"active", Json(o->activeInHierarchy())}});
+    }
+}
+
+namespace {
+
+Button* ActiveButton(GameObject& o) {
+    if (o.pendingDestroy() || !o.activeInHierarchy()) return nullptr;
+    auto* b = o.GetComponent<Button>();
+    return b && b->interactable ? b : nullptr;
+}
+
+bool Covers(const RectTransform::ScreenRect& outer, const RectTransform::ScreenRect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+RectTransform::ScreenRect FocusRect(Button& b) {
+    GameObject* frame = b.focusFrame ? b.focusFrame.get() : &b.gameObject();
+    auto* rt = frame->GetComponent<RectTransform>();
+    if (!rt) rt = b.GetComponent<RectTransform>();
+    return rt ? rt->screenRect() : RectTransform::ScreenRect{0, 0, 0, 0};
+}
+
+bool SubmitHeld(const Input& in) {
+    return in.GetKey(Key::Return) || in.GetKey(Key::Space) || in.anyPadButton(PadButton::A) ||
+           in.anyPadButton(PadButton::Start);
+}
+
+}  // namespace
+
+Button* Controls::ControlAt(Vec2 p) const {
+    // The control drawn last (on top) takes the press.
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+        Button* b = ActiveButton(**it);
+        auto* rt = (*it)->GetComponent<RectTransform>();
+        if (b && rt && rt->screenRect().Contains(p)) return b;
+    }
+    return nullptr;
+}
+
+void Controls::Focus(Button* b) {
+    if (b == focus_.get()) return;
+    if (Button* old = focus_.get()) old->focused_ = false;
+    focus_ = b;
+    if (!b) return;
+    b->focused_ = true;
+    trace_.Emit("focus", {{"object", Json(b->gameObject().name())}});
+}
+
+void Controls::PressDown(Button& b) {
+    b.pressed_ = true;
+    if (AudioSource* s = b.click.get()) s->Play();
+    if (b.onDown) b.onDown();
+}
+
+void Controls::Dispatch() {
+    if (announce_) Announce();
+    ControlNavigation* nav = nullptr;
+    for (auto& o : objects_)
+        if (!o->pendingDestroy() && o->activeInHierarchy())
+            if ((nav = o->GetComponent<ControlNavigation>())) break;
+
+    // Hover shows what a click would press; a touch screen hovers nothing.
+    Button* hover = nullptr;
+    if (in_.mouseSeen() && in_.touchCount() == 0 && in_.lastDevice() != InputDevice::Touch)
+        hover = ControlAt(in_.mousePosition());
+    if (hover != hover_.get()) {
+        if (Button* old = hover_.get()) old->hovered_ = false;
+        hover_ = hover;
+        if (hover) hover->hovered_ = true;
+    }
+
+    if (in_.pointerWentDown()) {
+        if (Button* old = press_.get()) old->pressed_ = false;
+        press_ = ControlAt(in_.mousePosition());
+        if (Button* b = press_.get()) {
+            if (nav && b->navigable) Focus(b);
+            PressDown(*b);
+        }
+    }
+    if (in_.pointerWentUp()) {
+        if (Button* b = press_.get()) {
+            b->pressed_ = false;
+            if (b->onUp) b->onUp();
+            auto* rt = b->GetComponent<RectTransform>();
+            if (b->onClick && rt && rt->screenRect().Contains(in_.mousePosition()) &&
+                ActiveButton(b->gameObject())) {
+                trace_.Emit("control", {{"object", Json(b->gameObject().name())}});
+                b->onClick();
+            }
+        }
+        press_ = nullptr;
+    }
+    if (nav) Navigate(*nav);
+    for (const std::string& name : in_.TakeControlPresses()) {
+        Button* b = nullptr;
+        for (auto& o : objects_)
+            if (o->name() == name && (b = ActiveButton(*o))) break;
+        trace_.Emit("control", {{"object", Json(name)}, {"found", Json(b != nullptr)}});
+        if (!b) continue;
+        if (b->onDown) b->onDown();
+        if (b->onUp) b->onUp();
+        if (b->onClick) b->onClick();
+    }
+}
+
+void Controls::Navigate(ControlNavigation& nav) {
+    // The controls the focus can reach: live, meant for it, and not hidden
+    // under a control drawn over the whole of them (a cover's tap area).
+    std::vector<Button*> reach;
+    std::vector<RectTransform::ScreenRect> rects;
+    std::vector<Button*> live;
+    for (auto& o : objects_)
+        if (Button* b = ActiveButton(*o)) live.push_back(b);
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (!live[i]->navigable) continue;
+        auto* rt = live[i]->GetComponent<RectTransform>();
+        if (!rt) continue;
+        const auto own = rt->screenRect();
+        bool covered = false;
+        for (size_t j = i + 1; j < live.size() && !covered; ++j)
+            if (auto* over = live[j]->GetComponent<RectTransform>())
+                covered = Covers(over->screenRect(), own);
+        if (covered) continue;
+        reach.push_back(live[i]);
+        rects.push_back(FocusRect(*live[i]));
+    }
+    auto indexOf = [&](Button* b) {
+        auto it = std::find(reach.begin(), reach.end(), b);
+        return it == reach.end() ? -1 : static_cast<int>(it - reach.begin());
+    };
+
+    // A focus on nothing, or on a control gone out of reach, goes back to the first.
+    if (indexOf(focus_.get()) < 0) {
+        Button* first = nav.first.get();
+        if (indexOf(first) < 0) first = reach.empty() ? nullptr : reach.front();
+        Focus(first);
+    }
+
+    const struct {
+        Key key;
+        PadButton button;
+        FocusMove move;
+    } moves[] = {{Key::Up, PadButton::DpadUp, FocusMove::Up},
+                 {Key::Down, PadButton::DpadDown, FocusMove::Down},
+                 {Key::Left, PadButton::DpadLeft, FocusMove::Left},
+                 {Key::Right, PadButton::DpadRight, FocusMove::Right}};
+    const int from = indexOf(focus_.get());
+    if (from >= 0 && !keyPress_) {
+        std::vector<Vec2> centres;
+        for (const auto& r : rects) centres.push_back({r.x + r.w / 2, r.y + r.h / 2});
+        const Vec2 screen{static_cast<float>(screen_.width()),
+                          static_cast<float>(screen_.height())};
+        for (const auto& m : moves)
+            if (in_.GetKeyDown(m.key) || in_.anyPadButtonDown(m.button)) {
+                Focus(reach[static_cast<size_t>(NextFocus(centres, from, m.move, screen))]);
+                break;
+            }
+    }
+
+    // Enter, Space, A or Start press the focused control; letting go clicks it.
+    const bool submit = in_.GetKeyDown(Key::Return) || in_.GetKeyDown(Key::Space) ||
+                        in_.anyPadButtonDown(PadButton::A) ||
+                        in_.anyPadButtonDown(PadButton::Start);
+    if (submit && !keyPress_) {
+        if (Button* b = focus_.get()) {
+            keyPress_ = b;
+            PressDown(*b);
+        }
+    }
+    if (Button* b = keyPress_.get(); b && !SubmitHeld(in_)) {
+        keyPress_ = nullptr;
+        b->pressed_ = b == press_.get();
+        if (b->onUp) b->onUp();
+        if (b->onClick && ActiveButton(b->gameObject())) {
+            trace_.Emit("control", {{"object", Json(b->gameObject().name())}});
+            b->onClick();
+        }
+    }
 }
 
 void SpriteRenderer::SetColor(Colour c) {

@@ -6,6 +6,7 @@
 // by min(W / 1280, H / 720), so it fits every landscape screen from 4:3 to 21:9.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "platform/ref.h"
 
 namespace rally {
+
+class Input;
+class Screen;
+class Trace;
 
 constexpr float kCanvasWidth = 1280;
 constexpr float kCanvasHeight = 720;
@@ -150,13 +155,13 @@ class Button : public Component {
     // when moving between controls); the control's own when empty.
     Ref<GameObject> focusFrame;
 
-    // What the player sees of it, kept by the engine's input stage.
+    // What the player sees of it, kept by the controls in the input stage.
     bool focused() const { return focused_; }
     bool hovered() const { return hovered_; }
     bool pressed() const { return pressed_; }
 
   private:
-    friend class Engine;
+    friend class Controls;
     bool focused_ = false, hovered_ = false, pressed_ = false;
 };
 
@@ -168,6 +173,41 @@ class ControlNavigation : public Component {
   public:
     Ref<Button> first;
     Colour focusColour{1, 1, 1, 1};
+};
+
+// The scene's controls as people and outside drivers reach them: the pointer's
+// presses, the focus that keys and pads move, and presses by name (scripts, the
+// end-to-end tests). The frame calls Dispatch in its input stage, after the input
+// has taken the frame's events.
+class Controls {
+  public:
+    using Objects = std::vector<std::unique_ptr<GameObject>>;
+    Controls(const Objects& objects, Input& in, const Screen& screen, Trace& trace)
+        : objects_(objects), in_(in), screen_(screen), trace_(trace) {}
+    void Dispatch();
+    // A scene was loaded: the next Dispatch first writes where each control sits,
+    // so outside drivers can press it like a person would.
+    void AnnounceNext() { announce_ = true; }
+
+  private:
+    void Announce();
+    // The control drawn on top at a screen point, if any.
+    Button* ControlAt(Vec2 p) const;
+    // Keys and pads: the focus moves, and the focused control is pressed.
+    void Navigate(ControlNavigation& nav);
+    void Focus(Button* b);
+    // A control goes down: its pressed look, its handler and its click.
+    void PressDown(Button& b);
+
+    const Objects& objects_;
+    Input& in_;
+    const Screen& screen_;
+    Trace& trace_;
+    bool announce_ = false;
+    Ref<Button> press_;     // by the pointer
+    Ref<Button> keyPress_;  // by a key or a pad's button, on the focused control
+    Ref<Button> focus_;
+    Ref<Button> hover_;
 };
 
 // An animation clip: tracks of keyframes over the clip's length.

@@ -255,10 +255,6 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         z.scaler = &scaler;
         z.misssound = m.side[s].missSound;
     }
-
-    // Lay the arena out for the current screen now, so that the first physics
-    // step already finds walls, zones and paddles at the screen's edges.
-    scaler.Update();
     return m;
 }
 

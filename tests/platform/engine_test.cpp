@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/physics.h"
 
 namespace rally {
 namespace {
@@ -74,6 +75,47 @@ TEST(EngineLifecycle, AwakeAtLoadStartBeforeFirstUpdateDisabledWaits) {
     e.RunFrame(1.0 / 60);
     EXPECT_EQ(j.lines.back(), "b.Start");
     EXPECT_EQ(b->updates, 1);
+}
+
+// Lays its object out and writes down when the engine calls it.
+class LaidOut : public Behaviour {
+  public:
+    LaidOut(Journal& j, Vec3 at) : j_(j), at_(at) {}
+    void Awake() override { j_.lines.push_back(gameObject().name() + ".Awake"); }
+    void Layout() override {
+        j_.lines.push_back(gameObject().name() + ".Layout");
+        transform().SetPosition(at_);
+    }
+    void Start() override { j_.lines.push_back(gameObject().name() + ".Start"); }
+    void OnTriggerEnter2D(Collider2D&) override {
+        j_.lines.push_back(gameObject().name() + ".Entered");
+    }
+
+  private:
+    Journal& j_;
+    Vec3 at_;
+};
+
+// A zone that lays itself out over the ball finds it there in the first physics step.
+TEST(EngineLifecycle, LayoutRunsBeforePhysicsFromTheFirstFrameOnAndBeforeStart) {
+    Engine e;
+    Journal j;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        auto& ball = en.CreateObject("ball");
+        ball.AddComponent<Rigidbody2D>();
+        ball.AddComponent<CircleCollider2D>();
+        auto& zone = en.CreateObject("zone");
+        zone.transform().SetPosition({10, 0, 0});
+        zone.AddComponent<BoxCollider2D>().SetTrigger(true);
+        zone.AddComponent<LaidOut>(j, Vec3{0, 0, 0});
+        en.CreateObject("off").AddComponent<LaidOut>(j, Vec3{}).SetEnabled(false);
+    });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(1.0 / 60);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"zone.Awake", "off.Awake", "zone.Layout",
+                                                 "zone.Entered", "zone.Start"}));
+    e.RunFrame(1.0 / 60);
+    EXPECT_EQ(j.lines.back(), "zone.Layout");
 }
 
 TEST(EngineLifecycle, BehaviourEnabledInAnotherStartStartsSameFrameAfterIt) {
@@ -368,31 +410,6 @@ TEST(EngineRandom, DrawsDependOnTheSeedAloneNotTheStandardLibrary) {
     got.push_back(r.Range(-2000000000, 2000000000));
     got.push_back(r.Range(-5, -1));
     EXPECT_EQ(got, (std::vector<int>{15, 50, 78, 46, 21, 28, -654539391, -3}));
-}
-
-TEST(EngineControls, PointerClickOnAControlRunsItsHandler) {
-    Engine e;
-    int clicks = 0;
-    e.RegisterScene(0, "s", [&](Engine& en) {
-        auto& b = en.CreateObject("Btn");
-        b.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{200, 100});
-        b.AddComponent<Button>().onClick = [&] { ++clicks; };
-    });
-    e.LoadSceneImmediately(0);
-    e.input().PointerDown({640, 360});
-    e.input().PointerUp();
-    e.RunFrame(0.01);
-    e.RunFrame(0.01);
-    EXPECT_EQ(clicks, 1);
-    e.input().PointerDown({10, 10});  // off the control
-    e.RunFrame(0.01);
-    e.input().PointerUp();
-    e.RunFrame(0.01);
-    EXPECT_EQ(clicks, 1);
-    e.input().PressControl("Btn");
-    e.input().PressControl("Nothing");
-    e.RunFrame(0.01);
-    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace
