@@ -231,7 +231,6 @@ void Engine::DeliverContacts(std::vector<PhysicsContact>& contacts) {
 }
 
 void Engine::AwakeObject(GameObject& o) {
-    o.everActive_ = true;
     for (size_t i = 0; i < o.behaviours_.size(); ++i)
         if (Behaviour* b = o.behaviours_[i]; !b->awoken_) {
             b->awoken_ = true;
@@ -265,7 +264,6 @@ void Engine::NotifyActivated(GameObject& target) {
                 b->OnBecameActive();
             }
         }
-        o.everActive_ = true;
     }
 }
 

@@ -84,6 +84,7 @@ class Engine {
 
     // Services.
     Time& time() { return time_; }
+    const Time& time() const { return time_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     Store& store() { return store_; }

@@ -14,10 +14,6 @@ void Behaviour::SetEnabled(bool on) {
     if (on && !started_ && owner_) engine().NoteStartable();
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject().activeInHierarchy();
-}
-
 void Behaviour::StartCoroutine(Routine r) {
     engine().StartRoutine(*this, std::move(r));
 }

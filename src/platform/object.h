@@ -88,7 +88,6 @@ class Behaviour : public Component {
   public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    bool isActiveAndEnabled() const;
 
     // Runs the routine's first step now and keeps it running on this behaviour.
     void StartCoroutine(Routine r);
@@ -174,7 +173,6 @@ class GameObject : public EngineObject {
     bool active_ = true;
     bool pendingDestroy_ = false;
     bool keepAcrossLoads_ = false;
-    bool everActive_ = false;
     Ref<GameObject> parent_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;

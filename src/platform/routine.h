@@ -52,11 +52,6 @@ class Routine {
     bool valid() const { return static_cast<bool>(h_); }
     bool done() const { return !h_ || h_.done(); }
     Handle handle() const { return h_; }
-    // Engine use: resumes one step and rethrows what the routine threw.
-    void resume() {
-        h_.resume();
-        if (h_.promise().error) std::rethrow_exception(std::exchange(h_.promise().error, {}));
-    }
 
   private:
     void reset() {
@@ -73,17 +68,6 @@ struct WaitForSecondsRealtime {
     void await_suspend(Routine::Handle h) const noexcept {
         auto& p = h.promise();
         p.wakeAt = (p.clock ? *p.clock : 0.0) + static_cast<double>(seconds);
-        p.readyFrame = (p.frame ? *p.frame : 0) + 1;
-    }
-    void await_resume() const noexcept {}
-};
-
-// Waits until the next frame's routine stage.
-struct NextFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        auto& p = h.promise();
-        p.wakeAt = 0;
         p.readyFrame = (p.frame ? *p.frame : 0) + 1;
     }
     void await_resume() const noexcept {}

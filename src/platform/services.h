@@ -65,7 +65,6 @@ class Store {
     const std::string& path() const { return path_; }
     const std::map<std::string, int>& values() const { return values_; }
     int GetInt(const std::string& key, int fallback = 0) const;
-    bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void SetInt(const std::string& key, int value);
 
     // Engine use.

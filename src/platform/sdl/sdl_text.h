@@ -28,7 +28,10 @@ class FontCache {
         int w = 0, h = 0;
     };
     // The texture of `text` at `px` pixels in `colour` for `r`, made on first
-    // use; null when there is no font or nothing to draw. Valid until the next Get().
+    // use; null when there is no font or nothing to draw. Valid until the next
+    // BeginFrame(), DropTextures() or Get() for another renderer: a frame's texts
+    // are recorded first and painted afterwards, so none used since BeginFrame()
+    // is evicted, however many there are.
     const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold, SDL_Color colour);
     // Marks the start of a frame, for evicting what has not been used lately.
     void BeginFrame() {
