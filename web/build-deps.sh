@@ -46,8 +46,14 @@ build() {
     local src
     src=$(fetch "$pkg")
     local stamp=$deps/stamps/$name
+    # Files of web/deps/NAME/ are laid into the build folder before it is
+    # configured (headers that take the place of the library's own).
+    local overlay=$root/web/deps/$name
     local want
     want="$chain | $(basename "$src") $*"
+    if [ -d "$overlay" ]; then
+        want="$want | $(cd "$overlay" && find . -type f | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -c1-16)"
+    fi
     chain=$want
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         echo "web-deps: $name up to date"
@@ -56,6 +62,8 @@ build() {
     echo "web-deps: building $name from $(basename "$src")"
     local b=$deps/build/$name
     rm -rf "$b"
+    mkdir -p "$b"
+    if [ -d "$overlay" ]; then cp -R "$overlay"/. "$b"/; fi
     local t0=$SECONDS
     if ! { emcmake cmake -S "$src" -B "$b" "${common[@]}" "$@" &&
            cmake --build "$b" -j "$jobs" &&
@@ -70,7 +78,18 @@ build() {
 
 chain=$(emcc --version | head -n1)
 # Threads stay off: a page without cross-origin isolation has no shared memory.
-build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+# Only what the page uses is built in: video, render (WebGL, and the software
+# renderer for a browser without it), events, timers, audio, joysticks for
+# gamepads, files and the settings folder. The page vibrates by itself, so no
+# haptics; no sensors, power, locale or URL opening; no dummy or disk drivers;
+# no palette, run-length or YUV blitters (text and shapes are 32-bit).
+sdl_lean="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0"
+build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+    -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF \
+    -DSDL_OFFSCREEN=OFF "-DCMAKE_C_FLAGS=$sdl_lean"
+# TrueType outlines with their hinting, drawn anti-aliased: web/deps/freetype
+# registers only those modules, so the others never reach the page.
 build freetype freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 build box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF

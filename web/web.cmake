@@ -25,16 +25,33 @@ endif()
 
 set(RALLY_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
     "Folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf (fonts-dejavu-core)")
+# Debian's python3 with its fontTools (python3-fonttools), whatever else is on PATH.
+set(RALLY_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python 3 with fontTools")
 set(_fonts)
+set(_font_files)
+set(_subset_dir ${CMAKE_BINARY_DIR}/fonts)
 foreach(_f DejaVuSans.ttf DejaVuSans-Bold.ttf)
     if(NOT EXISTS ${RALLY_WEB_FONT_DIR}/${_f})
         message(FATAL_ERROR "${RALLY_WEB_FONT_DIR}/${_f} is missing: install fonts-dejavu-core")
     endif()
+    list(APPEND _font_files ${_subset_dir}/${_f})
     # The same path inside the page's file system as on Debian, where the
     # SDL backend looks first.
     list(APPEND _fonts
-         "SHELL:--preload-file ${RALLY_WEB_FONT_DIR}/${_f}@/usr/share/fonts/truetype/dejavu/${_f}")
+         "SHELL:--preload-file ${_subset_dir}/${_f}@/usr/share/fonts/truetype/dejavu/${_f}")
 endforeach()
+# The fonts carry only the characters the game can draw: those of the texts
+# in the sources, and all of printable ASCII.
+file(GLOB_RECURSE _texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(
+    OUTPUT ${_font_files}
+    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/subset_fonts.py ${_subset_dir}
+            ${CMAKE_SOURCE_DIR}/src ${RALLY_WEB_FONT_DIR}/DejaVuSans.ttf
+            ${RALLY_WEB_FONT_DIR}/DejaVuSans-Bold.ttf
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/subset_fonts.py ${_texts}
+    COMMENT "Fonts cut down to the game's characters")
+add_custom_target(rally_fonts DEPENDS ${_font_files})
+add_dependencies(rally rally_fonts)
 
 # SDL's own JavaScript calls these; Emscripten's SDL port would add them. They
 # go through a file because a "$" does not survive CMake's and Ninja's quoting.
@@ -42,7 +59,7 @@ set(_funcs ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json)
 file(WRITE ${_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
 set(_shell ${CMAKE_CURRENT_LIST_DIR}/shell.html)
-set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell}")
+set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_font_files}")
 target_link_options(rally PRIVATE
     "SHELL:--shell-file ${_shell}"
     ${_fonts}

@@ -1,0 +1,128 @@
+// The browser build's weight and start: each site's size gzipped (gzip -9,
+// every file), and the time from the start of a first visit to the end of the
+// game's first frame, in headless Chromium on the loopback address. Two sites
+// are loaded in turn (A, B, A, B...) and printed side by side.
+//
+// Usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]
+//   AFTER_SITE defaults to build/web/site. A site from before a change: check
+//   the old commit out in a worktree and run its scripts/web.sh --no-test.
+// Needs playwright-core (web/test/run.sh installs it into build/web/node) and
+// Debian's chromium.
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const root = path.resolve(__dirname, '..');
+const args = process.argv.slice(2);
+let runs = 9;
+const sites = [];
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--runs') runs = Number(args[++i]);
+  else sites.push(path.resolve(args[i]));
+}
+if (sites.length === 1) sites.push(path.join(root, 'build', 'web', 'site'));
+if (sites.length !== 2 || !(runs > 0)) {
+  console.error('usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]');
+  process.exit(2);
+}
+for (const s of sites) {
+  if (!fs.existsSync(path.join(s, 'index.html'))) {
+    console.error('no site in ' + s);
+    process.exit(2);
+  }
+}
+const playwright = require(require.resolve('playwright-core', {
+  paths: [path.join(root, 'build', 'web', 'node', 'node_modules'), ...(process.env.NODE_PATH || '').split(':')],
+}));
+
+function gzipBytes(site) {
+  let total = 0;
+  const walk = (dir) => {
+    for (const n of fs.readdirSync(dir).sort()) {
+      const p = path.join(dir, n);
+      if (fs.statSync(p).isDirectory()) walk(p);
+      else total += execFileSync('gzip', ['-9c', p], { maxBuffer: 1 << 28 }).length;
+    }
+  };
+  walk(site);
+  return total;
+}
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+function serve(site) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(site, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if (!file.startsWith(site + path.sep)) return res.writeHead(403).end();
+    fs.readFile(file, (err, body) => {
+      if (err) return res.writeHead(404).end();
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    });
+  });
+  return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
+}
+
+// Milliseconds from the navigation's start to the end of the first frame the
+// game's main loop draws (its first animation-frame callback once running).
+async function firstFrame(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2 });
+  await context.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((t) => {
+      const running = window.Module && window.Module.calledRun;
+      cb(t);
+      if (running && window.__firstFrame === undefined) window.__firstFrame = performance.now();
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(base + '/index.html');
+  await page.waitForFunction(() => window.__firstFrame !== undefined, null, { timeout: 60000 });
+  const ms = await page.evaluate(() => window.__firstFrame);
+  await context.close();
+  return ms;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+async function main() {
+  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await playwright.chromium.launch({
+    executablePath: chromium, headless: true, chromiumSandbox: !isRoot,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update'],
+  });
+  const servers = await Promise.all(sites.map(serve));
+  const bases = servers.map((s) => 'http://127.0.0.1:' + s.address().port);
+  const times = [[], []];
+  try {
+    await firstFrame(browser, bases[0]);  // warms the browser itself up
+    for (let r = 0; r < runs; r++) {
+      for (let k = 0; k < 2; k++) times[k].push(await firstFrame(browser, bases[k]));
+    }
+  } finally {
+    await browser.close();
+    servers.forEach((s) => s.close());
+  }
+  const sizes = sites.map(gzipBytes);
+  const col = (v) => String(v).padStart(14);
+  console.log(''.padEnd(34) + col('before') + col('after'));
+  console.log('site, bytes gzipped (gzip -9)'.padEnd(34) + col(sizes[0]) + col(sizes[1]));
+  console.log(`first frame, ms, median of ${runs}`.padEnd(34) +
+              col(median(times[0]).toFixed(0)) + col(median(times[1]).toFixed(0)));
+  console.log('first frame, ms, fastest'.padEnd(34) +
+              col(Math.min(...times[0]).toFixed(0)) + col(Math.min(...times[1]).toFixed(0)));
+  console.log('before: ' + sites[0] + '\nafter:  ' + sites[1]);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
