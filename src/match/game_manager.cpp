@@ -3,25 +3,14 @@
 #include <string>
 
 #include "common/score_label.h"
-#include "match/match_flow.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 
 namespace rally {
 
-void GameManager::Awake() {
-    matchflow::FindGameData(engine(), gamedata);
-}
-
 void GameManager::Start() {
-    matchflow::FindGameData(engine(), gamedata);
     wait = false;
-    gameover = false;
-    GameInit();
-}
-
-void GameManager::GameInit() {
-    matchflow::SetUpMatch(*this);
+    GameManagerBase::Start();
 }
 
 void GameManager::Update() {
@@ -46,11 +35,7 @@ void GameManager::Update() {
 }
 
 Routine GameManager::GameOver() {
-    return matchflow::LeaveMatch(*this, 1.5f, 1.5f);
-}
-
-Routine GameManager::Menu() {
-    return matchflow::LeaveMatch(*this, 0, 0.5f);
+    return LeaveMatch(1.5f, 1.5f);
 }
 
 }  // namespace rally

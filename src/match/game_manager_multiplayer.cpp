@@ -1,26 +1,15 @@
 #include "match/game_manager_multiplayer.h"
 
 #include "common/rules.h"
-#include "match/match_flow.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
 #include "zones/multiplayer_score_system.h"
 
 namespace rally {
 
-void GameManagerMultiPlayer::Awake() {
-    matchflow::FindGameData(engine(), gamedata);
-}
-
 void GameManagerMultiPlayer::Start() {
     increaseddiff = false;
-    matchflow::FindGameData(engine(), gamedata);
-    gameover = false;
-    GameInit();
-}
-
-void GameManagerMultiPlayer::GameInit() {
-    matchflow::SetUpMatch(*this);
+    GameManagerBase::Start();
 }
 
 void GameManagerMultiPlayer::Update() {
@@ -53,11 +42,7 @@ void GameManagerMultiPlayer::Update() {
 }
 
 Routine GameManagerMultiPlayer::GameOver() {
-    return matchflow::LeaveMatch(*this, 1.0f, 1.5f);
-}
-
-Routine GameManagerMultiPlayer::Menu() {
-    return matchflow::LeaveMatch(*this, 0, 0.5f);
+    return LeaveMatch(1.0f, 1.5f);
 }
 
 }  // namespace rally

@@ -9,26 +9,28 @@
 namespace rally {
 
 namespace {
-
 // Beyond this the ball is in a wall's reach; the paddle waits for it to come back.
 constexpr float kGateY = 3.8f;
+}  // namespace
 
-float DrawSpeed(Engine& e, bool compvscomp) {
-    int s = compvscomp ? e.random().Range(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
-                       : e.random().Range(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
-    return static_cast<float>(s);
+template <class GM>
+void AiMovementBase<GM>::Start() {
+    Random& r = this->engine().random();
+    const int s = gm->compvscomp ? r.Range(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
+                                 : r.Range(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
+    speed = static_cast<float>(s);
 }
 
 // Eases the paddle's height towards the ball's; x is the arena fit's.
-void FollowBall(Behaviour& self, const GameObject& ball, float speed, float limit,
-                Vec3& targetpos) {
-    Transform& t = self.transform();
+template <class GM>
+void AiMovementBase<GM>::FollowBall(float limit) {
+    Transform& t = this->transform();
     Vec3 p = t.position();
     p = {p.x, Clamp(p.y, -limit, limit), 0};
     t.SetPosition(p);
 
-    Vec3 b = ball.transform().position();
-    float k = Clamp(self.engine().time().deltaTime() * speed, 0, 1);
+    Vec3 b = ball->transform().position();
+    float k = Clamp(this->engine().time().deltaTime() * speed, 0, 1);
     targetpos = p + (b - p) * k;
 
     // A ball resting at the centre is waiting for its serve: don't chase it.
@@ -37,14 +39,11 @@ void FollowBall(Behaviour& self, const GameObject& ball, float speed, float limi
     }
 }
 
-}  // namespace
-
-void AiMovement::Start() {
-    speed = DrawSpeed(engine(), gm->compvscomp);
-}
+template class AiMovementBase<GameManager>;
+template class AiMovementBase<GameManagerMultiPlayer>;
 
 void AiMovement::Update() {
-    FollowBall(*this, *ball, speed, rules::kTimerComputerLimit, targetpos);
+    FollowBall(rules::kTimerComputerLimit);
 
     // Against a person the computer sharpens up twice as the countdown runs.
     if (gm->compvscomp) return;
@@ -56,12 +55,8 @@ void AiMovement::Update() {
     }
 }
 
-void AiMovementMultiplayer::Start() {
-    speed = DrawSpeed(engine(), gm->compvscomp);
-}
-
 void AiMovementMultiplayer::Update() {
-    FollowBall(*this, *ball, speed, rules::kPaddleLimit, targetpos);
+    FollowBall(rules::kPaddleLimit);
 }
 
 }  // namespace rally

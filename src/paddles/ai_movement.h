@@ -7,25 +7,30 @@ namespace rally {
 class GameManager;
 class GameManagerMultiPlayer;
 
-class AiMovement : public Behaviour {
+// Fields and steps common to both modes' classes; GM is the mode's controller.
+template <class GM>
+class AiMovementBase : public Behaviour {
   public:
     Ref<GameObject> ball;  // its transform is followed
     float speed = 0;
     Vec3 targetpos{};
-    Ref<GameManager> gm;
+    Ref<GM> gm;
 
+    // Draws the speed once: quicker against the computer.
     void Start() override;
+
+  protected:
+    // Held within `limit` of the centre, follows the ball at `speed`.
+    void FollowBall(float limit);
+};
+
+class AiMovement : public AiMovementBase<GameManager> {
+  public:
     void Update() override;
 };
 
-class AiMovementMultiplayer : public Behaviour {
+class AiMovementMultiplayer : public AiMovementBase<GameManagerMultiPlayer> {
   public:
-    Ref<GameObject> ball;
-    float speed = 0;
-    Vec3 targetpos{};
-    Ref<GameManagerMultiPlayer> gm;
-
-    void Start() override;
     void Update() override;
 };
 

@@ -31,10 +31,8 @@ Engine::Engine()
     trace_.SetClock(&time_.realtime_, &time_.frame_);
     store_.SetTrace(&trace_);
     store_.SetLogger(&log_);
-    log_.SetTrace(&trace_);
-    vibrator_.SetTrace(&trace_);
+    for (DeviceService* s : devices()) s->SetTrace(&trace_);
     vibrator_.SetInput(&input_);
-    audio_.SetTrace(&trace_);
     screen_.input_ = &input_;
 }
 
@@ -47,9 +45,7 @@ Engine::~Engine() {
 }
 
 void Engine::SetDevice(Device* d) {
-    audio_.SetDevice(d);
-    vibrator_.SetDevice(d);
-    log_.SetDevice(d);
+    for (DeviceService* s : devices()) s->SetDevice(d);
 }
 
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {

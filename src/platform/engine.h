@@ -18,6 +18,7 @@
 //   7. deferred destruction, then a requested scene load (which destroys the
 //      old scene's objects and routines and creates and awakes the new ones);
 //   8. drawing, by the backend, after RunFrame returns.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +119,8 @@ class Engine {
         Ref<Behaviour> owner;
         Routine routine;
     };
+    // The services that report to the trace and a backend's device.
+    std::array<DeviceService*, 3> devices() { return {&log_, &vibrator_, &audio_}; }
     void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();

@@ -135,24 +135,29 @@ void Screen::RequestSize(int w, int h) {
     pending_ = {w, h};
 }
 
+void DeviceService::Emit(std::string_view event,
+                         std::vector<std::pair<std::string, JsonValue>> fields) {
+    if (trace_) trace_->Emit(event, std::move(fields));
+}
+
 void DebugLog::Log(const std::string& line) {
     lines_.push_back(line);
-    if (trace_) trace_->Emit("log", {{"line", Json(line)}});
+    Emit("log", {{"line", Json(line)}});
     if (device_) device_->LogLine(line);
 }
 
 void Vibrator::Vibrate(int milliseconds) {
-    if (trace_) trace_->Emit("vibrate", {{"ms", Json(milliseconds)}});
+    Emit("vibrate", {{"ms", Json(milliseconds)}});
     if (device_) device_->Vibrate(milliseconds);
     if (!input_) return;
     for (int pad : input_->connectedPads()) {
-        if (trace_) trace_->Emit("rumble", {{"pad", Json(pad)}, {"ms", Json(milliseconds)}});
+        Emit("rumble", {{"pad", Json(pad)}, {"ms", Json(milliseconds)}});
         if (device_) device_->Rumble(pad, milliseconds);
     }
 }
 
 void Audio::Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId) {
-    if (trace_) trace_->Emit("sound", {{"clip", Json(clip)}, {"source", Json(sourceName)}});
+    Emit("sound", {{"clip", Json(clip)}, {"source", Json(sourceName)}});
     if (device_) device_->PlaySound(clip, sourceId);
 }
 

@@ -6,13 +6,15 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/trace.h"
 
 namespace rally {
 
-class Trace;
 class Input;
 
 class Time {
@@ -101,43 +103,42 @@ class Device {
     virtual void LogLine(const std::string& line) { (void)line; }
 };
 
-class DebugLog {
+// A service that tells the trace what it does and hands it on to a backend's
+// device; either may be missing (no trace file, no device in headless runs).
+class DeviceService {
+  public:
+    void SetTrace(Trace* t) { trace_ = t; }
+    void SetDevice(Device* d) { device_ = d; }
+
+  protected:
+    void Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields);
+    Trace* trace_ = nullptr;
+    Device* device_ = nullptr;
+};
+
+class DebugLog : public DeviceService {
   public:
     void Log(const std::string& line);
     const std::vector<std::string>& lines() const { return lines_; }
-    void SetTrace(Trace* t) { trace_ = t; }
-    void SetDevice(Device* d) { device_ = d; }
 
   private:
     std::vector<std::string> lines_;
-    Trace* trace_ = nullptr;
-    Device* device_ = nullptr;
 };
 
 // The phone's vibration; every connected game pad rumbles with it.
-class Vibrator {
+class Vibrator : public DeviceService {
   public:
     void Vibrate(int milliseconds);
-    void SetTrace(Trace* t) { trace_ = t; }
-    void SetDevice(Device* d) { device_ = d; }
     void SetInput(const Input* in) { input_ = in; }
 
   private:
-    Trace* trace_ = nullptr;
-    Device* device_ = nullptr;
     const Input* input_ = nullptr;
 };
 
-class Audio {
+class Audio : public DeviceService {
   public:
     // Plays a clip from the sound source `sourceId`, on the object named `sourceName`.
     void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
-    void SetTrace(Trace* t) { trace_ = t; }
-    void SetDevice(Device* d) { device_ = d; }
-
-  private:
-    Trace* trace_ = nullptr;
-    Device* device_ = nullptr;
 };
 
 // The screen in pixels. A resize takes effect at the start of the next frame.

@@ -1,0 +1,50 @@
+#pragma once
+// What both match controllers share: the fields the scene wires, the set-up from
+// the shared data and the exits. Person and Computer are the mode's paddle behaviours.
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace rally {
+
+template <class Person, class Computer>
+class GameManagerBase : public Behaviour {
+  public:
+    bool compvscomp = false;
+    bool playerleft = false;
+    bool playerright = false;
+    Ref<Person> playermovement1;
+    Ref<Person> playermovement2;
+    Ref<Computer> playerai1;
+    Ref<Computer> playerai2;
+    Ref<GameObject> playervsplayerbuttons;
+    Ref<GameObject> cross1;
+    Ref<GameObject> cross2;
+    bool gameover = false;
+    Ref<GameObject> gamedata;
+    Ref<SpriteRenderer> paddle1sprite;
+    Ref<SpriteRenderer> paddle2sprite;
+    Ref<SpriteRenderer> backgroudsprite;
+    Ref<GameObject> closeirisgameobject;
+
+    void Awake() override;
+    // The set-up, then play.
+    void Start() override;
+
+    // Paints the paddles and the background from the shared data, copies the side
+    // flags and enables the paddle behaviours. It only enables: all four sit disabled
+    // in the scene, so their own start steps run after this and see the flags.
+    void GameInit();
+    // The back key's exit: transition sound and closing iris at once, the menu soon after.
+    Routine Menu();
+
+  protected:
+    // Transition sound and closing iris, then back to the menu. `before` is the pause
+    // after a result (none for the back key), `after` the time the iris gets to close.
+    Routine LeaveMatch(float before, float after);
+
+  private:
+    // The gd object, looked up again when the scene's reference is empty or gone.
+    void FindGameData();
+};
+
+}  // namespace rally
