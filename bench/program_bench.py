@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The whole program against a bare SDL2 window, under a private Xvfb:
-time from start to the first presented frame, peak memory, and the CPU that
-rally uses while a match plays in real time. Builds nothing; a measurement,
-not a test, so it always exits 0.
+"""The whole program under a private Xvfb, against a bare SDL2 window:
+- start-up to the first presented frame and peak memory, rally and
+  bench/bare_sdl run in turn (A, B, A, B...) in each renderer configuration;
+- CPU and memory in the menu and in a match played in real time;
+- the frame times of a scripted session (splash, menu, intro, colours, a
+  timer match with a goal, back, a knockout match to its end, the closing
+  iris, the menu), on SDL's software renderer and on OpenGL.
+Builds nothing; a measurement, not a test, so it always exits 0.
 
-Usage: program_bench.py [BUILD_DIR] [-n RUNS] [--play SECONDS]
+Usage: program_bench.py [BUILD_DIR] [-n RUNS] [--play SECONDS] [--menu SECONDS]
+                        [--only startup|cpu|session]
        (BUILD_DIR defaults to build/release; it needs rally and bench/bare_sdl)
 """
 import argparse
@@ -20,16 +25,34 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
+PERIOD_MS = 1000 / 60  # Xvfb reports no refresh rate: the game aims at 60
+
+# Engine seconds; the splash opens the menu at 2.5 s and a match start takes 0.5 s.
+SESSION = """\
+3.5 control IntroButton
+4.3 control LeftBlue
+4.6 control RightRed
+4.9 control Background3
+5.2 control LeftPlayerToggle
+5.4 control RightCpuToggle
+5.6 control TimerModeButton
+6.0 control StartButton
+15.0 back
+17.0 control KnockoutModeButton
+17.5 control StartButton
+"""
+SESSION_SECONDS = 42  # the knockout match ends, and the menu is back, by about 38 s
+
+RENDERERS = (("software", {"SDL_RENDER_DRIVER": "software"}),
+             ("opengl", {"SDL_RENDER_DRIVER": "opengl"}))
 
 
 def run_once(cmd, env):
-    """Runs cmd to its end: (wall seconds, peak RSS in KiB, CPU seconds, exit status)."""
+    """Runs cmd to its end: (wall seconds, peak RSS in KiB, exit status)."""
     t0 = time.perf_counter()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, ru = os.wait4(p.pid, 0)
-    wall = time.perf_counter() - t0
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return wall, ru.ru_maxrss, ru.ru_utime + ru.ru_stime, p.returncode
+    return time.perf_counter() - t0, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
 def cpu_seconds(pid):
@@ -39,29 +62,87 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def play_cpu(cmd, env, warm, play):
-    """CPU share of cmd over `play` seconds, counted from `warm` seconds after its start."""
+def peak_kib(pid):
+    """The peak resident memory so far (VmHWM) of a running process."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def startup(rally, bare, common, env, runs):
+    """Every program once per round, in turn, so a drift of the machine's speed
+    falls on all of them alike."""
+    progs = [("bare_sdl", [bare]),
+             ("rally (splash)", [rally, "--frames", "1", "--scene", "0"] + common),
+             ("rally (timer match)", [rally, "--frames", "1", "--scene", "2"] + common)]
+    for _, cmd in progs:  # warm the file cache
+        run_once(cmd, env)
+    results = {name: [] for name, _ in progs}
+    for _ in range(runs):
+        for name, cmd in progs:
+            results[name].append(run_once(cmd, env))
+    bare_t = statistics.median(r[0] for r in results["bare_sdl"])
+    bare_rss = statistics.median(r[1] for r in results["bare_sdl"])
+    rows = []
+    for name, _ in progs:
+        rs = results[name]
+        failed = [r[2] for r in rs if r[2] != 0]
+        # The ratio of each round's pair, then the median: pairs share the machine's state.
+        ratio = statistics.median(r[0] / b[0] for r, b in zip(rs, results["bare_sdl"]))
+        t, rss = statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs)
+        rows.append((name, t, ratio, rss, rss / bare_rss, failed[0] if failed else 0))
+    return bare_t, rows
+
+
+def watch(cmd, env, warm, seconds):
+    """CPU share and peak memory of cmd over `seconds` from `warm` seconds after
+    its start: (CPU %, peak KiB at the start of that span, peak KiB at its end, exit)."""
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(warm)
-    c0, t0 = cpu_seconds(p.pid), time.perf_counter()
-    time.sleep(play)
-    c1, t1 = cpu_seconds(p.pid), time.perf_counter()
-    _, status, ru = os.wait4(p.pid, 0)
-    return c1 - c0, t1 - t0, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
+    c0, t0, hwm0 = cpu_seconds(p.pid), time.perf_counter(), peak_kib(p.pid)
+    time.sleep(seconds)
+    c1, t1, hwm1 = cpu_seconds(p.pid), time.perf_counter(), peak_kib(p.pid)
+    _, status, _ = os.wait4(p.pid, 0)
+    return 100 * (c1 - c0) / (t1 - t0), hwm0, hwm1, os.waitstatus_to_exitcode(status)
 
 
-def median_runs(cmd, env, n):
-    runs = [run_once(cmd, env) for _ in range(n)]
-    failed = [r[3] for r in runs if r[3] != 0]
-    return (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
-            failed[0] if failed else 0)
+def percentile(sorted_values, q):
+    if not sorted_values:
+        return float("nan")
+    return sorted_values[min(len(sorted_values) - 1, int(q * len(sorted_values)))]
+
+
+def session(rally, common, env, data):
+    """The scripted session's frame times: (work ms sorted, start-to-start ms sorted, exit)."""
+    script = os.path.join(data, "session.txt")
+    times = os.path.join(data, "frames.txt")
+    with open(script, "w") as f:
+        f.write(SESSION)
+    if os.path.exists(times):
+        os.remove(times)
+    cmd = [rally, "--scene", "0", "--seed", "3", "--seconds", str(SESSION_SECONDS), "--script", script,
+           "--frame-times", times] + common
+    _, _, rc = run_once(cmd, env)
+    starts, work = [], []
+    if os.path.exists(times):
+        with open(times) as f:
+            for line in f:
+                a, b = line.split()
+                starts.append(float(a))
+                work.append(float(b))
+    gaps = [b - a for a, b in zip(starts, starts[1:])]
+    return sorted(work), sorted(gaps), rc
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("build", nargs="?", default="build/release")
-    ap.add_argument("-n", "--runs", type=int, default=15)
+    ap.add_argument("-n", "--runs", type=int, default=15, help="start-up rounds")
     ap.add_argument("--play", type=float, default=10, help="seconds of match play for the CPU figure")
+    ap.add_argument("--menu", type=float, default=30, help="seconds in the menu for the CPU and memory figures")
+    ap.add_argument("--only", choices=("startup", "cpu", "session"), help="one part only")
     a = ap.parse_args()
 
     rally = os.path.join(a.build, "rally")
@@ -80,34 +161,54 @@ def main():
         print("program_bench: Xvfb did not start")
         return 0
     data = tempfile.mkdtemp(prefix="rally_bench_")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    env.pop("SDL_VIDEODRIVER", None)
+    base = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    for k in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
+        base.pop(k, None)
     try:
         common = ["--data-dir", data, "--screen", f"{W}x{H}"]
-        # Warm the file cache so the first run is not the odd one out.
-        run_once([bare], env)
-        run_once([rally, "--frames", "1"] + common, env)
+        if a.only in (None, "startup"):
+            print(f"Start-up to the first presented frame, then exit; median of {a.runs} rounds, "
+                  "the programs in turn in each round")
+            print(f"{'renderer':<10}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
+            for config, extra in (("default", {}),) + RENDERERS:
+                env = dict(base, **extra)
+                _, rows = startup(rally, bare, common, env, a.runs)
+                for name, t, ratio, rss, rss_ratio, rc in rows:
+                    note = "" if rc == 0 else f"   (exit status {rc})"
+                    print(f"{config:<10}{name:<22}{t * 1000:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
+                          f"{rss_ratio:>9.2f}{note}")
+            print()
 
-        bare_t, bare_rss, bare_rc = median_runs([bare], env, a.runs)
-        rows = [("bare_sdl", bare_t, bare_rss, bare_rc)]
-        for scene, name in ((0, "rally (splash)"), (2, "rally (timer match)")):
-            t, rss, rc = median_runs([rally, "--frames", "1", "--scene", str(scene)] + common, env, a.runs)
-            rows.append((name, t, rss, rc))
+        if a.only in (None, "cpu"):
+            warm = 10.0  # the splash, the menu's opening, the first pulses
+            print(f"In real time at 60 frames a second (default renderer): CPU from {warm:g} s after start, "
+                  f"peak RSS at {warm:g} s and at the end")
+            print(f"{'scene':<14}{'seconds':>9}{'CPU (% of a core)':>19}{'peak at start':>15}"
+                  f"{'peak at end':>13}{'growth':>8}")
+            for name, scene, secs in (("menu", "1", a.menu), ("timer match", "2", a.play)):
+                cmd = [rally, "--scene", scene, "--seconds", str(warm + secs + 1)] + common
+                cpu, hwm0, hwm1, rc = watch(cmd, base, warm, secs)
+                note = "" if rc == 0 else f"   (exit status {rc})"
+                print(f"{name:<14}{secs:>9g}{cpu:>19.1f}{hwm0 / 1024:>15.1f}{hwm1 / 1024:>13.1f}"
+                      f"{100 * (hwm1 - hwm0) / max(hwm0, 1):>7.1f}%{note}")
+            print()
 
-        print(f"Start-up to the first presented frame, then exit; median of {a.runs} runs")
-        print(f"{'program':<22}{'time (ms)':>12}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
-        for name, t, rss, rc in rows:
-            note = "" if rc == 0 else f"   (exit status {rc})"
-            print(f"{name:<22}{t * 1000:>12.1f}{t / bare_t:>9.2f}{rss / 1024:>17.1f}{rss / bare_rss:>9.2f}{note}")
-
-        warm = 2.0  # start-up and the opening transition are not play
-        cpu, wall, rss, rc = play_cpu([rally, "--scene", "2", "--seconds", str(warm + a.play + 1)] + common,
-                                      env, warm, a.play)
-        print()
-        print(f"Timer match played in the window at 60 frames a second: {a.play:g} s, from {warm:g} s after start")
-        print(f"{'wall (s)':>10}{'CPU (s)':>10}{'CPU use (% of one core)':>26}{'peak RSS (MiB)':>17}")
-        note = "" if rc == 0 else f"   (exit status {rc})"
-        print(f"{wall:>10.2f}{cpu:>10.3f}{100 * cpu / wall:>26.1f}{rss / 1024:>17.1f}{note}")
+        if a.only in (None, "session"):
+            print(f"Frame times of a scripted {SESSION_SECONDS} s session: splash, menu, intro, colours, "
+                  "timer match, goal, back, knockout match to its end, iris, menu")
+            print(f"(work: a frame's start to its present; gap: start to the next start; "
+                  f"one period = {PERIOD_MS:.1f} ms)")
+            print(f"{'renderer':<10}{'frames':>7}{'work p50':>10}{'p99':>8}{'max':>8}"
+                  f"{'gap p50':>9}{'p99':>8}{'max':>8}{'late >1.5P':>12}{'>2P':>6}")
+            for config, extra in (("default", {}),) + RENDERERS:
+                work, gaps, rc = session(rally, common, dict(base, **extra), data)
+                note = "" if rc == 0 else f"   (exit status {rc})"
+                over1 = sum(1 for g in gaps if g > PERIOD_MS * 1.5)  # a frame shown late
+                over2 = sum(1 for g in gaps if g > PERIOD_MS * 2)
+                print(f"{config:<10}{len(work):>7}{percentile(work, 0.5):>10.2f}{percentile(work, 0.99):>8.2f}"
+                      f"{(work[-1] if work else float('nan')):>8.2f}{percentile(gaps, 0.5):>9.2f}"
+                      f"{percentile(gaps, 0.99):>8.2f}{(gaps[-1] if gaps else float('nan')):>8.2f}"
+                      f"{over1:>12}{over2:>6}{note}")
     finally:
         xvfb.terminate()
         xvfb.wait()

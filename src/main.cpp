@@ -186,6 +186,12 @@ int main(int argc, char** argv) {
     wo.fullscreen = o.fullscreen;
     wo.seconds = o.seconds > 0 ? o.seconds : 0;
     wo.frames = o.frames > 0 ? o.frames : 0;
+    wo.frameTimes = o.frameTimes;
+    rally::ScriptPlayer player;
+    if (!script.empty()) {
+        player.Set(std::move(script));
+        wo.beforeFrame = [&](double t) { player.FeedUntil(engine, t); };
+    }
     return finish(window->run(engine, wo, [&] { rally::OpenFirstScene(engine, start.scene); }));
 #else
     std::cerr << "rally: built without a window backend; use --headless\n";

@@ -19,7 +19,8 @@ constexpr const char* kUsage = R"(usage: rally [options]
   --screen WxH        screen (window) size in pixels (default 1280x720)
   --fullscreen        open full screen
   --trace FILE        write what happens as JSON Lines to FILE
-  --script FILE       feed the input timeline in FILE (headless only)
+  --script FILE       feed the input timeline in FILE
+  --frame-times FILE  write every shown frame's start and drawing time (in a window)
   --data-dir DIR      keep the settings file in DIR
   --record FILE       write a recording of the session to FILE, for a replay
   --replay FILE       run a recorded session again, frame for frame (headless only)
@@ -50,7 +51,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
         const bool takesValue = a == "--fps" || a == "--seconds" || a == "--frames" ||
                                 a == "--seed" || a == "--scene" || a == "--screen" ||
                                 a == "--trace" || a == "--script" || a == "--data-dir" ||
-                                a == "--record" || a == "--replay";
+                                a == "--record" || a == "--replay" || a == "--frame-times";
         if (takesValue && i + 1 >= args.size()) return a + " needs a value";
         const std::string& v = takesValue ? args[++i] : a;
         bool ok = true;
@@ -85,6 +86,8 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
             o.trace = v;
         } else if (a == "--script") {
             o.script = v;
+        } else if (a == "--frame-times") {
+            o.frameTimes = v;
         } else if (a == "--data-dir") {
             o.dataDir = v;
         } else if (a == "--record") {
@@ -98,7 +101,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
         }
         if (!ok) return err;
     }
-    if (!o.script.empty() && !o.headless) return "--script needs --headless";
+    if (!o.frameTimes.empty() && o.headless) return "--frame-times needs a window";
     if (!o.replay.empty()) {
         if (!o.headless) return "--replay needs --headless";
         for (const char* taken :

@@ -15,7 +15,7 @@ struct Options {
     int scene = 0;
     int width = 1280, height = 720;
     bool fullscreen = false;
-    std::string trace, script, dataDir, record, replay;
+    std::string trace, script, dataDir, record, replay, frameTimes;
     bool anyVersion = false;
     std::vector<std::string> set;  // the options given, for the replay's checks
 };

@@ -15,6 +15,10 @@ struct WindowOptions {
     bool fullscreen = false;
     double seconds = 0;  // wall-clock run length; 0 = until closed
     long frames = 0;     // presented frames to run; 0 = no limit
+    // Before each frame, with the engine time at its end: a script's input.
+    std::function<void(double)> beforeFrame;
+    // A file for every shown frame's times, for a benchmark; "" none.
+    std::string frameTimes;
 };
 
 struct WindowBackend {

@@ -48,7 +48,7 @@ TEST(Options, BadCommandLinesExitTwoSayingWhy) {
         {{"--screen", "0x720"}, "--screen takes"},
         {{"--screen", "1280x16385"}, "--screen takes"},
         {{"--screen", "12x"}, "--screen takes"},
-        {{"--script", "s.txt"}, "--script needs --headless"},
+        {{"--headless", "--frame-times", "f.txt"}, "--frame-times needs a window"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {

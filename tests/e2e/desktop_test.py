@@ -263,9 +263,28 @@ def main():
             fail("the game did not exit after being asked to close")
         if code != 0:
             fail(f"the game exited with status {code}")
+
+        # A script drives a window too, and the frames shown are timed.
+        script = os.path.join(work, "s.txt")
+        with open(script, "w") as f:
+            f.write("1.0 control StartButton\n")
+        times = os.path.join(work, "frames.txt")
+        scripted = Trace(os.path.join(work, "scripted.jsonl"))
+        run([rally, "--scene", "1", "--seconds", "2.5", "--script", script, "--frame-times", times,
+             "--trace", scripted.path, "--data-dir", os.path.join(work, "data"), "--screen", f"{W}x{H}"],
+            env=env)
+        if not any(e["event"] == "control" and e["object"] == "StartButton" for e in scripted.events()):
+            fail("the scripted window never pressed StartButton")
+        if 2 not in scripted.scene_loads() and 3 not in scripted.scene_loads():
+            fail("the scripted press opened no match")
+        with open(times) as f:
+            rows = [[float(v) for v in line.split()] for line in f]
+        starts = [r[0] for r in rows]
+        if len(rows) < 60 or starts != sorted(starts) or not all(0 <= r[1] < 1000 for r in rows):
+            fail(f"implausible frame times: {len(rows)} rows, first {rows[:3]}")
         ok = True
         print("PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
-              "two people on keys and mouse, clean exit")
+              "two people on keys and mouse, clean exit, a scripted window with its frame times")
     finally:
         if game.poll() is None:
             game.kill()

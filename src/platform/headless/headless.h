@@ -14,10 +14,7 @@ namespace rally {
 class HeadlessRunner {
   public:
     explicit HeadlessRunner(Engine& e, int fps = 60) : engine_(e), fps_(fps) {}
-    void SetScript(std::vector<ScriptEvent> s) {
-        script_ = std::move(s);
-        next_ = 0;
-    }
+    void SetScript(std::vector<ScriptEvent> s) { script_.Set(std::move(s)); }
     // Runs one frame of 1/fps seconds, feeding script events that are due.
     void Step();
     void RunFrames(long n);
@@ -47,12 +44,10 @@ class HeadlessRunner {
     double now() const { return static_cast<double>(frames_) / fps_; }
 
   private:
-    void Feed(const ScriptEvent& ev);
     Engine& engine_;
     int fps_;
     long frames_ = 0;
-    std::vector<ScriptEvent> script_;
-    size_t next_ = 0;
+    ScriptPlayer script_;
 };
 
 }  // namespace rally

@@ -1,5 +1,5 @@
 #pragma once
-// The input script of a headless run: one event a line, at engine times.
+// The input script of a run: one event a line, at engine times.
 //   <t> press <x> <y>            pointer button 0 down at screen pixels (y up)
 //   <t> move <x> <y>             pointer moves
 //   <t> release                  pointer button 0 up
@@ -21,6 +21,8 @@
 #include <vector>
 
 namespace rally {
+
+class Engine;
 
 struct ScriptEvent {
     double t = 0;
@@ -47,5 +49,21 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
 // Reads and parses a script file (a regular file of at most kMaxScriptBytes);
 // on error returns false and sets `error` to a message naming the file.
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
+
+// Hands a script's events to the engine as engine time reaches them: on the
+// headless virtual clock, and in a window, where frames cover real time.
+class ScriptPlayer {
+  public:
+    void Set(std::vector<ScriptEvent> s) {
+        script_ = std::move(s);
+        next_ = 0;
+    }
+    // Feeds every event due by `t`, the engine time at the end of the coming frame.
+    void FeedUntil(Engine& e, double t);
+
+  private:
+    std::vector<ScriptEvent> script_;
+    size_t next_ = 0;
+};
 
 }  // namespace rally

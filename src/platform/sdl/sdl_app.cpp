@@ -88,6 +88,14 @@ bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
     return ok;
 }
 
+bool WriteFrameTimes(const std::string& path, const std::vector<std::pair<double, float>>& log) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    for (const auto& [at, work] : log)
+        std::fprintf(f, "%.3f %.3f\n", at * 1000, static_cast<double>(work) * 1000);
+    return std::fclose(f) == 0;
+}
+
 bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     w.video = true;
@@ -118,6 +126,7 @@ bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
 }  // namespace
 
 bool SdlSession::Step() {
+    const double began = Now();
     bool running = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -162,9 +171,12 @@ bool SdlSession::Step() {
     if (wasPaused || heldAWhile) clock.Restart();  // back with one ordinary frame, no leap
     wasPaused = false;
 
-    e.RunFrame(clock.Tick(Now()));
+    const double dt = clock.Tick(Now());
+    if (o.beforeFrame) o.beforeFrame(e.time().realtimeSinceStartup() + dt);
+    e.RunFrame(dt);
     if (e.quitRequested()) return false;
     Show();
+    if (!o.frameTimes.empty()) frameLog.emplace_back(began - start, static_cast<float>(Now() - began));
     return !(o.frames > 0 && ++presented >= o.frames);
 }
 
@@ -197,6 +209,10 @@ void SdlSession::Wait() {
 }
 
 int SdlSession::Finish() {
+    if (!o.frameTimes.empty() && !WriteFrameTimes(o.frameTimes, frameLog)) {
+        std::fprintf(stderr, "rally: cannot write the frame times %s\n", o.frameTimes.c_str());
+        return 1;
+    }
     if (o.screenshot.empty()) return 0;
     DrawFrame(e, w.renderer, fonts);
     updater.Invalidate();

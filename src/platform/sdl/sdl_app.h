@@ -1,6 +1,7 @@
 #pragma once
 // The windowed game: one SDL window, the engine's frame loop paced by the
 // game itself, input fed in and every frame drawn.
+#include <functional>
 #include <string>
 
 #include "platform/engine.h"
@@ -14,6 +15,12 @@ struct SdlOptions {
     double seconds = 0;      // wall-clock run length; 0 = until closed
     long frames = 0;         // presented frames to run; 0 = no limit
     std::string screenshot;  // BMP of the last frame written when the run ends; "" none
+    // Before each frame, with the engine time at its end: a script's input.
+    std::function<void(double)> beforeFrame;
+    // Where the run ends, the times of every shown frame as text: a line
+    // "start_ms work_ms" each, from the run's start and from the frame's
+    // start to its present. "" none.
+    std::string frameTimes;
 };
 
 // Runs the engine in a window until it is closed, the game quits, `seconds`

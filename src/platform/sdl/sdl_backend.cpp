@@ -13,6 +13,8 @@ int Run(Engine& e, const WindowOptions& w, const std::function<void()>& openFirs
     so.fullscreen = w.fullscreen;
     so.seconds = w.seconds;
     so.frames = w.frames;
+    so.beforeFrame = w.beforeFrame;
+    so.frameTimes = w.frameTimes;
     SdlDevice device(e);  // sound, vibration and log lines
     e.SetDevice(&device);
     openFirstScene();

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/sdl/sdl_app.h"
@@ -55,6 +57,8 @@ struct SdlSession {
     double start = 0;
     bool held = false, wasPaused = false, redraw = false;
     long presented = 0;
+    // Each shown frame's start and work, in seconds, when they are kept.
+    std::vector<std::pair<double, float>> frameLog;
 };
 
 // Runs the session until it is over: its exit status. The browser's loop
