@@ -1,5 +1,6 @@
 #include "platform/trace.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -74,6 +75,14 @@ std::string TraceEvent::str(std::string_view name) const {
     for (size_t i = 1; i + 1 < f.size(); ++i) {
         if (f[i] == '\\' && i + 2 < f.size()) {
             char n = f[++i];
+            unsigned code = 0;
+            if (n == 'u' && i + 5 < f.size() &&
+                std::from_chars(&f[i + 1], &f[i + 5], code, 16).ptr == &f[i + 5] && code < 0x80) {
+                // Quote() writes \u00XX for control characters only.
+                out += static_cast<char>(code);
+                i += 4;
+                continue;
+            }
             out += n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n;
         } else {
             out += f[i];
