@@ -100,6 +100,26 @@ DrawOp& FrameRecorder::Add(DrawOp::Kind kind, SDL_Color c) {
     return op;
 }
 
+// Sizes on the screen to the half pixel: a pulse comes back to sizes already
+// drawn, and a turn too slight to see (the arena's tilt) changes nothing, so
+// the shape cache finds what it made before instead of rasterizing anew every
+// frame. A sprite's size is fixed and its transform scales it; an interface
+// box is sized in pixels itself.
+float HalfPixels(float v, float perPixel = 1) {
+    const float step = 0.5f / perPixel;
+    return step > 0 && std::isfinite(step) ? std::round(v / step) * step : v;
+}
+
+Affine SnapScale(Affine m, float w, float h) {
+    w = std::fabs(w);
+    h = std::fabs(h);
+    m.a = HalfPixels(m.a, w);
+    m.c = HalfPixels(m.c, w);
+    m.b = HalfPixels(m.b, h);
+    m.d = HalfPixels(m.d, h);
+    return m;
+}
+
 void FrameRecorder::Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
     if (c.a == 0) return;
     DrawOp& op = Add(DrawOp::Fill, c);
@@ -152,7 +172,8 @@ void FrameRecorder::World() {
         if (it.sprite->shape() == Shape::Iris)
             Iris(m(0, 0), look.reveal, c);
         else
-            Fill(it.sprite->shape(), it.sprite->size().x, it.sprite->size().y, m, c);
+            Fill(it.sprite->shape(), it.sprite->size().x, it.sprite->size().y,
+                 SnapScale(m, it.sprite->size().x, it.sprite->size().y), c);
     }
 }
 
@@ -176,7 +197,8 @@ void FrameRecorder::FocusOutline(const GameObject& o, const RectTransform& rt, C
     const auto* img = o.GetComponent<Image>();
     const bool round = img && (img->shape() == Shape::Circle || img->shape() == Shape::Ring);
     const float w = std::min(sr.w + 2 * pad, w_ - 4), h = std::min(sr.h + 2 * pad, h_ - 4);
-    Fill(round ? Shape::Ring : Shape::Frame, w, h, m, ToSdl(colour, LookOf(o).alpha));
+    Fill(round ? Shape::Ring : Shape::Frame, HalfPixels(w), HalfPixels(h), m,
+         ToSdl(colour, LookOf(o).alpha));
 }
 
 void FrameRecorder::Interface() {
@@ -213,7 +235,7 @@ void FrameRecorder::Interface() {
                 Vec3 e = o->transform().eulerAngles();
                 Affine m = Affine{1, 0, 0, -1, cx, h_ - cy} *
                            sdl::ProjectedRotation(e.x, e.y, e.z + look.rotation);
-                Fill(img->shape(), sr.w, sr.h, m, c);
+                Fill(img->shape(), HalfPixels(sr.w), HalfPixels(sr.h), m, c);
             }
         }
         if (txt && !txt->text().empty()) DrawText(*txt, *rt, look);

@@ -8,7 +8,6 @@ namespace rally::sdl {
 
 namespace {
 
-constexpr size_t kMaxEntries = 512;
 // Bigger than this and the texture costs more memory than it saves time.
 constexpr int kMaxSide = 1024;
 // Beyond the box: the fringe and a capped miter at a sharp corner.
@@ -218,7 +217,7 @@ bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affi
 }
 
 void ShapeCache::Evict() {
-    while (entries_.size() > kMaxEntries) {
+    while (bytes_ > kMaxBytes) {
         auto oldest = std::min_element(entries_.begin(), entries_.end(), [](auto& a, auto& b) {
             return a.second.lastUsed < b.second.lastUsed;
         });

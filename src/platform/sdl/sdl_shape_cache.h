@@ -34,8 +34,10 @@ class ShapeCache {
     // Drops every texture (the renderer lost them, or is going away).
     void Drop();
     size_t size() const { return entries_.size(); }
-    // The pixels held, in bytes.
+    // The pixels held, in bytes, and what they may reach (beyond it only
+    // while one frame shows them all).
     size_t bytes() const { return bytes_; }
+    static constexpr size_t kMaxBytes = 24u << 20;
 
   private:
     struct Entry {

@@ -9,6 +9,7 @@ namespace rally {
 
 namespace {
 
+// Besides the bytes: each texture costs the renderer some upkeep too.
 constexpr size_t kMaxLines = 256;
 constexpr size_t kMaxFonts = 12;
 constexpr int kMaxPx = 400;
@@ -112,6 +113,11 @@ void FontCache::DropTextures() {
     for (auto& [key, l] : lines_)
         if (l.line.texture) SDL_DestroyTexture(l.line.texture);
     lines_.clear();
+    lineBytes_ = 0;
+}
+
+size_t FontCache::Bytes(const Line& l) {
+    return l.texture ? static_cast<size_t>(l.w) * static_cast<size_t>(l.h) * 4 : 0;
 }
 
 TTF_Font* FontCache::Font(int px, bool bold) {
@@ -166,6 +172,7 @@ const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, 
         }
         // A text that will not render is remembered too, so it is not retried every frame.
         it = lines_.emplace(key, CachedLine{line, frame_}).first;
+        lineBytes_ += Bytes(line);
         EvictLines();
     }
     it->second.lastUsed = frame_;
@@ -173,13 +180,14 @@ const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, 
 }
 
 void FontCache::EvictLines() {
-    while (lines_.size() > kMaxLines) {
+    while (lineBytes_ > kMaxLineBytes || lines_.size() > kMaxLines) {
         auto oldest = std::min_element(lines_.begin(), lines_.end(), [](auto& a, auto& b) {
             return a.second.lastUsed < b.second.lastUsed;
         });
         // Everything was drawn this frame: keep it all rather than thrash.
         if (oldest->second.lastUsed >= frame_) return;
         if (oldest->second.line.texture) SDL_DestroyTexture(oldest->second.line.texture);
+        lineBytes_ -= Bytes(oldest->second.line);
         lines_.erase(oldest);
     }
 }

@@ -46,6 +46,10 @@ class FontCache {
     // True once, the first time it is asked while no font was found.
     bool TakeMissingFontNotice();
     size_t textureCount() const { return lines_.size(); }
+    // The pixels of the rendered texts, in bytes, and what they may reach
+    // (beyond it only while one frame shows them all).
+    size_t textureBytes() const { return lineBytes_; }
+    static constexpr size_t kMaxLineBytes = 8u << 20;
     sdl::ShapeCache& shapes() { return shapes_; }
 
     // A usable font file: DejaVu Sans (Bold) where the system keeps it, else any
@@ -55,6 +59,7 @@ class FontCache {
   private:
     TTF_Font* Font(int px, bool bold);
     void EvictLines();
+    static size_t Bytes(const Line& l);
 
     struct CachedLine {
         Line line;
@@ -69,6 +74,7 @@ class FontCache {
     bool noticeGiven_ = false;
     SDL_Renderer* renderer_ = nullptr;
     long frame_ = 0;
+    size_t lineBytes_ = 0;
     std::map<std::tuple<std::string, int, bool, Uint32>, CachedLine> lines_;
     std::map<std::pair<int, bool>, CachedFont> fonts_;
     sdl::ShapeCache shapes_;

@@ -360,7 +360,7 @@ TEST_F(DrawTest, RasterizedShapesAreReusedAndTheirNumberStaysBounded) {
     for (int i = 0; i < 3; ++i) Draw();
     EXPECT_EQ(fonts.shapes().size(), 1u);
     // Gliding lands on a few fractions of a pixel; growing makes a new shape
-    // every frame, and old ones must go.
+    // every half pixel, and old ones must go.
     for (int i = 0; i < 1000; ++i) {
         const float k = static_cast<float>(i);
         disc.transform().SetPosition({-8 + 0.0081f * k, 0.37f, 0});
@@ -369,6 +369,52 @@ TEST_F(DrawTest, RasterizedShapesAreReusedAndTheirNumberStaysBounded) {
     }
     EXPECT_LE(fonts.shapes().size(), 512u);
     EXPECT_GT(Brightness(AtWorld(-8 + 0.0081f * 999, 0.37f)), 200);
+}
+
+// What the cache holds is bounded by its bytes, however big the shapes.
+TEST_F(DrawTest, RasterizedShapesStayWithinTheirBytes) {
+    GameObject& disc = Sprite(Shape::Circle, {}, {36, 36}, kWhite);  // 648 pixels across
+    for (int i = 0; i < 24; ++i) {
+        const float k = 1 + 0.01f * static_cast<float>(i);
+        disc.transform().SetLocalScale({k, k, 1});
+        Draw();
+        ASSERT_LE(fonts.shapes().bytes(), sdl::ShapeCache::kMaxBytes) << "frame " << i;
+    }
+    EXPECT_GT(Brightness(AtWorld(0, 0)), 200);
+}
+
+// The arena's tilt and a slow pulse come back to shapes already rasterized
+// instead of making new ones every frame.
+TEST_F(DrawTest, SlightTurnsAndPulsesReuseTheirShapes) {
+    GameObject& arena = e.CreateObject("Arena");
+    GameObject& wall = Sprite(Shape::RoundRect, {0, 3}, {12, 1}, kRed);
+    wall.SetParent(&arena);
+    GameObject& button = Sprite(Shape::RoundRect, {0, -2}, {10, 3}, kBlue);
+    Draw();
+    const size_t still = fonts.shapes().size();
+    for (int i = 0; i < 18; ++i) {
+        arena.transform().SetEulerAngles({0, -0.2f + 0.4f * static_cast<float>(i) / 17, 0});
+        Draw();
+    }
+    EXPECT_EQ(fonts.shapes().size(), still) << "the tilt made new shapes";
+    EXPECT_TRUE(IsRed(AtWorld(0, 3)));
+
+    // In the world the pulse scales the transform; in the interface, the box.
+    GameObject& pill = Widget(Shape::RoundRect, {0.5f, 0.5f}, {0, 60}, {120, 30}, kWhite);
+    auto pulse = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const float k = 1 + 0.02f * (1 - std::cos(0.1f * static_cast<float>(i)));
+            button.transform().SetLocalScale({k, k, 1});
+            pill.GetComponent<RectTransform>()->SetLocalScale({k, k, 1});
+            Draw();
+        }
+        return fonts.shapes().size();
+    };
+    const size_t oneCycle = pulse(0, 63);
+    // 180 and 120 pixels grown by 4%: about 15 and 10 half pixels.
+    EXPECT_LE(oneCycle, still + 1 + 16 + 11);
+    EXPECT_LE(pulse(63, 189), oneCycle + 2) << "the next cycles made new shapes";
+    EXPECT_TRUE(IsBlue(AtWorld(0, -2)));
 }
 
 TEST_F(DrawTest, TranslucentRectangleBlendsEvenlyUpToItsEdges) {

@@ -45,5 +45,22 @@ TEST(FontCacheTest, TexturesOfAFrameLastUntilTheNextFrameHoweverManyTexts) {
     SDL_FreeSurface(surface);
 }
 
+// Big texts are bounded by their bytes, long before their number matters.
+TEST(FontCacheTest, TextsStayWithinTheirBytes) {
+    FontCache fonts;
+    if (!fonts.available()) GTEST_SKIP() << "no font on this machine";
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(r, nullptr) << SDL_GetError();
+    for (int i = 0; i < 200; ++i) {
+        fonts.BeginFrame();
+        ASSERT_NE(fonts.Get(r, std::to_string(1000 + i), 120, true, {255, 255, 255, 255}), nullptr);
+        ASSERT_LE(fonts.textureBytes(), FontCache::kMaxLineBytes) << "text " << i;
+    }
+    fonts.DropTextures();
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 }  // namespace rally
