@@ -19,7 +19,8 @@ const WindowBackend* LoadWindowBackend(std::string& error) {
         std::string exe(self, static_cast<size_t>(n));
         path = exe.substr(0, exe.rfind('/') + 1) + path;
     }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy: of the many libraries it brings, the run binds only what it calls.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
         error = why ? why : path + " did not load";

@@ -282,9 +282,19 @@ def main():
         starts = [r[0] for r in rows]
         if len(rows) < 60 or starts != sorted(starts) or not all(0 <= r[1] < 1000 for r in rows):
             fail(f"implausible frame times: {len(rows)} rows, first {rows[:3]}")
+
+        # Xvfb has no direct rendering, so GL would run on the CPU: the game
+        # draws in software from the start and never loads GL at all.
+        loads = subprocess.run([rally, "--frames", "1", "--data-dir", os.path.join(work, "data")],
+                               env=dict(env, LD_DEBUG="files"), capture_output=True, text=True).stderr
+        gl = sorted({w for w in loads.split() if w.startswith("file=") and
+                     any(k in w for k in ("libGL.so", "libGLX", "libLLVM", "_dri.so"))})
+        if gl:
+            fail("a windowed start on Xvfb loaded GL: " + " ".join(gl))
         ok = True
         print("PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
-              "two people on keys and mouse, clean exit, a scripted window with its frame times")
+              "two people on keys and mouse, clean exit, a scripted window with its frame times, "
+              "no GL on Xvfb")
     finally:
         if game.poll() is None:
             game.kill()

@@ -11,6 +11,12 @@
 
 #include "platform/sdl/sdl_session.h"
 
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#define RALLY_ASK_X11 1
+#endif
+
 namespace rally {
 
 namespace {
@@ -42,6 +48,35 @@ bool SoftwareGl(SDL_Renderer* r) {
     for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
         if (std::strstr(name, soft)) return true;
     return false;
+}
+
+// Whether OpenGL on this window would be drawn by the CPU, found out before
+// any renderer is made, for it costs a tenth of a second and tens of MiB to
+// start one: Mesa was told to, or an X server without direct rendering (Xvfb,
+// a VNC or remote display) leaves GL to llvmpipe.
+bool GlOnCpuBeforehand(SDL_Window* w) {
+    if (const char* s = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); s && *s && std::strcmp(s, "0") != 0)
+        return true;
+#ifdef RALLY_ASK_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has loaded Xlib already; it is only asked, not loaded again.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return false;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
+    bool direct = !query;
+    for (const char* ext : {"DRI3", "DRI2", "NV-GLX"}) {
+        int op = 0, event = 0, error = 0;
+        direct = direct || query(info.info.x11.display, ext, &op, &event, &error) != 0;
+    }
+    dlclose(xlib);
+    return !direct;
+#else
+    (void)w;
+    return false;
+#endif
 }
 
 // A software renderer drawing on the window's own surface, whose pixels stay
@@ -108,12 +143,19 @@ bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     w.window = SDL_CreateWindow("Rally", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(width, 1), std::max(height, 1), flags);
     if (!w.window) return false;
-    // No vsync: the loop paces itself, so a display that ignores the request
-    // or blocks oddly changes nothing.
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
     // A renderer asked for by name is kept, whatever it is.
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (w.renderer && !(asked && *asked) && SoftwareGl(w.renderer)) {
+    const bool named = asked && *asked;
+    if (GlOnCpuBeforehand(w.window)) {
+        // The window's own pixels, not a GL texture standing in for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!named) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    // No vsync: the loop paces itself, so a display that ignores the request
+    // or blocks oddly changes nothing.
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    // Where it could not be told beforehand (another window system).
+    if (w.renderer && !named && SoftwareGl(w.renderer)) {
         SDL_DestroyRenderer(w.renderer);
         w.renderer = nullptr;
         // The window's own pixels, not a GL texture standing in for them.
