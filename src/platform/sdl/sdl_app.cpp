@@ -219,6 +219,7 @@ bool SdlSession::Step() {
     if (e.quitRequested()) return false;
     Show();
     if (!o.frameTimes.empty()) frameLog.emplace_back(began - start, static_cast<float>(Now() - began));
+    if (o.afterShown) o.afterShown();
     return !(o.frames > 0 && ++presented >= o.frames);
 }
 

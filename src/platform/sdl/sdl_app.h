@@ -17,6 +17,8 @@ struct SdlOptions {
     std::string screenshot;  // BMP of the last frame written when the run ends; "" none
     // Before each frame, with the engine time at its end: a script's input.
     std::function<void(double)> beforeFrame;
+    // After each frame is shown: work that may wait for the first frame.
+    std::function<void()> afterShown;
     // Where the run ends, the times of every shown frame as text: a line
     // "start_ms work_ms" each, from the run's start and from the frame's
     // start to its present. "" none.

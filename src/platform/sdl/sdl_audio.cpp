@@ -32,7 +32,6 @@ SdlDevice::SdlDevice(Engine& e) : log_(e.log()) {
 }
 
 SdlDevice::~SdlDevice() {
-    if (waves_.valid()) waves_.wait();
     if (audioOpen_) {
         Mix_HaltChannel(-1);
         for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
@@ -59,31 +58,24 @@ void SdlDevice::OpenAudio() {
     }
     audioOpen_ = true;
     Mix_AllocateChannels(16);
-    int rate = 0;
-    Mix_QuerySpec(&rate, nullptr, nullptr);
-    // Made here, on this thread: the browser build has no threads, and the
-    // clips take only a few milliseconds.
-    waves_ = std::async(std::launch::deferred, [rate] {
-        Waves w;
-        for (const std::string& name : SynthClipNames())
-            w.emplace_back(name, SynthesizeClip(name, rate));
-        return w;
-    });
-    TakeClips();
 }
 
-void SdlDevice::TakeClips() {
-    if (!waves_.valid()) return;
+void SdlDevice::MakeNextClip() {
+    if (!audioOpen_) return;
+    const std::vector<std::string>& names = SynthClipNames();
+    while (nextClip_ < names.size()) {
+        const std::string& name = names[nextClip_++];
+        if (clips_.count(name)) continue;  // played before its turn
+        if (!MakeClip(name)) log_.Log("sound " + name + " could not be made: " + SDL_GetError());
+        return;
+    }
+}
+
+bool SdlDevice::MakeClip(const std::string& name) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    for (const auto& [name, wave] : waves_.get())
-        if (!MakeClip(name, wave, rate, format, channels))
-            log_.Log("sound " + name + " could not be made: " + SDL_GetError());
-}
-
-bool SdlDevice::MakeClip(const std::string& name, const std::vector<float>& wave, int rate,
-                         SDL_AudioFormat format, int channels) {
+    const std::vector<float> wave = SynthesizeClip(name, rate);
     if (wave.empty()) return false;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate) <
@@ -120,8 +112,8 @@ void SdlDevice::PlaySound(const std::string& clip, std::uint64_t source) {
         silenceNoted_ = true;
         return;
     }
-    TakeClips();
     auto it = clips_.find(clip);
+    if (it == clips_.end() && MakeClip(clip)) it = clips_.find(clip);
     if (it == clips_.end()) {
         if (unknownNoted_.insert(clip).second) log_.Log("no sound for clip \"" + clip + "\"");
         return;

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -17,8 +16,9 @@ namespace rally {
 
 class SdlDevice : public Device {
   public:
-    // Opens the audio device and makes the clips. A machine without audio
-    // plays silently and says so once, in the engine's log, on the first sound.
+    // Opens the audio device; the clips are made later, one at a time (see
+    // MakeNextClip). A machine without audio plays silently and says so once,
+    // in the engine's log, on the first sound.
     explicit SdlDevice(Engine& e);
     ~SdlDevice() override;
     SdlDevice(const SdlDevice&) = delete;
@@ -29,16 +29,19 @@ class SdlDevice : public Device {
     void Rumble(int pad, int milliseconds) override;
     void LogLine(const std::string& line) override;
 
+    // Makes the next clip not made yet, if any: called after each frame is
+    // shown, so that making them all never holds up the first frame or any
+    // other. A clip played before its turn is made at once.
+    void MakeNextClip();
+    size_t clipsMade() const { return clips_.size(); }
+
     bool audioOpen() const { return audioOpen_; }
     bool hapticFound() const { return haptic_ != nullptr; }
 
   private:
     void OpenAudio();
-    using Waves = std::vector<std::pair<std::string, std::vector<float>>>;
-    // The clips the worker synthesized, turned into chunks; waits for it once.
-    void TakeClips();
-    bool MakeClip(const std::string& name, const std::vector<float>& wave, int rate,
-                  SDL_AudioFormat format, int channels);
+    // Synthesizes `name` in the device's format; false when it cannot.
+    bool MakeClip(const std::string& name);
     void FindHaptic();
 
     struct Clip {
@@ -48,7 +51,7 @@ class SdlDevice : public Device {
     DebugLog& log_;
     bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
     std::string audioProblem_;
-    std::future<Waves> waves_;
+    size_t nextClip_ = 0;  // in SynthClipNames()
     std::map<std::string, Clip> clips_;
     std::vector<std::uint64_t> channelSource_;  // the source each mixer channel last played
     std::set<std::string> unknownNoted_;

@@ -17,6 +17,7 @@ int Run(Engine& e, const WindowOptions& w, const std::function<void()>& openFirs
     so.frameTimes = w.frameTimes;
     SdlDevice device(e);  // sound, vibration and log lines
     e.SetDevice(&device);
+    so.afterShown = [&device] { device.MakeNextClip(); };
     openFirstScene();
     const int rc = RunSdl(e, so);
     e.SetDevice(nullptr);

@@ -85,6 +85,28 @@ TEST_F(DeviceTest, PlaysKnownClipsAndNamesAnUnknownOneOnce) {
     e.SetDevice(nullptr);
 }
 
+// Synthesis waits for the frames: none at start, one clip each time, and a
+// clip played before its turn is made on the spot.
+TEST_F(DeviceTest, ClipsAreMadeOneAtATimeAfterTheStart) {
+    UseDriver("dummy");
+    SdlDevice device(e);
+    e.SetDevice(&device);
+    ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+    EXPECT_EQ(device.clipsMade(), 0u);
+    const std::vector<std::string>& names = SynthClipNames();
+    Source(names.back()).Play();
+    EXPECT_GE(Mix_Playing(-1), 1);
+    EXPECT_EQ(device.clipsMade(), 1u);
+    for (size_t i = 1; i < names.size(); ++i) {
+        device.MakeNextClip();
+        EXPECT_EQ(device.clipsMade(), i + 1);
+    }
+    device.MakeNextClip();
+    EXPECT_EQ(device.clipsMade(), names.size());
+    EXPECT_EQ(LogLinesWith("could not be made"), 0);
+    e.SetDevice(nullptr);
+}
+
 // The ball carries both the paddle and the wall sound: a wall hit right after a
 // paddle hit must not cut the paddle sound short, while a source that plays again
 // restarts its clip rather than stacking a second copy.
