@@ -63,7 +63,10 @@ class Trace:
 
 
 def run(cmd, **kw):
-    return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw).stdout
+    r = subprocess.run(cmd, capture_output=True, text=True, **kw)
+    if r.returncode != 0:
+        fail(f"{cmd[0]} exited {r.returncode}: {r.stderr.strip()}")
+    return r.stdout
 
 
 def screenshot(path, env):
