@@ -79,7 +79,9 @@ class FrameRecorder {
     void Interface();
 
   private:
-    void Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // `fade`: an animated alpha, applied to the drawn shape rather than baked
+    // into it, so a fade does not rasterize the shape anew every frame.
+    void Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c, float fade = 1);
     void Iris(SDL_FPoint centre, float reveal, SDL_Color c);
     void DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look);
     void FocusOutline(const GameObject& o, const RectTransform& rt, Colour colour);
@@ -120,9 +122,12 @@ Affine SnapScale(Affine m, float w, float h) {
     return m;
 }
 
-void FrameRecorder::Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
-    if (c.a == 0) return;
+void FrameRecorder::Fill(Shape shape, float w, float h, const Affine& m, SDL_Color c,
+                         float fade) {
+    const Uint8 alpha = ToAlpha(fade);
+    if (c.a == 0 || alpha == 0) return;
     DrawOp& op = Add(DrawOp::Fill, c);
+    op.key.alpha = alpha;
     op.key.shape = static_cast<Uint8>(shape);
     op.key.f = {w, h, m.a, m.b, m.c, m.d, m.tx, m.ty};
     w = std::fabs(w);
@@ -168,12 +173,12 @@ void FrameRecorder::World() {
                        sdl::ProjectedRotation(e.x, e.y, e.z + look.rotation) *
                        Affine::Scale(s.x * look.scale.x, s.y * look.scale.y);
         Affine m = toPixels * ParentTurns(o) * local;
-        SDL_Color c = ToSdl(it.sprite->color(), look.alpha);
+        SDL_Color c = ToSdl(it.sprite->color(), it.sprite->shape() == Shape::Iris ? look.alpha : 1);
         if (it.sprite->shape() == Shape::Iris)
             Iris(m(0, 0), look.reveal, c);
         else
             Fill(it.sprite->shape(), it.sprite->size().x, it.sprite->size().y,
-                 SnapScale(m, it.sprite->size().x, it.sprite->size().y), c);
+                 SnapScale(m, it.sprite->size().x, it.sprite->size().y), c, look.alpha);
     }
 }
 
@@ -197,8 +202,8 @@ void FrameRecorder::FocusOutline(const GameObject& o, const RectTransform& rt, C
     const auto* img = o.GetComponent<Image>();
     const bool round = img && (img->shape() == Shape::Circle || img->shape() == Shape::Ring);
     const float w = std::min(sr.w + 2 * pad, w_ - 4), h = std::min(sr.h + 2 * pad, h_ - 4);
-    Fill(round ? Shape::Ring : Shape::Frame, HalfPixels(w), HalfPixels(h), m,
-         ToSdl(colour, LookOf(o).alpha));
+    Fill(round ? Shape::Ring : Shape::Frame, HalfPixels(w), HalfPixels(h), m, ToSdl(colour, 1),
+         LookOf(o).alpha);
 }
 
 void FrameRecorder::Interface() {
@@ -227,7 +232,8 @@ void FrameRecorder::Interface() {
         const AnimatedLook& look = LookOf(*o);
         if (img) {
             RectTransform::ScreenRect sr = rt->screenRect();
-            SDL_Color c = ToSdl(ControlTint(o->GetComponent<Button>(), img->color()), look.alpha);
+            const Colour tinted = ControlTint(o->GetComponent<Button>(), img->color());
+            SDL_Color c = ToSdl(tinted, img->shape() == Shape::Iris ? look.alpha : 1);
             const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
             if (img->shape() == Shape::Iris) {
                 Iris({cx, h_ - cy}, look.reveal, c);
@@ -235,7 +241,7 @@ void FrameRecorder::Interface() {
                 Vec3 e = o->transform().eulerAngles();
                 Affine m = Affine{1, 0, 0, -1, cx, h_ - cy} *
                            sdl::ProjectedRotation(e.x, e.y, e.z + look.rotation);
-                Fill(img->shape(), HalfPixels(sr.w), HalfPixels(sr.h), m, c);
+                Fill(img->shape(), HalfPixels(sr.w), HalfPixels(sr.h), m, c, look.alpha);
             }
         }
         if (txt && !txt->text().empty()) DrawText(*txt, *rt, look);
@@ -308,7 +314,7 @@ void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
     switch (static_cast<DrawOp::Kind>(op.key.kind)) {
         case DrawOp::Fill:
             batch.FillShape(static_cast<Shape>(op.key.shape), f[0], f[1],
-                            Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour);
+                            Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour, op.key.alpha);
             return;
         case DrawOp::Iris:
             batch.FillIris({f[0], f[1]}, f[2], f[3], op.key.colour);

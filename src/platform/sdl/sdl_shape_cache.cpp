@@ -171,7 +171,7 @@ ShapeCache::Entry ShapeCache::Make(Shape shape, float w, float h, const Affine& 
 }
 
 bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m,
-                      SDL_Color c) {
+                      SDL_Color c, Uint8 fade) {
     if (!r || shape == Shape::None || shape == Shape::Iris) return false;
     Use(r);
     w = std::fabs(w);
@@ -212,7 +212,9 @@ bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affi
         (x >= rw || y >= rh || x + e.w <= 0 || y + e.h <= 0))
         return true;  // off the screen
     const SDL_Rect dst{x, y, e.w, e.h};
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, fade);
     SDL_RenderCopy(r, e.texture, nullptr, &dst);
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, 255);
     return true;
 }
 

@@ -25,7 +25,9 @@ class ShapeCache {
 
     // Draws what GeometryBatch::FillShape would, through a cached texture on
     // `r`; false when the shape is better drawn as triangles.
-    bool Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // `fade` scales the texture's alpha as it is drawn: one texture serves a whole fade.
+    bool Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m, SDL_Color c,
+              Uint8 fade = 255);
     // An upright rectangle in SDL pixels, its edges anywhere: whole pixels
     // filled or blitted plainly, edge pixels at the share of them it covers.
     void FillRect(SDL_Renderer* r, float x0, float y0, float x1, float y1, SDL_Color c);

@@ -212,15 +212,20 @@ void GeometryBatch::FillBand(const std::vector<SDL_FPoint>& outer,
     Fringe(full2_, clear2_);
 }
 
-void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
+void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c,
+                              Uint8 fade) {
     w = std::fabs(w);
     h = std::fabs(h);
-    if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (c.a == 0 || fade == 0 || w <= 0 || h <= 0) return;
     const float ext = m.Extent(w, h);
     if (ext < 0.05f) return;
-    if (shape == Shape::Rect && (CachedUprightRect(w, h, m, c) || FillUprightRect(w, h, m, c)))
+    SDL_Color faded = c;
+    faded.a = static_cast<Uint8>((c.a * fade + 127) / 255);
+    if (shape == Shape::Rect &&
+        (CachedUprightRect(w, h, m, faded) || FillUprightRect(w, h, m, faded)))
         return;
-    if (Cached(shape, w, h, m, c)) return;
+    if (Cached(shape, w, h, m, c, fade)) return;
+    c = faded;
     const SDL_FPoint centre = m(0, 0);
     switch (shape) {
         case Shape::None:
@@ -283,10 +288,11 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
     FillStar(loop_, centre, c);
 }
 
-bool GeometryBatch::Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c) {
+bool GeometryBatch::Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c,
+                           Uint8 fade) {
     if (!cache_ || !renderer_) return false;
     Flush();  // what came before stays underneath
-    return cache_->Draw(renderer_, shape, w, h, m, c);
+    return cache_->Draw(renderer_, shape, w, h, m, c, fade);
 }
 
 bool GeometryBatch::CachedUprightRect(float w, float h, const Affine& m, SDL_Color c) {

@@ -39,7 +39,8 @@ class GeometryBatch {
     // rectangle clears only around itself.
     void ClearFirst(SDL_Color c);
     // A shape filling a w x h box centred on the local origin (y up).
-    void FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    // `fade` scales its alpha, drawn over the shape in `c` as the cache keeps it.
+    void FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade = 255);
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
     // round hole of radius `hole`.
     void FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c);
@@ -61,7 +62,7 @@ class GeometryBatch {
     // iris does not reach every corner of the screen.
     bool IrisByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Through the shape cache, when there is one and it takes the shape.
-    bool Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c);
+    bool Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade);
     // An upright rectangle through the cache, exactly covered.
     bool CachedUprightRect(float w, float h, const Affine& m, SDL_Color c);
     // The pending clear, leaving out `keep` (pixels an opaque fill covers next).

@@ -417,6 +417,26 @@ TEST_F(DrawTest, SlightTurnsAndPulsesReuseTheirShapes) {
     EXPECT_TRUE(IsBlue(AtWorld(0, -2)));
 }
 
+// A fade draws one rasterized shape ever fainter, instead of a new one each frame.
+TEST_F(DrawTest, AFadeReusesItsShape) {
+    GameObject& band = Widget(Shape::RoundRect, {0.5f, 0.5f}, {0, 0}, {600, 200}, kWhite);
+    AnimClip fade;
+    fade.length = 0.5f;
+    fade.loop = true;
+    fade.tracks.push_back({AnimProp::Alpha, {{0, 0}, {0.5f, 1}}});
+    band.AddComponent<Animator>().SetIdleClip(fade);
+    int brightest = 0;
+    for (int i = 0; i < 20; ++i) {
+        Draw();
+        const int b = Brightness(At(W / 2, H / 2));
+        EXPECT_GE(b, brightest) << "frame " << i;
+        brightest = b;
+    }
+    EXPECT_EQ(fonts.shapes().size(), 1u);
+    EXPECT_GT(brightest, 100);
+    EXPECT_LT(brightest, 220);
+}
+
 TEST_F(DrawTest, TranslucentRectangleBlendsEvenlyUpToItsEdges) {
     // Half-transparent white over black, reaching far off the screen.
     Sprite(Shape::Rect, {0, 0}, {100, 2}, {1, 1, 1, 0.5f});
