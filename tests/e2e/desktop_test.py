@@ -239,24 +239,32 @@ def main():
             return ys
 
         def moved_only(before, after, name, way, what):
+            """What is wrong with the move, or None."""
             other = "Player 2" if name == "Player 1" else "Player 1"
             if not way * (after[name] - before[name]) > 60:
-                fail(f"{what} did not move {name}: centre y {before[name]} then {after[name]}")
+                return f"{what} did not move {name}: centre y {before[name]} then {after[name]}"
             if abs(after[other] - before[other]) > 8:
-                fail(f"{what} moved {other} too: centre y {before[other]} then {after[other]}")
+                return f"{what} moved {other} too: centre y {before[other]} then {after[other]}"
+            return None
 
-        start = paddles("start")
-        xdo("keydown", "w")
-        time.sleep(0.6)
-        keyed = paddles("keys")
-        xdo("keyup", "w")
-        moved_only(start, keyed, "Player 1", -1, "W")
-        xdo("mousemove", str(W - 200), str(H - 120))
-        xdo("mousedown", "1")
-        time.sleep(0.6)
-        dragged = paddles("mouse")
-        xdo("mouseup", "1")
-        moved_only(keyed, dragged, "Player 2", 1, "the mouse")
+        def steer(name, way, what, press, release):
+            # A goal between the two pictures puts both paddles back where
+            # they started, so a move that looks wrong is tried again.
+            for attempt in range(3):
+                before = paddles(f"{what}_before{attempt}")
+                press()
+                time.sleep(0.6)
+                after = paddles(f"{what}_after{attempt}")
+                release()
+                problem = moved_only(before, after, name, way, what)
+                if problem is None:
+                    return
+            fail(problem)
+
+        steer("Player 1", -1, "W", lambda: xdo("keydown", "w"), lambda: xdo("keyup", "w"))
+        steer("Player 2", 1, "the mouse",
+              lambda: (xdo("mousemove", str(W - 200), str(H - 120)), xdo("mousedown", "1")),
+              lambda: xdo("mouseup", "1"))
 
         # Closing ends the program with status 0 and leaves nothing behind.
         game.send_signal(signal.SIGTERM)
