@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace rally::sdl {
 
@@ -10,8 +11,8 @@ namespace {
 
 // Bigger than this and the texture costs more memory than it saves time.
 constexpr int kMaxSide = 1024;
-// Beyond the box: the fringe and a capped miter at a sharp corner.
-constexpr int kMargin = 2;
+// Beyond the box: the centre's quarter-pixel shift, and a pixel to spare.
+constexpr int kMargin = 1;
 constexpr float kPhases = 4;  // positions kept per pixel
 constexpr int kTile = 128;
 constexpr size_t kMaxTiles = 32;
@@ -139,46 +140,70 @@ void ShapeCache::FillRect(SDL_Renderer* r, float x0, float y0, float x1, float y
         }
 }
 
-ShapeCache::Entry ShapeCache::Make(Shape shape, float w, float h, const Affine& m, SDL_Color c,
-                                   float fx, float fy) {
+ShapeCache::Entry ShapeCache::Raster(Shape shape, float w, float h, const Affine& at, int bw,
+                                     int bh, SDL_Color c) {
     Entry e;
-    // Half the box on screen along each axis, around the centre.
-    const float hx = (std::fabs(m.a * w) + std::fabs(m.b * h)) / 2;
-    const float hy = (std::fabs(m.c * w) + std::fabs(m.d * h)) / 2;
-    e.ox = static_cast<int>(std::ceil(hx)) + kMargin;
-    e.oy = static_cast<int>(std::ceil(hy)) + kMargin;
-    e.w = 2 * e.ox + 1;
-    e.h = 2 * e.oy + 1;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, e.w, e.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    e.w = bw;
+    e.h = bh;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return e;
-    // Transparent in the shape's own colour: blending onto it then leaves
-    // exactly the colour and the coverage, as it would on the screen.
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 0));
-    if (SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s)) {
-        Affine at = m;
-        at.tx = static_cast<float>(e.ox) + fx;
-        at.ty = static_cast<float>(e.oy) + fy;
-        raster_.Begin(sr);
-        raster_.FillShape(shape, w, h, at, c);
-        raster_.Flush();
-        raster_.Begin(nullptr);
-        SDL_DestroyRenderer(sr);
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    }
+    ShapeOutline(shape, w, h, at, outline_);
+    coverage_.Reset(bw, bh);
+    coverage_.Add(outline_);
+    coverage_.Paint(s, c);
+    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(s);
     return e;
 }
 
-bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m,
-                      SDL_Color c, Uint8 fade) {
+ShapeCache::Entry ShapeCache::Make(Shape shape, float w, float h, const Affine& m, SDL_Color c,
+                                   float fx, float fy) {
+    // Half the box on screen along each axis, around the centre.
+    const float hx = (std::fabs(m.a * w) + std::fabs(m.b * h)) / 2;
+    const float hy = (std::fabs(m.c * w) + std::fabs(m.d * h)) / 2;
+    const int ox = static_cast<int>(std::ceil(hx)) + kMargin;
+    const int oy = static_cast<int>(std::ceil(hy)) + kMargin;
+    Affine at = m;
+    at.tx = static_cast<float>(ox) + fx;
+    at.ty = static_cast<float>(oy) + fy;
+    Entry e = Raster(shape, w, h, at, 2 * ox + 1, 2 * oy + 1, c);
+    e.ox = ox;
+    e.oy = oy;
+    return e;
+}
+
+ShapeCache::Entry& ShapeCache::Get(const Key& key, const std::function<Entry()>& make) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        it = entries_.emplace(key, make()).first;
+        it->second.lastUsed = frame_;
+        bytes_ += Bytes(it->second);
+        Evict();  // never the one just made: it was used this frame
+    }
+    it->second.lastUsed = frame_;
+    return it->second;
+}
+
+void ShapeCache::Blit(SDL_Renderer* r, const Entry& e, int x, int y, Uint8 fade) {
+    if (!e.texture) return;
+    int rw = 0, rh = 0;
+    if (SDL_GetRendererOutputSize(r, &rw, &rh) == 0 &&
+        (x >= rw || y >= rh || x + e.w <= 0 || y + e.h <= 0))
+        return;  // off the screen
+    const SDL_Rect dst{x, y, e.w, e.h};
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, fade);
+    SDL_RenderCopy(r, e.texture, nullptr, &dst);
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, 255);
+}
+
+bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affine& m, SDL_Color c,
+                      Uint8 fade) {
     if (!r || shape == Shape::None || shape == Shape::Iris) return false;
     Use(r);
     w = std::fabs(w);
     h = std::fabs(h);
     if (c.a == 0) return true;
-    const float ext = m.Extent(w, h);
-    if (!(ext < static_cast<float>(kMaxSide - 2 * kMargin - 1))) return false;
     // The centre to the nearest quarter pixel: whole pixels and the rest.
     const float qx = std::round(m.tx * kPhases) / kPhases,
                 qy = std::round(m.ty * kPhases) / kPhases;
@@ -196,25 +221,53 @@ bool ShapeCache::Draw(SDL_Renderer* r, Shape shape, float w, float h, const Affi
         static_cast<std::uint32_t>(fx * kPhases) << 8 | static_cast<std::uint32_t>(fy * kPhases),
         static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
             static_cast<std::uint32_t>(c.b) << 8 | c.a};
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        it = entries_.emplace(key, Make(shape, w, h, m, c, fx, fy)).first;
-        it->second.lastUsed = frame_;
-        bytes_ += Bytes(it->second);
-        Evict();  // never the one just made: it was used this frame
+    const float ext = m.Extent(w, h);
+    if (!(ext < static_cast<float>(kMaxSide - 2 * kMargin - 1)))
+        return shape == Shape::RoundRect && m.b == 0 && m.c == 0 &&
+               RoundRectInParts(r, key, w, h, m, qx, qy, c, fade);
+    const Entry& e = Get(key, [&] { return Make(shape, w, h, m, c, fx, fy); });
+    Blit(r, e, static_cast<int>(px) - e.ox, static_cast<int>(py) - e.oy, fade);
+    return true;
+}
+
+// The corners are the only round parts: each gets a texture of the whole
+// pixels its arc touches, and what lies between them is straight-edged, so
+// exactly covered rectangles fill it, meeting the corners on whole pixels.
+bool ShapeCache::RoundRectInParts(SDL_Renderer* r, const Key& key, float w, float h,
+                                  const Affine& m, float qx, float qy, SDL_Color c, Uint8 fade) {
+    const float hx = std::fabs(m.a) * w / 2, hy = std::fabs(m.d) * h / 2;
+    const float rl = 0.3f * std::min(w, h);  // as the outline rounds it
+    const float rx = std::fabs(m.a) * rl, ry = std::fabs(m.d) * rl;
+    const float x0 = qx - hx, x1 = qx + hx, y0 = qy - hy, y1 = qy + hy;
+    // Whole-pixel columns and rows where the corners end.
+    const float cl = std::ceil(x0 + rx), cr = std::floor(x1 - rx);
+    const float rt = std::ceil(y0 + ry), rb = std::floor(y1 - ry);
+    if (cl > cr || rt > rb) return false;
+    const float X0 = std::floor(x0), X1 = std::ceil(x1), Y0 = std::floor(y0), Y1 = std::ceil(y1);
+    if (cl - X0 > kMaxSide || rt - Y0 > kMaxSide || X1 - cr > kMaxSide || Y1 - rb > kMaxSide)
+        return false;
+    SDL_Color faded = c;
+    faded.a = static_cast<Uint8>((c.a * fade + 127) / 255);
+    FillRect(r, x0, rt, x1, rb, faded);
+    FillRect(r, cl, y0, cr, rt, faded);
+    FillRect(r, cl, rb, cr, y1, faded);
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    const Box boxes[4] = {{X0, Y0, cl, rt}, {cr, Y0, X1, rt}, {X0, rb, cl, Y1}, {cr, rb, X1, Y1}};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const Box& b = boxes[k];
+        Key part = key;
+        part[0] |= (k + 1) << 8;
+        const Entry& e = Get(part, [&] {
+            Affine at = m;
+            at.tx = qx - b.x0;
+            at.ty = qy - b.y0;
+            return Raster(Shape::RoundRect, w, h, at, static_cast<int>(b.x1 - b.x0),
+                          static_cast<int>(b.y1 - b.y0), c);
+        });
+        Blit(r, e, static_cast<int>(b.x0), static_cast<int>(b.y0), fade);
     }
-    Entry& e = it->second;
-    e.lastUsed = frame_;
-    if (!e.texture) return true;
-    const int x = static_cast<int>(px) - e.ox, y = static_cast<int>(py) - e.oy;
-    int rw = 0, rh = 0;
-    if (SDL_GetRendererOutputSize(r, &rw, &rh) == 0 &&
-        (x >= rw || y >= rh || x + e.w <= 0 || y + e.h <= 0))
-        return true;  // off the screen
-    const SDL_Rect dst{x, y, e.w, e.h};
-    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, fade);
-    SDL_RenderCopy(r, e.texture, nullptr, &dst);
-    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, 255);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Rasterized shapes kept as textures. A software renderer fills blended
-// triangles slowly (each one through a scratch surface), so every shape is
-// drawn once into a texture of its own and then only blitted, one to one, at
+// triangles slowly (each one through a scratch surface) and on whole pixels,
+// so every shape is rasterized once, at the size it is drawn and with exact
+// edge coverage, into a texture of its own and then only blitted, one to one, at
 // whole pixels; the quarter pixel it sits on is part of the key, so moving
 // things still glide. The colour, alpha too, is baked in: a software blit
 // that also scales alpha costs several times a plain blended one.
@@ -9,8 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <vector>
 
+#include "platform/sdl/sdl_coverage.h"
 #include "platform/sdl/sdl_shapes.h"
 #include "platform/ui.h"
 
@@ -57,6 +61,14 @@ class ShapeCache {
     SDL_Texture* Tile(SDL_Color c);
     void Use(SDL_Renderer* r);
     Entry Make(Shape shape, float w, float h, const Affine& m, SDL_Color c, float fx, float fy);
+    // The shape's coverage over a bw x bh box, `at` placing it in the box.
+    Entry Raster(Shape shape, float w, float h, const Affine& at, int bw, int bh, SDL_Color c);
+    // The entry under `key`, made when missing.
+    Entry& Get(const Key& key, const std::function<Entry()>& make);
+    void Blit(SDL_Renderer* r, const Entry& e, int x, int y, Uint8 fade);
+    // An upright round rectangle too big for one texture, centred on (qx, qy).
+    bool RoundRectInParts(SDL_Renderer* r, const Key& key, float w, float h, const Affine& m,
+                          float qx, float qy, SDL_Color c, Uint8 fade);
     void Evict();
     static size_t Bytes(const Entry& e);
 
@@ -65,7 +77,8 @@ class ShapeCache {
     size_t bytes_ = 0;
     std::map<Key, Entry> entries_;
     std::map<std::uint32_t, SDL_Texture*> tiles_;  // by colour
-    GeometryBatch raster_;
+    std::vector<OutlineLoop> outline_;
+    Coverage coverage_;
 };
 
 }  // namespace rally::sdl

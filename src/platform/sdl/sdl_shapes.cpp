@@ -15,9 +15,16 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kFeather = 0.5f;
 // Target length of one outline segment, in pixels.
 constexpr float kSegment = 2.5f;
+// How far a segment's middle may fall inside the true curve, in pixels: well
+// under what edge coverage shows, so no facet appears at any size.
+constexpr float kSagitta = 0.05f;
 
 int Segments(float radiusPx, float arc, int lo, int hi) {
     int n = static_cast<int>(std::ceil(arc * radiusPx / kSegment));
+    if (radiusPx > kSagitta) {
+        const float step = 2 * std::acos(1 - kSagitta / radiusPx);
+        n = std::max(n, static_cast<int>(std::ceil(arc / step)));
+    }
     return std::clamp(n, lo, hi);
 }
 
@@ -87,7 +94,7 @@ void RoundRectLoop(const Affine& m, float cx, float cy, float w, float h, float 
     out.clear();
     float rPx = m.Extent(2 * r, 2 * r) / 2;
     if (rPx < 0.75f && segments < 0) r = 0;
-    int n = segments >= 0 ? segments : (r > 0 ? Segments(rPx, kPi / 2, 1, 24) : 0);
+    int n = segments >= 0 ? segments : (r > 0 ? Segments(rPx, kPi / 2, 1, 64) : 0);
     const float hx = w / 2 - r, hy = h / 2 - r;
     const float corners[4][2] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
     for (int k = 0; k < 4; ++k) {
@@ -212,6 +219,72 @@ void GeometryBatch::FillBand(const std::vector<SDL_FPoint>& outer,
     Fringe(full2_, clear2_);
 }
 
+void ShapeOutline(Shape shape, float w, float h, const Affine& m, std::vector<OutlineLoop>& out) {
+    out.clear();
+    w = std::fabs(w);
+    h = std::fabs(h);
+    const float ext = m.Extent(w, h);
+    auto loop = [&](SDL_FPoint centre, bool hole = false) -> std::vector<SDL_FPoint>& {
+        out.push_back({{}, centre, hole});
+        return out.back().pts;
+    };
+    switch (shape) {
+        case Shape::None:
+        case Shape::Iris:  // needs the screen; the renderer calls FillIris
+            return;
+        case Shape::Rect:
+            loop(m(0, 0)) = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2),
+                             m(-w / 2, h / 2)};
+            break;
+        case Shape::RoundRect:
+            RoundRectLoop(m, 0, 0, w, h, 0.3f * std::min(w, h), loop(m(0, 0)));
+            break;
+        case Shape::Circle:
+            Ellipse(m, 0, 0, w / 2, h / 2, Segments(ext / 2, 2 * kPi, 12, 256), loop(m(0, 0)));
+            break;
+        case Shape::Ring: {
+            // Both loops alike, point for point: the band between them is filled.
+            const int n = Segments(ext / 2, 2 * kPi, 16, 256);
+            const float t = 0.12f * std::min(w, h);
+            Ellipse(m, 0, 0, w / 2, h / 2, n, loop(m(0, 0)));
+            Ellipse(m, 0, 0, w / 2 - t, h / 2 - t, n, loop(m(0, 0), true));
+            return;
+        }
+        case Shape::Frame: {
+            // The outline of the RoundRect of the same box, a few pixels thick.
+            const float r = 0.3f * std::min(w, h);
+            const float t = std::min(std::max(0.04f * std::min(w, h), 2.0f), std::min(w, h) / 2);
+            const int n = Segments(m.Extent(2 * r, 2 * r) / 2, kPi / 2, 1, 64);
+            RoundRectLoop(m, 0, 0, w, h, r, loop(m(0, 0)), n);
+            RoundRectLoop(m, 0, 0, w - 2 * t, h - 2 * t, std::max(r - t, 0.0f), loop(m(0, 0), true),
+                          n);
+            return;
+        }
+        case Shape::Cross: {
+            // A plus sign turned by 45 degrees, its tips touching the box's corners.
+            const float t = 0.2f, len = std::numbers::sqrt2_v<float> - t;
+            const float plus[12][2] = {{len, -t}, {len, t},   {t, t},    {t, len},
+                                       {-t, len}, {-t, t},    {-len, t}, {-len, -t},
+                                       {-t, -t},  {-t, -len}, {t, -len}, {t, -t}};
+            const float k = std::numbers::sqrt2_v<float> / 2;
+            auto& pts = loop(m(0, 0));
+            for (auto& p : plus)
+                pts.push_back(m((p[0] - p[1]) * k * w / 2, (p[0] + p[1]) * k * h / 2));
+            break;
+        }
+        case Shape::Equals: {
+            const float bh = 0.28f * h, gapMid = 0.24f * h, r = 0.3f * std::min(w, bh);
+            RoundRectLoop(m, 0, gapMid, w, bh, r, loop(m(0, gapMid)));
+            RoundRectLoop(m, 0, -gapMid, w, bh, r, loop(m(0, -gapMid)));
+            break;
+        }
+        case Shape::Heart:
+            HeartLoop(m, w, h, loop(m(0, 0)));
+            break;
+    }
+    for (OutlineLoop& l : out) Dedupe(l.pts);
+}
+
 void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SDL_Color c,
                               Uint8 fade) {
     w = std::fabs(w);
@@ -226,66 +299,12 @@ void GeometryBatch::FillShape(Shape shape, float w, float h, const Affine& m, SD
         return;
     if (Cached(shape, w, h, m, c, fade)) return;
     c = faded;
-    const SDL_FPoint centre = m(0, 0);
-    switch (shape) {
-        case Shape::None:
-        case Shape::Iris:  // needs the screen; the renderer calls FillIris
-            return;
-        case Shape::Rect:
-            loop_ = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2), m(-w / 2, h / 2)};
-            break;
-        case Shape::RoundRect:
-            RoundRectLoop(m, 0, 0, w, h, 0.3f * std::min(w, h), loop_);
-            break;
-        case Shape::Circle:
-            Ellipse(m, 0, 0, w / 2, h / 2, Segments(ext / 2, 2 * kPi, 12, 256), loop_);
-            break;
-        case Shape::Ring: {
-            const int n = Segments(ext / 2, 2 * kPi, 16, 256);
-            const float t = 0.12f * std::min(w, h);
-            Ellipse(m, 0, 0, w / 2, h / 2, n, loop_);
-            Ellipse(m, 0, 0, w / 2 - t, h / 2 - t, n, loop2_);
-            FillBand(loop_, loop2_, c);
-            return;
-        }
-        case Shape::Frame: {
-            // The outline of the RoundRect of the same box, a few pixels thick.
-            const float r = 0.3f * std::min(w, h);
-            const float t = std::min(std::max(0.04f * std::min(w, h), 2.0f), std::min(w, h) / 2);
-            const int n = Segments(m.Extent(2 * r, 2 * r) / 2, kPi / 2, 1, 24);
-            RoundRectLoop(m, 0, 0, w, h, r, loop_, n);
-            RoundRectLoop(m, 0, 0, w - 2 * t, h - 2 * t, std::max(r - t, 0.0f), loop2_, n);
-            FillBand(loop_, loop2_, c);
-            return;
-        }
-        case Shape::Cross: {
-            // A plus sign turned by 45 degrees, its tips touching the box's corners.
-            const float t = 0.2f, len = std::numbers::sqrt2_v<float> - t;
-            const float plus[12][2] = {{len, -t}, {len, t},   {t, t},    {t, len},
-                                       {-t, len}, {-t, t},    {-len, t}, {-len, -t},
-                                       {-t, -t},  {-t, -len}, {t, -len}, {t, -t}};
-            const float k = std::numbers::sqrt2_v<float> / 2;
-            loop_.clear();
-            for (auto& p : plus)
-                loop_.push_back(m((p[0] - p[1]) * k * w / 2, (p[0] + p[1]) * k * h / 2));
-            break;
-        }
-        case Shape::Equals: {
-            const float bh = 0.28f * h, gapMid = 0.24f * h, r = 0.3f * std::min(w, bh);
-            RoundRectLoop(m, 0, gapMid, w, bh, r, loop_);
-            Dedupe(loop_);
-            FillStar(loop_, m(0, gapMid), c);
-            RoundRectLoop(m, 0, -gapMid, w, bh, r, loop_);
-            Dedupe(loop_);
-            FillStar(loop_, m(0, -gapMid), c);
-            return;
-        }
-        case Shape::Heart:
-            HeartLoop(m, w, h, loop_);
-            break;
+    ShapeOutline(shape, w, h, m, outline_);
+    if (outline_.size() == 2 && outline_[1].hole) {
+        FillBand(outline_[0].pts, outline_[1].pts, c);
+        return;
     }
-    Dedupe(loop_);
-    FillStar(loop_, centre, c);
+    for (const OutlineLoop& l : outline_) FillStar(l.pts, l.centre, c);
 }
 
 bool GeometryBatch::Cached(Shape shape, float w, float h, const Affine& m, SDL_Color c,

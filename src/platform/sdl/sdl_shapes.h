@@ -30,6 +30,18 @@ struct Affine {
 // in an orthographic view along z.
 Affine ProjectedRotation(float xDeg, float yDeg, float zDeg);
 
+// A shape's outline in SDL pixels, as closed loops. Each loop is crossed once by
+// every ray from its centre; a hole runs the same way round as its outer loop,
+// point for point.
+struct OutlineLoop {
+    std::vector<SDL_FPoint> pts;
+    SDL_FPoint centre;
+    bool hole = false;
+};
+// The loops of a shape filling a w x h box centred on the local origin (y up);
+// none for shapes drawn otherwise (Iris, None).
+void ShapeOutline(Shape shape, float w, float h, const Affine& m, std::vector<OutlineLoop>& out);
+
 class GeometryBatch {
   public:
     // Starts a frame on `r`, the renderer Flush() sends to; shapes that
@@ -83,6 +95,7 @@ class GeometryBatch {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     // Scratch loops reused between shapes.
+    std::vector<OutlineLoop> outline_;
     std::vector<SDL_FPoint> loop_, loop2_, normals_;
     std::vector<int> full_, clear_, full2_, clear2_;
     std::vector<SDL_Rect> rows_;

@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/true_shapes.h"
 #include "platform/ui.h"
 
 namespace rally {
@@ -560,6 +561,83 @@ TEST_F(DrawTest, AControlShowsFocusHoverAndPress) {
         e.input().KeyUp(Key::Space);
         Draw();
         EXPECT_TRUE(IsRed(At(211, 90)));
+    }
+}
+
+// Round shapes as the software renderer shows them, against their true
+// curves: 50 pixels a world unit on a 1500 x 500 screen.
+class EdgeTest : public ::testing::Test {
+  protected:
+    static constexpr int W = 1500, H = 500;
+    static constexpr float kPpu = 50;
+
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        e.screen().RequestSize(W, H);
+        e.CreateObject("Main Camera", "MainCamera").AddComponent<Camera>().SetOrthographicSize(5);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    // The covered share of pixel (x, y), counted from the top, under white at `alpha`.
+    float Cover(int x, int y, float alpha) const {
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+        SDL_Color c;
+        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], surface_->format, &c.r, &c.g, &c.b,
+                    &c.a);
+        return static_cast<float>(c.g) / (255 * alpha);
+    }
+
+    Engine e;
+    FontCache fonts;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+// No facet and no step: every pixel within a tenth of its true share, from a
+// 40-pixel ball to a banner wider than one texture may be, centred to the
+// quarter pixel it is drawn at.
+TEST_F(EdgeTest, RoundShapesShowTheirTrueEdgeAtEverySize) {
+    struct Case {
+        Shape shape;
+        float w, h;    // pixels
+        float cx, cy;  // pixels from the top-left, on a quarter pixel
+        float alpha;
+    } cases[] = {
+        {Shape::Circle, 40, 40, 300.25f, 249.5f, 1},
+        {Shape::Circle, 400, 400, 750.75f, 250.25f, 1},
+        {Shape::RoundRect, 300, 120, 400.5f, 250, 1},
+        {Shape::RoundRect, 1400, 240, 750.25f, 250.5f, 0.55f},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "shape " + std::to_string(static_cast<int>(c.shape)) + " " +
+                                 std::to_string(c.w) + " x " + std::to_string(c.h);
+        GameObject& o = e.CreateObject("shape");
+        o.transform().SetPosition({(c.cx - W / 2) / kPpu, (H / 2 - c.cy) / kPpu, 0});
+        o.AddComponent<SpriteRenderer>(c.shape, Vec2{c.w / kPpu, c.h / kPpu},
+                                       Colour{1, 1, 1, c.alpha}, 0);
+        e.RunFrame(1.0 / 60);
+        DrawFrame(e, renderer_, fonts);
+        const auto span = c.shape == Shape::Circle
+                              ? testing::CircleSpan(c.cx, c.cy, c.w / 2)
+                              : testing::RoundRectSpan(c.cx, c.cy, c.w, c.h, 0.3 * c.h);
+        float worst = 0;
+        int wx = 0, wy = 0;
+        for (int y = static_cast<int>(c.cy - c.h / 2) - 2; y < c.cy + c.h / 2 + 2; ++y)
+            for (int x = static_cast<int>(c.cx - c.w / 2) - 2; x < c.cx + c.w / 2 + 2; ++x) {
+                const float off = std::fabs(Cover(x, y, c.alpha) -
+                                            static_cast<float>(testing::TrueCover(span, x, y)));
+                if (off > worst) {
+                    worst = off;
+                    wx = x;
+                    wy = y;
+                }
+            }
+        EXPECT_LT(worst, 0.1f) << what << ", worst at pixel " << wx << "," << wy;
+        o.SetActive(false);
     }
 }
 
