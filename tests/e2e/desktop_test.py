@@ -248,8 +248,8 @@ def main():
             return None
 
         def steer(name, way, what, press, release):
-            # A goal between the two pictures puts both paddles back where
-            # they started, so a move that looks wrong is tried again.
+            # On a loaded machine a picture now and then misplaces a paddle;
+            # only a move that looks wrong three times over fails.
             for attempt in range(3):
                 before = paddles(f"{what}_before{attempt}")
                 press()
