@@ -43,7 +43,9 @@ SESSION = """\
 """
 SESSION_SECONDS = 42  # the knockout match ends, and the menu is back, by about 38 s
 
-RENDERERS = (("software", {"SDL_RENDER_DRIVER": "software"}),
+# Software on the window's own pixels for both programs: SDL would otherwise
+# stand a GL texture in for them.
+RENDERERS = (("software", {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
              ("opengl", {"SDL_RENDER_DRIVER": "opengl"}))
 
 
