@@ -4,21 +4,37 @@
 # WebAssembly and leaves the site in build/web/site/, then runs the headless
 # Chromium test on it.
 #
-#   scripts/web.sh            build, then test
-#   scripts/web.sh --no-test  build only
-#   scripts/web.sh --serve    build, then serve the site on http://127.0.0.1:8080/
+#   scripts/web.sh                           build, then test
+#   scripts/web.sh --no-test                 build only
+#   scripts/web.sh --serve [--lan] [--port N]
+#       build, then serve the site on http://127.0.0.1:8080/ (port N), or with
+#       --lan on every address of this machine, for a phone on the same network
 #
 # Apt: adds /etc/apt/sources.list.d/rally-deb-src.sources (deb-src lines for
 # bookworm main) when no deb-src line for Debian is set yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() {
+    echo "usage: scripts/web.sh [--no-test | --serve [--lan] [--port N]]" >&2
+    exit 2
+}
 mode=test
-case "${1:-}" in
-    "") ;;
-    --no-test) mode=build ;;
-    --serve) mode=serve ;;
-    *) echo "usage: scripts/web.sh [--no-test | --serve]" >&2; exit 2 ;;
-esac
+lan=no
+port=8080
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --no-test) mode=build ;;
+        --serve) mode=serve ;;
+        --lan) lan=yes ;;
+        --port)
+            [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] && [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
+            port=$2
+            shift ;;
+        *) usage ;;
+    esac
+    shift
+done
+if [ $mode != serve ] && { [ $lan = yes ] || [ $port != 8080 ]; }; then usage; fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 t0=$SECONDS
@@ -67,12 +83,22 @@ prefix=$PWD/build/web-deps/prefix
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DRALLY_WITH_SDL=ON -DRALLY_BUILD_TESTS=OFF -DRALLY_BUILD_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
-cmake --build build/web -j "$(nproc)" --target rally
+cmake --build build/web -j "$(nproc)" --target rally_site
 echo "web: site in build/web/site ($((SECONDS - t0)) s)"
 
 case $mode in
     test) ctest --test-dir build/web --output-on-failure ;;
     serve)
-        echo "web: serving on http://127.0.0.1:8080/ (Ctrl-C stops)"
-        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web/site ;;
+        if [ $lan = yes ]; then
+            bind=0.0.0.0
+            addrs=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9.]+$' | grep -v '^127\.' || true)
+            [ -n "$addrs" ] || echo "web: this machine has no network address besides 127.0.0.1"
+            echo "web: serving build/web/site read-only to every network of this machine"
+            for a in $addrs; do echo "web: on the phone, open http://$a:$port/"; done
+        else
+            bind=127.0.0.1
+            echo "web: serving to this machine only (--lan: to a phone on the same network)"
+        fi
+        echo "web: serving on http://127.0.0.1:$port/ (Ctrl-C stops)"
+        exec /usr/bin/python3 web/serve.py build/web/site $bind "$port" ;;
 esac

@@ -1,7 +1,8 @@
 # The browser build (Emscripten). Included twice from the top CMakeLists.txt:
 # first for compile settings, before any target, then with RALLY_WEB_LINK set,
 # for the page: rally.html, rally.js, rally.wasm and rally.data, copied into
-# <build>/site with the page as index.html, and the page's test.
+# <build>/site with the page as index.html, the icons, manifest and service
+# worker beside them (target rally_site), and the page's test.
 
 if(NOT RALLY_WEB_LINK)
     # Emscripten 3.1.6 ships libc++ 13, whose coroutines live under
@@ -79,6 +80,27 @@ add_custom_command(TARGET rally POST_BUILD
             $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rally> ${_site}/index.html
     COMMENT "Site in ${_site}")
+
+# The rest of the site: icons and manifest drawn from the game's look, the
+# service worker's installer, and last the service worker, which lists every
+# file of the site with its digest. `rally_site` is the whole site.
+set(_art ${CMAKE_BINARY_DIR}/art)
+set(_art_files ${_art}/icon-192.png ${_art}/icon-512.png ${_art}/icon-maskable-512.png
+               ${_art}/manifest.webmanifest)
+add_custom_command(
+    OUTPUT ${_art_files}
+    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${_art} ${CMAKE_SOURCE_DIR}/src
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${CMAKE_SOURCE_DIR}/src/scenes/front_look.h
+            ${CMAKE_SOURCE_DIR}/src/scenes/match_tuning.h
+    COMMENT "Icons and manifest")
+add_custom_command(
+    OUTPUT ${_site}/sw.js
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_art_files} ${CMAKE_CURRENT_LIST_DIR}/pwa.js ${_site}
+    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py ${_site} ${CMAKE_CURRENT_LIST_DIR}/sw.js
+    DEPENDS rally ${_art_files} ${CMAKE_CURRENT_LIST_DIR}/pwa.js ${CMAKE_CURRENT_LIST_DIR}/sw.js
+            ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py
+    COMMENT "Service worker for the site's files")
+add_custom_target(rally_site ALL DEPENDS ${_site}/sw.js)
 
 # The page's own test, headless Chromium on the site: `ctest --test-dir <build>`.
 enable_testing()

@@ -9,6 +9,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const { checkInstalledGame } = require('./pwa.cjs');
 
 const VIEW = { width: 844, height: 390 };  // a phone held sideways, in CSS pixels
 const TRACE = '/rally-trace.jsonl';
@@ -33,6 +34,7 @@ try {
 const MIME = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A static server for the site, on the loopback address only.
@@ -313,6 +315,9 @@ async function main() {
     await shoot(page, out, 'portrait');
     const hint = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
     if (hint === 'none') fail('no landscape hint on a portrait screen');
+
+    // Installed and offline, on a copy of the site.
+    await checkInstalledGame({ context, site, serve, waitFor, trace: TRACE, fail });
 
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;

@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""Writes the site's service worker for the files the site holds.
+
+Usage: stamp_site.py SITE_DIR SW_TEMPLATE
+
+Lists every file under SITE_DIR but sw.js with its SHA-256 digest, names the
+build after them all and the template, and writes SITE_DIR/sw.js from SW_TEMPLATE (web/sw.js)
+with both filled in. Run it after the last file of the site is in place.
+"""
+import base64
+import hashlib
+import json
+import os
+import sys
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    site, template = sys.argv[1], sys.argv[2]
+    files = {}
+    for top, dirs, names in os.walk(site):
+        dirs.sort()
+        for n in sorted(names):
+            path = os.path.join(top, n)
+            rel = os.path.relpath(path, site).replace(os.sep, '/')
+            if rel == 'sw.js' or n.endswith('.tmp'):
+                continue
+            with open(path, 'rb') as f:
+                files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
+    with open(template, encoding='utf-8') as f:
+        text = f.read()
+    # A new worker is a new build too, even for the same files.
+    build = hashlib.sha256((json.dumps(files, sort_keys=True) + text).encode()).hexdigest()[:16]
+    for key, value in (('BUILD_ID', json.dumps(build)),
+                       ('BUILD_FILES', json.dumps(files, indent=2, sort_keys=True))):
+        if text.count('= %s;' % key) != 1:
+            sys.exit('stamp_site: %s does not name %s as expected' % (template, key))
+        text = text.replace('= %s;' % key, '= %s;' % value)
+    out = os.path.join(site, 'sw.js')
+    with open(out + '.tmp', 'w', encoding='utf-8') as f:
+        f.write(text)
+    os.replace(out + '.tmp', out)
+    print('stamp_site: build %s, %d files' % (build, len(files)))
+
+
+if __name__ == '__main__':
+    main()
