@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/focus.h"
@@ -167,15 +168,15 @@ void Controls::Navigate(ControlNavigation& nav) {
     std::vector<Button*> live;
     for (auto& o : objects_)
         if (Button* b = ActiveButton(*o)) live.push_back(b);
+    // Each rectangle worked out once: every control is compared with all drawn over it.
+    std::vector<std::optional<RectTransform::ScreenRect>> at(live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        if (auto* rt = live[i]->GetComponent<RectTransform>()) at[i] = rt->screenRect();
     for (size_t i = 0; i < live.size(); ++i) {
-        if (!live[i]->navigable) continue;
-        auto* rt = live[i]->GetComponent<RectTransform>();
-        if (!rt) continue;
-        const auto own = rt->screenRect();
+        if (!live[i]->navigable || !at[i]) continue;
         bool covered = false;
         for (size_t j = i + 1; j < live.size() && !covered; ++j)
-            if (auto* over = live[j]->GetComponent<RectTransform>())
-                covered = Covers(over->screenRect(), own);
+            covered = at[j] && Covers(*at[j], *at[i]);
         if (covered) continue;
         reach.push_back(live[i]);
         rects.push_back(FocusRect(*live[i]));
