@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target rally
-exec ./build/release/rally "$@"
+cmake --preset play >/dev/null
+cmake --build --preset play -j "$(nproc)" --target rally
+exec ./build/play/rally "$@"

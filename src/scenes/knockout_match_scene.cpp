@@ -23,8 +23,9 @@ void BuildKnockoutMatchScene(Engine& e) {
         const float outwards = s == 0 ? -1.0f : 1.0f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
         for (int k = 0; k < rules::kLives; ++k) {
-            const Vec2 at{outwards * (k - (rules::kLives - 1) / 2.0f) * t::kLifeSpacing,
-                          -t::kHudTop};
+            const Vec2 at{
+                outwards * (static_cast<float>(k) - (rules::kLives - 1) / 2.0f) * t::kLifeSpacing,
+                -t::kHudTop};
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);
             z.lives.push_back(

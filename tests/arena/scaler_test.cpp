@@ -120,8 +120,8 @@ TEST(ScalerLayout, FitsEachScreen) {
         a.run.Step();
         ExpectLayout(a, {static_cast<float>(c.w), static_cast<float>(c.h)}, c.playeroffset);
         if (c.playeroffset == 0) {
-            EXPECT_NEAR(a.scaler->player1->transform().position().x, -kCameraSize * c.w / c.h,
-                        1e-4);
+            EXPECT_NEAR(a.scaler->player1->transform().position().x,
+                        -kCameraSize * static_cast<float>(c.w) / static_cast<float>(c.h), 1e-4);
         }
     }
 }

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "RightPlayerToggle", "KnockoutModeButton", "StartButton"},
                 {"IntroButton", "RightPlayerToggle", "StartButton"},
                 scenes::TimerMatch}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace
 }  // namespace rally::test

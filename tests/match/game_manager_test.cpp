@@ -242,13 +242,14 @@ TEST_P(SetUpTest, EnablesThePaddlesTheChoiceNeeds) {
         Expect(Knockout(), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, SetUpTest,
-    testing::Combine(testing::Values(Mode::Timer, Mode::Knockout), testing::ValuesIn(kChoices)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Mode::Timer ? "Timer" : "Knockout") +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Choices, SetUpTest,
+                         testing::Combine(testing::Values(Mode::Timer, Mode::Knockout),
+                                          testing::ValuesIn(kChoices)),
+                         [](const auto& c) {
+                             return std::string(std::get<0>(c.param) == Mode::Timer ? "Timer"
+                                                                                    : "Knockout") +
+                                    std::get<1>(c.param).name;
+                         });
 
 // --- Countdown -----------------------------------------------------------------------------
 
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, ResultTest,
                                          ResultCase{"TrailingText", "5pts", "1", "Cross1"},
                                          ResultCase{"Empty", "", "0", "Equals"},
                                          ResultCase{"TooLarge", "99999999999", "1", "Cross1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // --- Exits ---------------------------------------------------------------------------------
 
@@ -368,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndCase{"TimeUp", Mode::Timer, false, "Equals", 1.5, 3.0},
                     EndCase{"LeftOutOfLives", Mode::Knockout, true, "Cross1", 1.0, 2.5},
                     EndCase{"RightOutOfLives", Mode::Knockout, false, "Cross2", 1.0, 2.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 enum class When { Playing, ServePause, AfterEnd };
 
@@ -407,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BackCase{"TimerAfterEnd", Mode::Timer, When::AfterEnd, 1.0},
                     BackCase{"KnockoutPlaying", Mode::Knockout, When::Playing},
                     BackCase{"KnockoutAfterEnd", Mode::Knockout, When::AfterEnd, 0.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 // --- Catch-up rule -------------------------------------------------------------------------
 
@@ -464,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatchUpCase{"PersonRightBehind", false, true, {{0, 2}, {1, 4}}, 0, 0, {}},
         CatchUpCase{"TwoPeople", true, true, {{0, 2}, {0, 4}, {4, 1}}, 0, 0, {}},
         CatchUpCase{"TwoComputers", false, false, {{0, 2}, {0, 4}, {4, 1}}, 0, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace rally

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "0 pad 0 connect\n0 pad 1 connect\n0 pad 0 disconnect\n"
                   "0 pad 1 button dpup down",
                   1, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& c) { return std::string(c.param.what); });
 
 // Held keys stop the paddle at its limits, as a drag does.
 TEST_F(MatchTest, AHeldKeyStopsThePaddleAtItsLimit) {

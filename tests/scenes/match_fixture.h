@@ -77,7 +77,8 @@ class MatchTest : public ::testing::Test {
     Camera& Cam() const { return *e.mainCamera(); }
     // World point of a screen point given as fractions of the screen.
     Vec3 ScreenAt(float fx, float fy) const {
-        return Cam().ScreenToWorldPoint({fx * e.screen().width(), fy * e.screen().height(), 0});
+        return Cam().ScreenToWorldPoint({fx * static_cast<float>(e.screen().width()),
+                                         fy * static_cast<float>(e.screen().height()), 0});
     }
     Vec2 PixelsOf(Vec3 world) const {
         Vec3 p = Cam().WorldToScreenPoint(world);

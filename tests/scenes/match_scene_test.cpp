@@ -58,7 +58,7 @@ TEST_P(ServeTest, FirstServeWaitsTwoSecondsWithTheCountdownHeldThenGoesDiagonall
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ServeTest,
                          ::testing::Values(scenes::TimerMatch, scenes::KnockoutMatch),
-                         [](const auto& info) { return std::string(SceneName(info.param)); });
+                         [](const auto& c) { return std::string(SceneName(c.param)); });
 
 // ---------------------------------------------------------------------------
 // A miss at either end: the score or the lives change, the feedback plays,
@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, MissTest,
     ::testing::Values(MissCase{scenes::TimerMatch, 0}, MissCase{scenes::TimerMatch, 1},
                       MissCase{scenes::KnockoutMatch, 0}, MissCase{scenes::KnockoutMatch, 1}),
-    [](const auto& info) {
-        return std::string(SceneName(info.param.scene)) + (info.param.end == 0 ? "Left" : "Right");
+    [](const auto& c) {
+        return std::string(SceneName(c.param.scene)) + (c.param.end == 0 ? "Left" : "Right");
     });
 
 // ---------------------------------------------------------------------------
@@ -200,14 +200,16 @@ TEST_P(GrazeTest, BallBouncesOffAWallAtAShallowAngle) {
     EXPECT_NEAR(BallBody(e).velocity().y, -vy, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, GrazeTest,
-    ::testing::Values(GrazeCase{scenes::TimerMatch, 0.27f}, GrazeCase{scenes::TimerMatch, -0.6f},
-                      GrazeCase{scenes::KnockoutMatch, 0.9f}, GrazeCase{scenes::KnockoutMatch, -3}),
-    [](const auto& info) {
-        return std::string(SceneName(info.param.scene)) + (info.param.vy > 0 ? "Top" : "Bottom") +
-               std::to_string(static_cast<int>(std::fabs(info.param.vy) * 100));
-    });
+INSTANTIATE_TEST_SUITE_P(Angles, GrazeTest,
+                         ::testing::Values(GrazeCase{scenes::TimerMatch, 0.27f},
+                                           GrazeCase{scenes::TimerMatch, -0.6f},
+                                           GrazeCase{scenes::KnockoutMatch, 0.9f},
+                                           GrazeCase{scenes::KnockoutMatch, -3}),
+                         [](const auto& c) {
+                             return std::string(SceneName(c.param.scene)) +
+                                    (c.param.vy > 0 ? "Top" : "Bottom") +
+                                    std::to_string(static_cast<int>(std::fabs(c.param.vy) * 100));
+                         });
 
 // ---------------------------------------------------------------------------
 // Computer against computer, to the end and back to the menu, at several frame
@@ -269,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FlowCase{scenes::TimerMatch, 30}, FlowCase{scenes::TimerMatch, 60},
                       FlowCase{scenes::TimerMatch, 144}, FlowCase{scenes::KnockoutMatch, 30},
                       FlowCase{scenes::KnockoutMatch, 60}, FlowCase{scenes::KnockoutMatch, 144}),
-    [](const auto& info) {
-        return std::string(SceneName(info.param.scene)) + std::to_string(info.param.fps) + "fps";
+    [](const auto& c) {
+        return std::string(SceneName(c.param.scene)) + std::to_string(c.param.fps) + "fps";
     });
 
 // ---------------------------------------------------------------------------
@@ -297,7 +299,7 @@ TEST_P(PersonMatchTest, FollowingTheBallWinsAndStandingStillLoses) {
             if (outside.empty()) outside = BallOutside();
             if (!plays) return false;
             Vec2 px = PixelsOf(Pos("Ball"));
-            px.x = (personLeft ? 0.2f : 0.8f) * e.screen().width();
+            px.x = (personLeft ? 0.2f : 0.8f) * static_cast<float>(e.screen().width());
             if (!pressed)
                 e.input().PointerDown(px);
             else
@@ -319,9 +321,9 @@ INSTANTIATE_TEST_SUITE_P(Sides, PersonMatchTest,
                                            PersonCase{kPersonRight, false},
                                            PersonCase{kPersonLeft, true},
                                            PersonCase{kPersonLeft, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.sides.leftPerson ? "Left" : "Right") +
-                                    (info.param.plays ? "Follows" : "StandsStill");
+                         [](const auto& c) {
+                             return std::string(c.param.sides.leftPerson ? "Left" : "Right") +
+                                    (c.param.plays ? "Follows" : "StandsStill");
                          });
 
 // ---------------------------------------------------------------------------
@@ -379,7 +381,7 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TwoPeopleTest,
                          ::testing::Values(scenes::TimerMatch, scenes::KnockoutMatch),
-                         [](const auto& info) { return std::string(SceneName(info.param)); });
+                         [](const auto& c) { return std::string(SceneName(c.param)); });
 
 // ---------------------------------------------------------------------------
 // The layout on a 16:9 and a 21:9 phone, and across a change between them.
@@ -454,7 +456,7 @@ TEST_P(LayoutTest, ABallLeftBeyondANarrowingEdgeComesBackIntoPlay) {
     HeadlessRunner r(e, 60);
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     const float wideEdge = ScreenAt(0, 0).x;
-    const float narrowEdge = -t::kCameraSize * (firstWider ? c.otherW : c.w) /
+    const float narrowEdge = -t::kCameraSize * static_cast<float>(firstWider ? c.otherW : c.w) /
                              static_cast<float>(firstWider ? c.otherH : c.h);
     Obj("Ball").transform().SetPosition({(wideEdge + narrowEdge) / 2 + 0.3f, 2.5f, 0});
     BallBody(e).SetVelocity({0, 0});
@@ -466,9 +468,8 @@ TEST_P(LayoutTest, ABallLeftBeyondANarrowingEdgeComesBackIntoPlay) {
 INSTANTIATE_TEST_SUITE_P(Phones, LayoutTest,
                          ::testing::Values(ScreenCase{1920, 1080, 2520, 1080},
                                            ScreenCase{3200, 1440, 1280, 720}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" +
-                                    std::to_string(info.param.h);
+                         [](const auto& c) {
+                             return std::to_string(c.param.w) + "x" + std::to_string(c.param.h);
                          });
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNine) {
                               {3440, 1440}, {1024, 768},  {2048, 1536}, {800, 600}};
     for (const Screen& s : screens) {
         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
         FrontEnd f;
         f.e.screen().RequestSize(s.w, s.h);
         f.OpenMenu();
@@ -52,13 +53,13 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNine) {
             auto* rt = o->GetComponent<RectTransform>();
             if (!rt || FullScreen(*o)) continue;
             Rect r = rt->screenRect();
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s.w && r.y + r.h <= s.h)
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
                 << o->name() << " leaves the screen";
             if (Under(o.get(), "LeftColumn")) {
-                EXPECT_LT(r.x + r.w, s.w * 0.5f) << o->name();
+                EXPECT_LT(r.x + r.w, w * 0.5f) << o->name();
             }
             if (Under(o.get(), "RightColumn")) {
-                EXPECT_GT(r.x, s.w * 0.5f) << o->name();
+                EXPECT_GT(r.x, w * 0.5f) << o->name();
             }
             if (o->GetComponent<Button>()) controls.emplace_back(o->name(), r);
         }

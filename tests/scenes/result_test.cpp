@@ -101,7 +101,7 @@ const ResultCase kResults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ResultTest, ::testing::ValuesIn(kResults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // From the real menu into a real match and back: the menu names the last result, and
 // keeps it over a match that is left with the back key.

@@ -300,9 +300,9 @@ void FrameRecorder::DrawText(const Text& t, const RectTransform& rt, const Anima
         // Whichever way it turns, it stays within its farthest corner of the pivot.
         const float px0 = dst.x + pivot.x, py0 = dst.y + pivot.y;
         float reach = 0;
-        for (float x : {dst.x, dst.x + dst.w})
-            for (float y : {dst.y, dst.y + dst.h})
-                reach = std::max(reach, std::hypot(x - px0, y - py0));
+        for (float cornerX : {dst.x, dst.x + dst.w})
+            for (float cornerY : {dst.y, dst.y + dst.h})
+                reach = std::max(reach, std::hypot(cornerX - px0, cornerY - py0));
         op.bounds = Bounds(px0 - reach, py0 - reach, px0 + reach, py0 + reach, kTextPad);
     } else {
         op.bounds = Bounds(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, kTextPad);
