@@ -22,6 +22,15 @@ constexpr Colour kRed{1, 0, 0, 1};
 constexpr Colour kBlue{0, 0, 1, 1};
 constexpr Colour kWhite{1, 1, 1, 1};
 
+// An animator that holds one look: each track a constant.
+void HoldLook(GameObject& o, std::vector<std::pair<AnimProp, float>> props) {
+    AnimClip clip;
+    clip.length = 1;
+    clip.loop = true;
+    for (auto [p, v] : props) clip.tracks.push_back({p, {{0, v}, {1, v}}});
+    o.AddComponent<Animator>().SetIdleClip(clip);
+}
+
 // 320 x 180 pixels with an orthographic size of 5: 18 pixels a world unit,
 // the world's origin at pixel (160, 90) counted from the bottom.
 class DrawTest : public ::testing::Test {
@@ -59,14 +68,6 @@ class DrawTest : public ::testing::Test {
         o.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{}, Vec2{1200, 400});
         o.AddComponent<Text>(text, 200, c, align);
         return o;
-    }
-    // An animator that holds one look: each track a constant.
-    static void HoldLook(GameObject& o, std::vector<std::pair<AnimProp, float>> props) {
-        AnimClip clip;
-        clip.length = 1;
-        clip.loop = true;
-        for (auto [p, v] : props) clip.tracks.push_back({p, {{0, v}, {1, v}}});
-        o.AddComponent<Animator>().SetIdleClip(clip);
     }
 
     void Draw() {
@@ -605,12 +606,13 @@ TEST_F(EdgeTest, RoundShapesShowTheirTrueEdgeAtEverySize) {
         Shape shape;
         float w, h;    // pixels
         float cx, cy;  // pixels from the top-left, on a quarter pixel
-        float alpha;
+        float alpha, fade;
     } cases[] = {
-        {Shape::Circle, 40, 40, 300.25f, 249.5f, 1},
-        {Shape::Circle, 400, 400, 750.75f, 250.25f, 1},
-        {Shape::RoundRect, 300, 120, 400.5f, 250, 1},
-        {Shape::RoundRect, 1400, 240, 750.25f, 250.5f, 0.55f},
+        {Shape::Circle, 40, 40, 300.25f, 249.5f, 1, 1},
+        {Shape::Circle, 400, 400, 750.75f, 250.25f, 1, 1},
+        {Shape::RoundRect, 300, 120, 400.5f, 250, 1, 1},
+        {Shape::RoundRect, 1400, 240, 750.25f, 250.5f, 0.55f, 1},
+        {Shape::RoundRect, 1400, 240, 750.25f, 250.5f, 0.55f, 0.5f},  // half-way into a fade
     };
     for (const Case& c : cases) {
         const std::string what = "shape " + std::to_string(static_cast<int>(c.shape)) + " " +
@@ -619,6 +621,7 @@ TEST_F(EdgeTest, RoundShapesShowTheirTrueEdgeAtEverySize) {
         o.transform().SetPosition({(c.cx - W / 2) / kPpu, (H / 2 - c.cy) / kPpu, 0});
         o.AddComponent<SpriteRenderer>(c.shape, Vec2{c.w / kPpu, c.h / kPpu},
                                        Colour{1, 1, 1, c.alpha}, 0);
+        if (c.fade < 1) HoldLook(o, {{AnimProp::Alpha, c.fade}});
         e.RunFrame(1.0 / 60);
         DrawFrame(e, renderer_, fonts);
         const auto span = c.shape == Shape::Circle
@@ -628,7 +631,7 @@ TEST_F(EdgeTest, RoundShapesShowTheirTrueEdgeAtEverySize) {
         int wx = 0, wy = 0;
         for (int y = static_cast<int>(c.cy - c.h / 2) - 2; y < c.cy + c.h / 2 + 2; ++y)
             for (int x = static_cast<int>(c.cx - c.w / 2) - 2; x < c.cx + c.w / 2 + 2; ++x) {
-                const float off = std::fabs(Cover(x, y, c.alpha) -
+                const float off = std::fabs(Cover(x, y, c.alpha * c.fade) -
                                             static_cast<float>(testing::TrueCover(span, x, y)));
                 if (off > worst) {
                     worst = off;
