@@ -163,13 +163,18 @@ void Controls::Dispatch() {
 void Controls::Navigate(ControlNavigation& nav) {
     // The controls the focus can reach: live, meant for it, and not hidden
     // under a control drawn over the whole of them (a cover's tap area).
-    std::vector<Button*> reach;
-    std::vector<RectTransform::ScreenRect> rects;
-    std::vector<Button*> live;
+    // Kept from frame to frame, so a frame allocates nothing here.
+    std::vector<Button*>& reach = reach_;
+    std::vector<RectTransform::ScreenRect>& rects = rects_;
+    std::vector<Button*>& live = live_;
+    reach.clear();
+    rects.clear();
+    live.clear();
     for (auto& o : objects_)
         if (Button* b = ActiveButton(*o)) live.push_back(b);
     // Each rectangle worked out once: every control is compared with all drawn over it.
-    std::vector<std::optional<RectTransform::ScreenRect>> at(live.size());
+    std::vector<std::optional<RectTransform::ScreenRect>>& at = liveRects_;
+    at.assign(live.size(), std::nullopt);
     for (size_t i = 0; i < live.size(); ++i)
         if (auto* rt = live[i]->GetComponent<RectTransform>()) at[i] = rt->screenRect();
     for (size_t i = 0; i < live.size(); ++i) {

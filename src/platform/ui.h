@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,9 @@ class Controls {
     Ref<Button> keyPress_;  // by a key or a pad's button, on the focused control
     Ref<Button> focus_;
     Ref<Button> hover_;
+    std::vector<Button*> live_, reach_;
+    std::vector<std::optional<RectTransform::ScreenRect>> liveRects_;
+    std::vector<RectTransform::ScreenRect> rects_;
 };
 
 // An animation clip: tracks of keyframes over the clip's length.
