@@ -629,8 +629,10 @@ TEST_F(EdgeTest, RoundShapesShowTheirTrueEdgeAtEverySize) {
                               : testing::RoundRectSpan(c.cx, c.cy, c.w, c.h, 0.3 * c.h);
         float worst = 0;
         int wx = 0, wy = 0;
-        for (int y = static_cast<int>(c.cy - c.h / 2) - 2; y < c.cy + c.h / 2 + 2; ++y)
-            for (int x = static_cast<int>(c.cx - c.w / 2) - 2; x < c.cx + c.w / 2 + 2; ++x) {
+        for (int y = static_cast<int>(c.cy - c.h / 2) - 2;
+             static_cast<float>(y) < c.cy + c.h / 2 + 2; ++y)
+            for (int x = static_cast<int>(c.cx - c.w / 2) - 2;
+                 static_cast<float>(x) < c.cx + c.w / 2 + 2; ++x) {
                 const float off = std::fabs(Cover(x, y, c.alpha * c.fade) -
                                             static_cast<float>(testing::TrueCover(span, x, y)));
                 if (off > worst) {
