@@ -130,9 +130,15 @@ void Engine::RunFrame(double realSeconds) {
 
     // 1. Input.
     if (screen_.pending_) {
-        screen_.width_ = std::max(1, screen_.pending_->first);
-        screen_.height_ = std::max(1, screen_.pending_->second);
+        auto [w, h] = *screen_.pending_;
         screen_.pending_.reset();
+        auto [cw, ch] = screen_.range_.Nearest(w, h);
+        if (cw != w || ch != h)
+            log_.Log("screen " + std::to_string(w) + "x" + std::to_string(h) +
+                     " is outside the supported range; using " + std::to_string(cw) + "x" +
+                     std::to_string(ch));
+        screen_.width_ = cw;
+        screen_.height_ = ch;
         trace_.Emit("resize", {{"width", Json(screen_.width_)}, {"height", Json(screen_.height_)}});
     }
     input_.BeginFrame();
@@ -160,6 +166,9 @@ void Engine::RunFrame(double realSeconds) {
     // 7. Deferred destruction, then a requested scene load.
     DestroyPending();
     if (pendingScene_ >= 0) DoLoad(pendingScene_);
+
+    // 8. The watcher.
+    if (frameEndHook_) frameEndHook_();
 }
 
 void Engine::RunLayout() {

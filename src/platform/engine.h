@@ -17,7 +17,9 @@
 //   6. timed routines: each run whose wait is over is resumed;
 //   7. deferred destruction, then a requested scene load (which destroys the
 //      old scene's objects and routines and creates and awakes the new ones);
-//   8. drawing, by the backend, after RunFrame returns.
+//   8. the frame-end hook, when one is set: a watcher (a test, the soak
+//      program) that looks at the finished frame and changes nothing;
+//   9. drawing, by the backend, after RunFrame returns.
 #include <array>
 #include <functional>
 #include <map>
@@ -80,8 +82,10 @@ class Engine {
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
-    // Runs one frame (stages 1 to 7 above) after `realSeconds` of real time.
+    // Runs one frame (stages 1 to 8 above) after `realSeconds` of real time.
     void RunFrame(double realSeconds);
+    // Stage 8; an empty function removes it.
+    void SetFrameEndHook(std::function<void()> hook) { frameEndHook_ = std::move(hook); }
 
     // Services.
     Time& time() { return time_; }
@@ -156,6 +160,7 @@ class Engine {
     bool startPending_ = false;
     double accumulator_ = 0;
     std::unique_ptr<Controls> controls_;  // after what it points at
+    std::function<void()> frameEndHook_;
 };
 
 }  // namespace rally

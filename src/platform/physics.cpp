@@ -339,6 +339,17 @@ void Rigidbody2D::OnPositionWritten(Vec3 p) {
     if (!(body_->GetPosition() == ToBox2D(to))) body_->SetTransform(ToBox2D(to), body_->GetAngle());
 }
 
+void Rigidbody2D::JumpToObject() {
+    if (!body_) return;
+    const Vec3 p = transform().position();
+    pending_ = driving_ = false;
+    if (type_ == BodyType::Kinematic && driven_) {
+        driven_ = false;
+        body_->SetLinearVelocity(b2Vec2(0, 0));
+    }
+    body_->SetTransform(ToBox2D(Vec2{p.x, p.y}), body_->GetAngle());
+}
+
 // Moves the kinematic body so that it arrives at `target` after `steps` steps.
 void Rigidbody2D::Drive(Vec2 target, int steps, float h) {
     const Vec2 from = FromBox2D(body_->GetPosition());

@@ -76,6 +76,10 @@ class Rigidbody2D : public Component {
     bool isBullet() const { return bullet_; }
     void SetFixedRotation(bool on);
     Vec2 position() const;
+    // Puts the body where its object stands now, at once and of any type: a
+    // kinematic body is not driven there, so no contact feels the jump (a new
+    // layout, not a motion). A later write in the frame drives it from there.
+    void JumpToObject();
 
     ~Rigidbody2D() override;
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +140,34 @@ void Screen::RequestSize(int w, int h) {
 void DeviceService::Emit(std::string_view event,
                          std::vector<std::pair<std::string, JsonValue>> fields) {
     if (trace_) trace_->Emit(event, std::move(fields));
+}
+
+bool ScreenRange::Contains(int w, int h) const {
+    return w >= minWidth && w <= maxWidth && h >= minHeight && h <= maxHeight &&
+           w >= minAspect * h && w <= maxAspect * h;
+}
+
+std::pair<int, int> ScreenRange::Nearest(int w, int h) const {
+    // Each side into its bounds, as a window's minimum and maximum sizes do.
+    w = std::clamp(w, minWidth, maxWidth);
+    h = std::clamp(h, minHeight, maxHeight);
+    // Then the side that needs the smaller change brings the shape inside.
+    auto fix = [&](int altW, int altH) {
+        altW = std::clamp(altW, minWidth, maxWidth);
+        altH = std::clamp(altH, minHeight, maxHeight);
+        const bool byWidth = std::abs(altW - w) <= std::abs(altH - h);
+        if (byWidth && Contains(altW, h))
+            w = altW;
+        else if (Contains(w, altH))
+            h = altH;
+        else
+            w = altW;
+    };
+    if (w < minAspect * h)
+        fix(static_cast<int>(std::ceil(minAspect * h)), static_cast<int>(w / minAspect));
+    else if (w > maxAspect * h)
+        fix(static_cast<int>(maxAspect * h), static_cast<int>(std::ceil(w / maxAspect)));
+    return {w, h};
 }
 
 void DebugLog::Log(const std::string& line) {

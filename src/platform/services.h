@@ -141,12 +141,28 @@ class Audio : public DeviceService {
     void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
 };
 
-// The screen in pixels. A resize takes effect at the start of the next frame.
+// The screen sizes a game plays at: a box of widths and heights cut by a range
+// of aspect ratios (width / height).
+struct ScreenRange {
+    int minWidth = 1, minHeight = 1;
+    int maxWidth = 16384, maxHeight = 16384;
+    double minAspect = 0, maxAspect = 1e9;
+    bool Contains(int w, int h) const;
+    // The size inside the range nearest to w x h: each side taken into its
+    // bounds, then the one that needs the smaller change brings the aspect in.
+    std::pair<int, int> Nearest(int w, int h) const;
+};
+
+// The screen in pixels. A resize takes effect at the start of the next frame,
+// taken to the nearest supported size, with a line in the debug log, when it
+// lies outside the supported range (as a window's minimum size clamps a drag).
 class Screen {
   public:
     int width() const { return width_; }
     int height() const { return height_; }
     void RequestSize(int w, int h);
+    void SetSupportedRange(const ScreenRange& r) { range_ = r; }
+    const ScreenRange& supportedRange() const { return range_; }
 
   private:
     friend class Engine;
@@ -154,6 +170,7 @@ class Screen {
     int width_ = 1280;
     int height_ = 720;
     std::optional<std::pair<int, int>> pending_;
+    ScreenRange range_;
 };
 
 }  // namespace rally

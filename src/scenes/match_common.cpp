@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "arena/resize_keeper.h"
 #include "common/game.h"
 #include "paddles/move_hint.h"
 #include "scenes/match_tuning.h"
@@ -247,6 +248,13 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         (s == 0 ? gm.paddle1sprite : gm.paddle2sprite) = &sprite;
         (s == 0 ? scaler.player1 : scaler.player2) = &p;
     }
+
+    // After the fit on the same object: it sees each new layout in the frame it is made.
+    auto& keeper = arena.AddComponent<ResizeKeeper>();
+    keeper.scaler = &scaler;
+    keeper.ball = &ballObject;
+    keeper.ballradius = t::kBallRadius;
+    keeper.paddlereach = t::kPaddleSize.x / 2 + t::kBallRadius + t::kPaddleReachMargin;
 
     for (int s = 0; s < 2; ++s) {
         auto& z = *m.zone[s];

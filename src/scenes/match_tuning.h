@@ -8,6 +8,7 @@
 #include "common/rules.h"
 #include "platform/colour.h"
 #include "platform/math.h"
+#include "platform/services.h"
 
 namespace rally::tuning {
 
@@ -37,6 +38,9 @@ static_assert(kServeVelocityPerUnit * (rules::kServeDrawHigh - 1) < rules::kFast
 // a paddle can never squeeze the ball into a wall.
 inline constexpr Vec2 kPaddleSize{0.3f, 1.8f};
 inline constexpr float kPlayerOffsetPx = 110;
+// A ball closer than this to a paddle's side, beyond touching, moves with the
+// paddle when a resize moves it.
+inline constexpr float kPaddleReachMargin = 0.05f;
 // Unused by the paddle code; filled in so the fields mean what they say.
 inline constexpr float kPersonSpeed = 10;
 // A paddle steered by keys or a pad: fast enough to cross the arena in under
@@ -64,6 +68,19 @@ inline constexpr float kBarOffsetPx = 6;
 inline constexpr Vec2 kBackstopSize{40, 14};
 inline constexpr const char* kBackstopTag = "backstop";
 inline constexpr const char* kZoneTag = "goal";
+
+// The screens a match plays at. The paddles and bars stand at pixel distances
+// from the edges while the camera always shows 10 units of height, so:
+// - up to 3200 pixels high, a paddle (110 px in) still stands in front of its
+//   zone (0.6 units in for the ball's centre), by 0.09 units at the limit;
+// - from 240 pixels high, a bar (6 px in) stays behind the zone's catch line
+//   by 0.15 units, so a ball passing a paddle is always caught;
+// - from 480 pixels wide and an aspect of 0.4 (a 21:9 phone upright), the
+//   paddles' faces stay over 1.8 units apart and the zones far from the
+//   resting ball;
+// - up to an aspect of 4, the background and the wall bands (80 units wide)
+//   cover the screen.
+inline constexpr ScreenRange kSupportedScreen{480, 240, 12800, 3200, 0.4, 4.0};
 
 // Missed-ball bars, centred on the screen edges.
 inline constexpr float kMissedBarOffsetPx = 0;

@@ -2,10 +2,12 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "scenes/match_tuning.h"
 
 namespace rally {
 
 void RegisterScenes(Engine& e) {
+    e.screen().SetSupportedRange(tuning::kSupportedScreen);
     e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);
     e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
     e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);

@@ -295,6 +295,30 @@ TEST(PhysicsKinematic, WrittenPositionDrivesBodyAndVelocityReportsTheMove) {
     EXPECT_EQ(Pos(paddle).y, y - 20);
 }
 
+TEST(PhysicsKinematic, AJumpIsNotFeltAndALaterWriteDrivesFromThere) {
+    Arena a;
+    GameObject& paddle = a.e.CreateObject("Player 1", "Player");
+    auto& rb = paddle.AddComponent<Rigidbody2D>();
+    rb.SetBodyType(BodyType::Kinematic);
+    paddle.AddComponent<BoxCollider2D>().SetSize({0.5f, 3});
+    paddle.transform().SetPosition({-8, 0, 0});
+    GameObject& ball = a.Ball({-4, 0}, {});
+    HeadlessRunner run(a.e, 60);
+    run.RunFrames(2);
+    // A new layout puts the paddle beyond the ball: it jumps there, and then
+    // moves up as its behaviour writes.
+    paddle.transform().SetPosition({-2, 0, 0});
+    rb.JumpToObject();
+    paddle.transform().SetPosition({-2, 0.5f, 0});
+    run.RunFrames(1);
+    EXPECT_EQ(rb.position().x, -2);
+    EXPECT_EQ(rb.position().y, 0.5f);
+    EXPECT_NEAR(rb.velocity().x, 0, 1e-5);
+    EXPECT_NEAR(rb.velocity().y, 30, 1e-3);
+    EXPECT_EQ(Body(ball).velocity().x, 0);  // never swept into
+    EXPECT_EQ(Pos(ball).x, -4);
+}
+
 // ---------------------------------------------------------------------------
 // Fast balls
 

@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
+#include "scenes/arena_check.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
 
@@ -41,6 +42,7 @@ class MatchTest : public ::testing::Test {
     void SetUp() override {
         GameData::ResetRun();
         e.random().Seed(7);
+        e.screen().SetSupportedRange(tuning::kSupportedScreen);
         e.RegisterScene(scenes::Menu, "Menu", BuildStandInMenu);
         e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
         e.RegisterScene(scenes::KnockoutMatch, "KnockoutMatch", BuildKnockoutMatchScene);
@@ -87,20 +89,7 @@ class MatchTest : public ::testing::Test {
 
     // Empty when the ball is inside the arena: between the top and bottom
     // walls' faces, and on screen between the left and right edges.
-    std::string BallOutside() {
-        GameObject* b = e.FindWithTag(tags::Ball);
-        if (!b) return "no ball";
-        const float r = tuning::kBallRadius;
-        const float slack = 0.02f;  // Box2D's contact slop and time of impact
-        Vec3 p = b->transform().position();
-        Vec3 lo = ScreenAt(0, 0), hi = ScreenAt(1, 1);
-        bool in = p.x - r >= lo.x - slack && p.x + r <= hi.x + slack &&
-                  p.y - r >= -tuning::kWallFace - slack && p.y + r <= tuning::kWallFace + slack;
-        if (in) return "";
-        return "ball at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") on a " +
-               std::to_string(e.screen().width()) + "x" + std::to_string(e.screen().height()) +
-               " screen, frame " + std::to_string(e.time().frameCount());
-    }
+    std::string BallOutside() { return BallOutsideArena(e); }
 
     bool WasShown(const std::string& name) {
         for (const TraceEvent& ev : e.trace().Find("shown"))

@@ -384,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, TwoPeopleTest,
                          [](const auto& c) { return std::string(SceneName(c.param)); });
 
 // ---------------------------------------------------------------------------
-// The layout on a 16:9 and a 21:9 phone, and across a change between them.
+// The layout on a 16:9 and a 21:9 phone and at the corners of the supported
+// range, and across a change between them.
 
 struct ScreenCase {
     int w, h;
@@ -405,12 +406,13 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
             const char* side = s == 0 ? "Left" : "Right";
             auto* zone = Obj(std::string(side) + " Goal").GetComponent<BoxCollider2D>();
             const float zoneInner = sign * (zone->offset().x - sign * zone->size().x / 2);
-            const float paddleBack =
-                sign * Pos(s == 0 ? "Player 1" : "Player 2").x + t::kPaddleSize.x / 2;
+            const float paddleFace =
+                sign * Pos(s == 0 ? "Player 1" : "Player 2").x - t::kPaddleSize.x / 2;
             const float backstopFace = sign * Pos(std::string(side) + " Bar").x;
-            // Out from the centre: the paddle's back, the zone's inner edge, the
-            // backstop's face, the screen edge, the zone's outer edge.
-            EXPECT_LT(paddleBack, zoneInner) << side;
+            // Out from the centre: the paddle's face (a ball on it never touches
+            // the zone), the zone's inner edge, the backstop's face, the screen
+            // edge, the zone's outer edge.
+            EXPECT_LT(paddleFace + 0.05f, zoneInner) << side;
             EXPECT_LT(zoneInner + 0.1f, backstopFace) << side;
             EXPECT_LT(backstopFace, edge) << side;
             EXPECT_GT(sign * zone->offset().x + zone->size().x / 2, edge) << side;
@@ -448,29 +450,94 @@ TEST_P(LayoutTest, FitsTheScreenAndFollowsAResize) {
     }
 }
 
-TEST_P(LayoutTest, ABallLeftBeyondANarrowingEdgeComesBackIntoPlay) {
+TEST_P(LayoutTest, ABallInFrontOfAPaddleStaysInFrontOfItThroughAResize) {
     const auto c = GetParam();
-    // Start on the wider of the two screens, the ball between the two edges.
-    const bool firstWider = c.w * c.otherH > c.otherW * c.h;
-    Open(scenes::TimerMatch, kTwoPeople, firstWider ? c.w : c.otherW, firstWider ? c.h : c.otherH);
+    Open(scenes::TimerMatch, kTwoPeople, c.w, c.h);
     HeadlessRunner r(e, 60);
     ASSERT_TRUE(RunToServe(r, e, 2.5));
-    const float wideEdge = ScreenAt(0, 0).x;
-    const float narrowEdge = -t::kCameraSize * static_cast<float>(firstWider ? c.otherW : c.w) /
-                             static_cast<float>(firstWider ? c.otherH : c.h);
-    Obj("Ball").transform().SetPosition({(wideEdge + narrowEdge) / 2 + 0.3f, 2.5f, 0});
+    // At rest, nine tenths of the way from the centre to the left paddle's face.
+    const float reach = t::kPaddleSize.x / 2 + t::kBallRadius + t::kPaddleReachMargin;
+    const float x = 0.9f * (Pos("Player 1").x + reach);
+    Obj("Ball").transform().SetPosition({x, 2.5f, 0});
     BallBody(e).SetVelocity({0, 0});
-    e.screen().RequestSize(firstWider ? c.otherW : c.w, firstWider ? c.otherH : c.h);
-    ASSERT_TRUE(r.RunUntil([&] { return BallOutside().empty(); }, 1)) << BallOutside();
-    EXPECT_TRUE(r.RunUntil([&] { return LastText("Player 2 Score") == "1"; }, 1));
+    r.Step();
+    e.screen().RequestSize(c.otherW, c.otherH);
+    r.Step();
+    EXPECT_EQ(BallOutside(), "");
+    EXPECT_NEAR(Pos("Ball").x, 0.9f * (Pos("Player 1").x + reach), 1e-3);
+    EXPECT_EQ(Pos("Ball").y, 2.5f);
+    r.RunSeconds(1);
+    EXPECT_EQ(LastText("Player 2 Score"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, LayoutTest,
                          ::testing::Values(ScreenCase{1920, 1080, 2520, 1080},
-                                           ScreenCase{3200, 1440, 1280, 720}),
+                                           ScreenCase{3200, 1440, 1280, 720},
+                                           // The corners of the supported range.
+                                           ScreenCase{480, 240, 480, 1200},
+                                           ScreenCase{12800, 3200, 1440, 3200},
+                                           ScreenCase{960, 240, 1080, 2400}),
                          [](const auto& c) {
                              return std::to_string(c.param.w) + "x" + std::to_string(c.param.h);
                          });
+
+// ---------------------------------------------------------------------------
+// Resizes at any moment: the screen flips between 1280x720 and another size
+// every few frames, wherever the ball is, through a whole computer match. The
+// ball never leaves the arena, the match ends and the menu comes back. Sizes
+// outside the supported range are taken to its nearest size.
+
+struct ResizeCase {
+    int scene;
+    int w, h;
+};
+
+class ResizeTest : public MatchTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeTest, TheBallStaysInsideAndTheMatchEnds) {
+    const auto c = GetParam();
+    Open(c.scene, kComputers);
+    HeadlessRunner r(e, 60);
+    std::string outside;
+    bool outOfRange = false;
+    e.SetFrameEndHook([&] {
+        if (outside.empty()) outside = BallOutside();
+        outOfRange = outOfRange || !t::kSupportedScreen.Contains(e.screen().width(),
+                                                                 e.screen().height());
+    });
+    long frame = 0;
+    bool ended = r.RunUntil(
+        [&] {
+            if (!InMatch()) return true;
+            if (++frame % 7 == 0) {
+                const bool other = frame % 14 == 0;
+                e.screen().RequestSize(other ? c.w : 1280, other ? c.h : 720);
+            }
+            return false;
+        },
+        c.scene == scenes::TimerMatch ? 200 : 1500);
+    e.SetFrameEndHook({});
+    EXPECT_TRUE(ended) << "the match did not end";
+    EXPECT_EQ(outside, "");
+    EXPECT_FALSE(outOfRange);
+    EXPECT_EQ(e.activeScene(), scenes::Menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizeTest,
+    ::testing::Values(ResizeCase{scenes::KnockoutMatch, 1080, 2400},
+                      ResizeCase{scenes::KnockoutMatch, 640, 360},
+                      ResizeCase{scenes::KnockoutMatch, 1, 1},
+                      ResizeCase{scenes::KnockoutMatch, 1000, 100},
+                      ResizeCase{scenes::KnockoutMatch, 100, 1000},
+                      ResizeCase{scenes::KnockoutMatch, 1080, 16384},
+                      ResizeCase{scenes::KnockoutMatch, 16384, 1080},
+                      ResizeCase{scenes::TimerMatch, 1080, 2400},
+                      ResizeCase{scenes::TimerMatch, 40, 30}),
+    [](const auto& c) {
+        return std::string(SceneName(c.param.scene)) + std::to_string(c.param.w) + "x" +
+               std::to_string(c.param.h);
+    });
 
 }  // namespace
 }  // namespace rally::testing

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -165,6 +166,32 @@ bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     return w.renderer != nullptr;
 }
 
+// Window sizes in points for a size in pixels of this view.
+int Points(int pixels, int viewPixels, int viewPoints) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(pixels) * viewPoints /
+                                                    std::max(viewPixels, 1))));
+}
+
+// The window cannot be made smaller or larger than the game plays at; a shape
+// the minimum and maximum sizes cannot rule out (too tall or too wide) is
+// turned back to the nearest one the game plays at.
+void LimitWindow(const SdlWindow& w, const SdlViewSize& v, const ScreenRange& r) {
+    SDL_SetWindowMinimumSize(w.window, Points(r.minWidth, v.pixelW, v.windowW),
+                             Points(r.minHeight, v.pixelH, v.windowH));
+    SDL_SetWindowMaximumSize(w.window, Points(r.maxWidth, v.pixelW, v.windowW),
+                             Points(r.maxHeight, v.pixelH, v.windowH));
+}
+
+void KeepInRange(const SdlWindow& w, const SdlViewSize& v, const ScreenRange& r, bool fullscreen) {
+#ifdef __EMSCRIPTEN__
+    (void)w, (void)v, (void)r, (void)fullscreen;  // the page sizes the canvas
+#else
+    if (fullscreen || r.Contains(v.pixelW, v.pixelH)) return;
+    auto [pw, ph] = r.Nearest(v.pixelW, v.pixelH);
+    SDL_SetWindowSize(w.window, Points(pw, v.pixelW, v.windowW), Points(ph, v.pixelH, v.windowH));
+#endif
+}
+
 }  // namespace
 
 bool SdlSession::Step() {
@@ -178,6 +205,7 @@ bool SdlSession::Step() {
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view = Measure(w);
+                    KeepInRange(w, view, e.screen().supportedRange(), o.fullscreen);
                     e.screen().RequestSize(view.pixelW, view.pixelH);
                     redraw = true;
                     break;
@@ -289,6 +317,8 @@ int RunSdl(Engine& e, const SdlOptions& o) {
     s->clock.SetPeriod(1.0 / TargetFps(DisplayHz(s->w.window), o.maxFps));
     s->patches = KeepsPixels(s->w.renderer);
     s->view = Measure(s->w);
+    LimitWindow(s->w, s->view, e.screen().supportedRange());
+    KeepInRange(s->w, s->view, e.screen().supportedRange(), o.fullscreen);
     e.screen().RequestSize(s->view.pixelW, s->view.pixelH);
     s->start = Now();
     return RunSessionLoop(std::move(s));
