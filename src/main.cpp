@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
         if (dataDir.empty() && window) dataDir = window->prefPath();
 #endif
         if (dataDir.empty()) dataDir = rally::DefaultDataDir();
-        if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
-        engine.store().Open(dataDir.empty() ? "" : dataDir + "/settings.txt");
+        engine.store().Open(rally::SettingsFile(dataDir));
         start.store = engine.store().values();
     }
     start.version = RALLY_VERSION;

@@ -141,4 +141,10 @@ std::string DefaultDataDir() {
     return "";
 }
 
+std::string SettingsFile(std::string dir) {
+    if (dir.empty()) return "";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir + (dir == "/" ? "" : "/") + "settings.txt";
+}
+
 }  // namespace rally

@@ -38,4 +38,7 @@ const char* UsageText();
 // ~/.local/share/rally; "" when neither is set.
 std::string DefaultDataDir();
 
+// The settings file in data folder `dir`; "" (settings in memory) for "".
+std::string SettingsFile(std::string dir);
+
 }  // namespace rally

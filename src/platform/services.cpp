@@ -1,7 +1,12 @@
 #include "platform/services.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/trace.h"
 
@@ -67,6 +73,54 @@ bool ParseStore(const std::string& text, std::map<std::string, int>& out) {
     }
     return true;
 }
+
+namespace fs = std::filesystem;
+
+// The settings file's temp files: "<file>.tmp-<pid>-<unique>".
+std::string TempPrefix(const std::string& file) {
+    return fs::path(file).filename().string() + ".tmp-";
+}
+
+// Removes the temp files of runs that are gone: a run killed mid-write leaves
+// one. A live run's may be mid-write and stays; none is this run's yet.
+void RemoveStaleTemps(const std::string& file) {
+    const std::string prefix = TempPrefix(file);
+    fs::path folder = fs::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = 0;
+        const char* digits = name.c_str() + prefix.size();
+        auto [p, err] = std::from_chars(digits, name.c_str() + name.size(), pid);
+        if (err != std::errc() || *p != '-' || pid <= 0) continue;
+        const bool gone = pid == ::getpid() ||
+                          (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (gone) ::unlink(it->path().c_str());  // a link goes, never its target
+    }
+}
+
+// Why the file cannot be kept where it is asked to be, or "".
+std::string FolderProblem(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return file + " is a folder";
+    // The nearest part of the folder's path that exists must be a folder we may write in.
+    fs::path p = fs::path(file).parent_path();
+    if (p.empty()) p = ".";
+    for (;;) {
+        if (::stat(p.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
+            if (::access(p.c_str(), W_OK | X_OK) != 0)
+                return p.string() + ": " + std::strerror(errno);
+            return "";
+        }
+        if (errno != ENOENT) return p.string() + ": " + std::strerror(errno);
+        if (!p.has_parent_path() || p.parent_path() == p) return "";
+        p = p.parent_path();
+    }
+}
+
 }  // namespace
 
 void Store::Open(const std::string& path) {
@@ -74,13 +128,21 @@ void Store::Open(const std::string& path) {
     values_.clear();
     warned_ = false;
     if (path_.empty()) return;
-    std::ifstream f(path_, std::ios::binary);
-    if (!f) return;  // missing: defaults
-    std::stringstream ss;
-    ss << f.rdbuf();
+    if (std::string why = FolderProblem(path_); !why.empty()) {
+        // Said once: the writes that follow fail for the same reason.
+        warned_ = true;
+        if (log_) log_->Log("settings cannot be kept in " + path_ + " (" + why +
+                            "): they are kept for this run only");
+        return;
+    }
+    RemoveStaleTemps(path_);
+    FileRead f = ReadRegularFile(path_, kMaxBytes);
+    if (f.status == FileRead::Missing) return;  // defaults
     std::map<std::string, int> parsed;
-    if (f.bad() || ss.str().size() > 65536 || !ParseStore(ss.str(), parsed)) {
-        if (log_) log_->Log("settings file unreadable, using defaults: " + path_);
+    if (!f.ok() || !ParseStore(f.text, parsed)) {
+        if (log_)
+            log_->Log("settings file unreadable, using defaults: " + path_ +
+                      (f.ok() ? "" : " (" + f.reason(kMaxBytes) + ")"));
         return;
     }
     values_ = std::move(parsed);
@@ -105,15 +167,32 @@ void Store::SetInt(const std::string& key, int value) {
 bool Store::Save() {
     if (path_.empty()) return true;
     std::error_code ec;
-    auto dir = std::filesystem::path(path_).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const fs::path folder = fs::path(path_).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    // A name of our own, made here and now: a file or link already at a temp
+    // name is never opened, so nothing planted there is written through, and
+    // two runs never write into one temp file.
+    static std::atomic<unsigned> serial{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) +
+              "x" + std::to_string(now % 1000000007);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     std::string text = "# rally settings\n";
     for (auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fsync(fd) == 0 && ok;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
     int saved = errno;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
@@ -122,6 +201,12 @@ bool Store::Save() {
         ::unlink(tmp.c_str());
         errno = saved;
         return false;
+    }
+    // The rename itself lasts once the folder is on disk.
+    if (int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     return true;
 }

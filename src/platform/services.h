@@ -1,6 +1,7 @@
 #pragma once
 // Engine services reached through Engine: time, random, the persistent store,
 // the debug log, sound, vibration, the screen.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -60,7 +61,13 @@ class Random {
 // value stays in memory.
 class Store {
   public:
-    // Where the file lives; "" keeps the store in memory only. Loads it at once.
+    // The settings file is read up to this size; a larger one reads as defaults.
+    static constexpr std::size_t kMaxBytes = 65536;
+    // Where the file lives; "" keeps the store in memory only. Loads it at once
+    // (a regular file only, up to kMaxBytes) and removes the temp files of runs
+    // that died while writing; a folder that cannot hold the file is said once.
+    // Writes go to a fresh temp file in the same folder, then are renamed over
+    // the file: a reader sees the old or the new file, whole.
     void Open(const std::string& path);
     // Starts from these values and keeps every later write in memory only.
     void OpenInMemory(std::map<std::string, int> values);

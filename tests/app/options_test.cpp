@@ -59,5 +59,20 @@ TEST(Options, BadCommandLinesExitTwoSayingWhy) {
     }
 }
 
+TEST(Options, TheSettingsFileIsInTheDataFolderWhateverItsSlashes) {
+    struct Case {
+        const char* dir;
+        const char* file;
+    } cases[] = {
+        {"", ""},  // no folder: kept in memory
+        {"/", "/settings.txt"},
+        {"//", "/settings.txt"},
+        {"d", "d/settings.txt"},
+        {"d/", "d/settings.txt"},
+        {"/a/b//", "/a/b/settings.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingsFile(c.dir), c.file) << c.dir;
+}
+
 }  // namespace
 }  // namespace rally
