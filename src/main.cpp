@@ -146,6 +146,11 @@ int main(int argc, char** argv) {
     }
     // A recording that could not be written in full fails the run.
     auto finish = [&](int rc) {
+        if (!o.trace.empty() && !engine.trace().Close()) {
+            std::cerr << "rally: cannot write trace " << o.trace << ": " << engine.trace().error()
+                      << "\n";
+            if (rc == 0) rc = 1;
+        }
         if (!o.record.empty() && !recorder.Close()) {
             std::cerr << "rally: " << recorder.error() << "\n";
             if (rc == 0) rc = 1;

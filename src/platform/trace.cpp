@@ -1,8 +1,10 @@
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace rally {
 
@@ -113,8 +115,15 @@ Trace::~Trace() {
 
 bool Trace::OpenFile(const std::string& path) {
     if (file_) std::fclose(file_);
+    error_.clear();
     file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
+}
+
+bool Trace::Close() {
+    if (file_ && std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    file_ = nullptr;
+    return error_.empty();
 }
 
 void Trace::Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields) {
@@ -124,8 +133,9 @@ void Trace::Emit(std::string_view event, std::vector<std::pair<std::string, Json
     if (file_) {
         std::string line = ev.ToJsonLine();
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
+        const bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+                        std::fflush(file_) == 0;
+        if (!ok && error_.empty()) error_ = std::strerror(errno);
     }
     if (recording_) events_.push_back(std::move(ev));
 }

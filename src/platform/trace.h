@@ -42,6 +42,9 @@ class Trace {
     // Writes every later event to this file as JSON Lines. Returns false when
     // the file cannot be opened.
     bool OpenFile(const std::string& path);
+    // Closes the file: false, with error() saying why, when any write to it failed.
+    bool Close();
+    const std::string& error() const { return error_; }
     // Keeps events in memory (on by default; tests read them).
     void SetRecording(bool on) { recording_ = on; }
 
@@ -60,6 +63,7 @@ class Trace {
     std::vector<TraceEvent> events_;
     bool recording_ = true;
     std::FILE* file_ = nullptr;
+    std::string error_;  // the first failed write
     const double* realtime_ = nullptr;
     const long* frame_ = nullptr;
 };

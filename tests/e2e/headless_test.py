@@ -81,6 +81,12 @@ class Cli(unittest.TestCase):
             self.assertIn(message, p.stderr, args)
             self.assertFalse(os.path.exists(t), f"{args}: ran before refusing")
 
+    def test_a_trace_that_cannot_be_written_fails_the_run(self):
+        p = run("--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", self.tmp,
+                check=False)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("cannot write trace /dev/full: No space left on device", p.stderr)
+
     def test_menu_choices_carry_into_the_match(self):
         # Wait for the menu, pick colours, the knockout mode and two computers, start.
         s = self.script("\n".join([

@@ -42,5 +42,13 @@ TEST(TraceJson, NumbersAndLines) {
     EXPECT_EQ(ev.field("missing"), "");
 }
 
+TEST(TraceFile, AWriteThatFailsIsReportedAtClose) {
+    Trace t;
+    ASSERT_TRUE(t.OpenFile("/dev/full"));
+    t.Emit("scene", {{"index", Json(1)}});
+    EXPECT_FALSE(t.Close());
+    EXPECT_NE(t.error().find("No space left on device"), std::string::npos) << t.error();
+}
+
 }  // namespace
 }  // namespace rally
