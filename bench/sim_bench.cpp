@@ -1,5 +1,5 @@
-// Simulated frames of the match scenes (physics, behaviours, routines; no
-// drawing), and scene loads.
+// Simulated frames of the match scenes and the menu (physics, behaviours,
+// routines, controls; no drawing), and scene loads.
 #include <benchmark/benchmark.h>
 
 #include "common/game.h"
@@ -43,6 +43,19 @@ BENCHMARK(MatchFrame)
     ->Arg(scenes::TimerMatch)
     ->Arg(scenes::KnockoutMatch)
     ->Unit(benchmark::kMicrosecond);
+
+// The menu left alone, as it opens on a run's first visit: its pulses,
+// the title card's bouncing balls, the keyboard focus on PLAY.
+void MenuFrame(benchmark::State& state) {
+    Engine e;
+    e.trace().SetRecording(false);
+    GameData::ResetRun();
+    RegisterScenes(e);
+    OpenFirstScene(e, scenes::Menu);
+    for (int i = 0; i < 240; ++i) e.RunFrame(1.0 / 60);
+    for (auto _ : state) e.RunFrame(1.0 / 60);
+}
+BENCHMARK(MenuFrame)->Unit(benchmark::kMicrosecond);
 
 void LoadScene(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));

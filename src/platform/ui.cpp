@@ -60,9 +60,8 @@ void Controls::Announce() {
 namespace {
 
 Button* ActiveButton(GameObject& o) {
-    if (o.pendingDestroy() || !o.activeInHierarchy()) return nullptr;
     auto* b = o.GetComponent<Button>();
-    return b && b->interactable ? b : nullptr;
+    return b && b->interactable && !o.pendingDestroy() && o.activeInHierarchy() ? b : nullptr;
 }
 
 bool Covers(const RectTransform::ScreenRect& outer, const RectTransform::ScreenRect& inner) {
@@ -112,9 +111,13 @@ void Controls::PressDown(Button& b) {
 void Controls::Dispatch() {
     if (announce_) Announce();
     ControlNavigation* nav = nullptr;
-    for (auto& o : objects_)
-        if (!o->pendingDestroy() && o->activeInHierarchy())
-            if ((nav = o->GetComponent<ControlNavigation>())) break;
+    for (auto& o : objects_) {
+        auto* n = o->GetComponent<ControlNavigation>();
+        if (n && !o->pendingDestroy() && o->activeInHierarchy()) {
+            nav = n;
+            break;
+        }
+    }
 
     // Hover shows what a click would press; a touch screen hovers nothing.
     Button* hover = nullptr;
@@ -160,44 +163,45 @@ void Controls::Dispatch() {
     }
 }
 
+void Controls::FindLive(size_t first) {
+    live_.clear();
+    liveRects_.clear();
+    for (size_t i = first; i < objects_.size(); ++i)
+        if (Button* b = ActiveButton(*objects_[i])) {
+            live_.push_back(b);
+            auto* rt = objects_[i]->GetComponent<RectTransform>();
+            liveRects_.push_back(rt ? std::optional(rt->screenRect()) : std::nullopt);
+        }
+}
+
+bool Controls::Reaches(size_t i) const {
+    if (!live_[i]->navigable || !liveRects_[i]) return false;
+    for (size_t j = i + 1; j < live_.size(); ++j)
+        if (liveRects_[j] && Covers(*liveRects_[j], *liveRects_[i])) return false;
+    return true;
+}
+
+bool Controls::FocusInReach() {
+    Button* f = focus_.get();
+    if (!f) return false;
+    size_t k = 0;
+    while (k < objects_.size() && objects_[k].get() != &f->gameObject()) ++k;
+    FindLive(k);
+    return !live_.empty() && live_.front() == f && Reaches(0);
+}
+
+void Controls::FindReach() {
+    FindLive(0);
+    reach_.clear();
+    rects_.clear();
+    for (size_t i = 0; i < live_.size(); ++i)
+        if (Reaches(i)) {
+            reach_.push_back(live_[i]);
+            rects_.push_back(FocusRect(*live_[i]));
+        }
+}
+
 void Controls::Navigate(ControlNavigation& nav) {
-    // The controls the focus can reach: live, meant for it, and not hidden
-    // under a control drawn over the whole of them (a cover's tap area).
-    // Kept from frame to frame, so a frame allocates nothing here.
-    std::vector<Button*>& reach = reach_;
-    std::vector<RectTransform::ScreenRect>& rects = rects_;
-    std::vector<Button*>& live = live_;
-    reach.clear();
-    rects.clear();
-    live.clear();
-    for (auto& o : objects_)
-        if (Button* b = ActiveButton(*o)) live.push_back(b);
-    // Each rectangle worked out once: every control is compared with all drawn over it.
-    std::vector<std::optional<RectTransform::ScreenRect>>& at = liveRects_;
-    at.assign(live.size(), std::nullopt);
-    for (size_t i = 0; i < live.size(); ++i)
-        if (auto* rt = live[i]->GetComponent<RectTransform>()) at[i] = rt->screenRect();
-    for (size_t i = 0; i < live.size(); ++i) {
-        if (!live[i]->navigable || !at[i]) continue;
-        bool covered = false;
-        for (size_t j = i + 1; j < live.size() && !covered; ++j)
-            covered = at[j] && Covers(*at[j], *at[i]);
-        if (covered) continue;
-        reach.push_back(live[i]);
-        rects.push_back(FocusRect(*live[i]));
-    }
-    auto indexOf = [&](Button* b) {
-        auto it = std::find(reach.begin(), reach.end(), b);
-        return it == reach.end() ? -1 : static_cast<int>(it - reach.begin());
-    };
-
-    // A focus on nothing, or on a control gone out of reach, goes back to the first.
-    if (indexOf(focus_.get()) < 0) {
-        Button* first = nav.first.get();
-        if (indexOf(first) < 0) first = reach.empty() ? nullptr : reach.front();
-        Focus(first);
-    }
-
     const struct {
         Key key;
         PadButton button;
@@ -206,17 +210,37 @@ void Controls::Navigate(ControlNavigation& nav) {
                  {Key::Down, PadButton::DpadDown, FocusMove::Down},
                  {Key::Left, PadButton::DpadLeft, FocusMove::Left},
                  {Key::Right, PadButton::DpadRight, FocusMove::Right}};
-    const int from = indexOf(focus_.get());
-    if (from >= 0 && !keyPress_) {
-        std::vector<Vec2> centres;
-        for (const auto& r : rects) centres.push_back({r.x + r.w / 2, r.y + r.h / 2});
-        const Vec2 screen{static_cast<float>(screen_.width()),
-                          static_cast<float>(screen_.height())};
+    const FocusMove* move = nullptr;
+    if (!keyPress_)
         for (const auto& m : moves)
             if (in_.GetKeyDown(m.key) || in_.anyPadButtonDown(m.button)) {
-                Focus(reach[static_cast<size_t>(NextFocus(centres, from, m.move, screen))]);
+                move = &m.move;
                 break;
             }
+    // The controls in reach are only gathered when the focus moves or has
+    // gone out of reach; a still menu only checks the focused control and
+    // those drawn after it. Kept from frame to frame, so a frame allocates
+    // nothing here.
+    if (move || !FocusInReach()) {
+        FindReach();
+        auto indexOf = [&](Button* b) {
+            auto it = std::find(reach_.begin(), reach_.end(), b);
+            return it == reach_.end() ? -1 : static_cast<int>(it - reach_.begin());
+        };
+        // A focus on nothing, or on a control gone out of reach, goes back to the first.
+        if (indexOf(focus_.get()) < 0) {
+            Button* first = nav.first.get();
+            if (indexOf(first) < 0) first = reach_.empty() ? nullptr : reach_.front();
+            Focus(first);
+        }
+        const int from = indexOf(focus_.get());
+        if (move && from >= 0) {
+            centres_.clear();
+            for (const auto& r : rects_) centres_.push_back({r.x + r.w / 2, r.y + r.h / 2});
+            const Vec2 screen{static_cast<float>(screen_.width()),
+                              static_cast<float>(screen_.height())};
+            Focus(reach_[static_cast<size_t>(NextFocus(centres_, from, *move, screen))]);
+        }
     }
 
     // Enter, Space, A or Start press the focused control; letting go clicks it.

@@ -196,6 +196,15 @@ class Controls {
     Button* ControlAt(Vec2 p) const;
     // Keys and pads: the focus moves, and the focused control is pressed.
     void Navigate(ControlNavigation& nav);
+    // live_ and liveRects_: the live controls among the objects from `first`
+    // on, in drawing order, with their rectangles.
+    void FindLive(size_t first);
+    // Whether the focus can reach live_[i]: meant for it, laid out, and not
+    // hidden under a live control drawn over the whole of it (a cover's tap area).
+    bool Reaches(size_t i) const;
+    bool FocusInReach();
+    // reach_ and rects_: every control the focus can reach, with its focus rectangle.
+    void FindReach();
     void Focus(Button* b);
     // A control goes down: its pressed look, its handler and its click.
     void PressDown(Button& b);
@@ -212,6 +221,7 @@ class Controls {
     std::vector<Button*> live_, reach_;
     std::vector<std::optional<RectTransform::ScreenRect>> liveRects_;
     std::vector<RectTransform::ScreenRect> rects_;
+    std::vector<Vec2> centres_;
 };
 
 // An animation clip: tracks of keyframes over the clip's length.
