@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,43 @@ TEST_F(NavigationScene, ControlsUnderACoverAreOutOfReach) {
     const std::vector<std::string> all = Focused();
     const std::vector<std::string> after(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(after, (std::vector<std::string>{"Cover", "Control2", "Cover", "Control2"}));
+}
+
+// However the focused control goes out of reach, the next frame puts the
+// focus on one in reach; while it stays in reach, the focus stays.
+TEST_F(NavigationScene, AFocusedControlOutOfReachGivesUpTheFocus) {
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+        const char* to;  // the first control still in reach
+    } cases[] = {
+        {"hidden", [this] { control[1]->SetActive(false); }, "Control0"},
+        {"destroyed", [this] { e.Destroy(*control[1]); }, "Control0"},
+        {"not interactable", [this] { B(1).interactable = false; }, "Control0"},
+        {"not navigable", [this] { B(1).navigable = false; }, "Control0"},
+        {"covered with the first", [this] { cover->SetActive(true); }, "Control2"},
+        {"moved under a cover",
+         [this] {
+             cover->GetComponent<RectTransform>()->SetAnchor({0.75f, 0.5f});
+             cover->GetComponent<RectTransform>()->SetSize({100, 200});
+             cover->SetActive(true);  // over the third only
+             control[1]->GetComponent<RectTransform>()->SetAnchor({0.75f, 0.5f});
+         },
+         "Control0"},
+    };
+    for (const auto& c : cases) {
+        e.LoadSceneImmediately(0);
+        Frame();
+        Frame();
+        ASSERT_TRUE(B(1).focused()) << c.how;
+        const size_t before = Focused().size();
+        c.leave();
+        Frame();
+        EXPECT_EQ(Focused().size(), before + 1) << c.how;
+        EXPECT_EQ(Focused().back(), c.to) << c.how;
+        Frame();
+        EXPECT_EQ(Focused().size(), before + 1) << c.how << ": the focus stays put";
+    }
 }
 
 }  // namespace
