@@ -1,7 +1,8 @@
 // Drawing frames at 1280 x 720 with the SDL backend on an off-screen software
 // renderer: the cost of DrawFrame without a window or a GPU. DrawSceneFrame
 // redraws one still frame (every cache hits); the Animated benchmarks run and
-// draw the frames of what moves in real play, caches missing as they would.
+// draw the frames of what moves in real play, caches missing as they would;
+// the Patched ones draw the menu as a window that keeps its pixels does.
 // RALLY_RENDER_SHOT=/tmp/shot_ also writes the still frames (/tmp/shot_<scene>.bmp).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -81,19 +82,25 @@ void CountCaches(benchmark::State& state, FontCache& fonts) {
 
 // One frame run and drawn per iteration; `again` restarts the animation every
 // `period` frames (untimed).
-void AnimatedFrames(benchmark::State& state, int scene, int period,
-                    const std::function<void(Engine&)>& again, bool intro = false) {
+// The scene at 1280 x 720; with `intro`, the menu's first visit, its title
+// card left untouched.
+void OpenAt720(Engine& e, int scene, bool intro) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    Engine e;
     e.trace().SetRecording(false);
     e.screen().RequestSize(1280, 720);
-    if (intro) {  // the first visit's title card, left untouched
+    if (intro) {
         GameData::ResetRun();
         RegisterScenes(e);
         OpenFirstScene(e, scenes::Menu);
     } else {
         OpenScene(e, scene);
     }
+}
+
+void AnimatedFrames(benchmark::State& state, int scene, int period,
+                    const std::function<void(Engine&)>& again, bool intro = false) {
+    Engine e;
+    OpenAt720(e, scene, intro);
     OffScreen target(1280, 720);
     FontCache fonts;
     long frame = 0;
@@ -133,10 +140,36 @@ void AnimatedScorePop(benchmark::State& state) {
             e.Find(name)->GetComponent<Animator>()->SetTrigger("score");
     });
 }
+// As a window that keeps its pixels draws them (a software renderer on the
+// window's surface): only the tiles that changed; `pixels` is their area a frame.
+void PatchedFrames(benchmark::State& state, bool intro) {
+    Engine e;
+    OpenAt720(e, scenes::Menu, intro);
+    OffScreen target(1280, 720);
+    FontCache fonts;
+    FrameUpdater updater;
+    double pixels = 0;
+    for (auto _ : state) {
+        e.RunFrame(1.0 / 60);
+        for (const SDL_Rect& r : updater.Draw(e, target.renderer, fonts))
+            pixels += static_cast<double>(r.w) * r.h;
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+void PatchedIntro(benchmark::State& state) {
+    PatchedFrames(state, true);
+}
+void PatchedMenu(benchmark::State& state) {
+    PatchedFrames(state, false);
+}
+
 BENCHMARK(AnimatedIntro)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimatedMenu)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimatedIrisClosing)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimatedScorePop)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatchedIntro)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PatchedMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rally

@@ -15,8 +15,11 @@ namespace {
 
 using sdl::Affine;
 
+// Rounded as std::lround would, without its cost: a float plus a half is
+// exact in a double. Not a number counts as 0.
 Uint8 Channel(float v) {
-    return static_cast<Uint8>(std::lround(Clamp(v, 0, 1) * 255));
+    const float c = v >= 0 ? (v <= 1 ? v : 1) : 0;
+    return static_cast<Uint8>(static_cast<double>(c * 255) + 0.5);
 }
 
 SDL_Color ToSdl(Colour c, float alpha) {
@@ -213,11 +216,15 @@ void FrameRecorder::Interface() {
     Colour focusColour{1, 1, 1, 1};
     const InputDevice device = e_.input().lastDevice();
     const bool showFocus = device != InputDevice::Touch && device != InputDevice::Mouse;
-    if (auto navs = e_.FindComponents<ControlNavigation>(); showFocus && !navs.empty()) {
-        focusColour = navs.front()->focusColour;
-        for (auto* b : e_.FindComponents<Button>())
-            if (b->focused() && Drawn(b->gameObject()))
-                focusFrame = b->focusFrame ? b->focusFrame.get() : &b->gameObject();
+    // Each object's own look-up: cached, where a search of every component is not.
+    const ControlNavigation* nav = nullptr;
+    for (auto& o : e_.objects())
+        if ((nav = o->GetComponent<ControlNavigation>())) break;
+    if (showFocus && nav) {
+        focusColour = nav->focusColour;
+        for (auto& o : e_.objects())
+            if (auto* b = o->GetComponent<Button>(); b && b->focused() && Drawn(*o))
+                focusFrame = b->focusFrame ? b->focusFrame.get() : o.get();
     }
     for (auto& o : e_.objects()) {
         if (!Drawn(*o)) continue;
@@ -339,14 +346,34 @@ bool SameLook(const DrawOp& a, const DrawOp& b) {
     return std::memcmp(&a.key, &b.key, sizeof a.key) == 0 && a.text == b.text;
 }
 
+// Whether the op paints all of `area` in one plain colour, hiding what came before.
+bool Hides(const DrawOp& op, const SDL_Rect& area) {
+    if (op.key.kind != DrawOp::Iris) return false;
+    const auto& f = op.key.f;
+    const SDL_Rect cover = sdl::GeometryBatch::IrisCover({f[0], f[1]}, f[2], f[3], op.key.colour);
+    SDL_Rect both;
+    return SDL_IntersectRect(&cover, &area, &both) == SDL_TRUE && SDL_RectEquals(&both, &area);
+}
+
 // Everything in `ops` painted in order over a cleared frame; with a clip
-// set, only inside it, and only what reaches it is sent.
+// set, only inside it, and only what reaches it is sent. What a cover
+// hides there (the menu under the title card's iris) is left out.
 void PaintAll(const std::vector<DrawOp>& ops, SDL_Renderer* r, FontCache& fonts,
               sdl::GeometryBatch& batch, const SDL_Rect* clip) {
+    SDL_Rect area{0, 0, 0, 0};
+    if (clip)
+        area = *clip;
+    else if (SDL_GetRendererOutputSize(r, &area.w, &area.h) != 0)
+        area = {0, 0, 0, 0};
+    size_t from = ops.size();
+    while (from > 0 && !(area.w > 0 && area.h > 0 && Hides(ops[from - 1], area))) --from;
     batch.Begin(r, &fonts.shapes());
-    batch.ClearFirst({0, 0, 0, 255});
-    for (const DrawOp& op : ops)
-        if (!clip || SDL_HasIntersection(&op.bounds, clip)) Paint(op, r, batch);
+    if (from > 0)
+        --from;  // from the cover on
+    else
+        batch.ClearFirst({0, 0, 0, 255});
+    for (size_t i = from; i < ops.size(); ++i)
+        if (!clip || SDL_HasIntersection(&ops[i].bounds, clip)) Paint(ops[i], r, batch);
     batch.Flush();
 }
 

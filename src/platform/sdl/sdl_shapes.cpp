@@ -386,6 +386,12 @@ bool GeometryBatch::FillUprightRect(float w, float h, const Affine& m, SDL_Color
     return true;
 }
 
+SDL_Rect GeometryBatch::IrisCover(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
+    if (c.a != 255 || hole >= cover || hole >= kFeather) return {0, 0, 0, 0};
+    const int r = static_cast<int>(std::ceil(cover));
+    return {static_cast<int>(centre.x) - r, static_cast<int>(centre.y) - r, 2 * r, 2 * r};
+}
+
 void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
     if (c.a == 0 || hole >= cover) return;
     hole = std::max(hole, 0.0f);
@@ -397,9 +403,7 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     if (hole < kFeather) {  // shut
         if (c.a == 255 && renderer_) {
             Flush();
-            const int r = static_cast<int>(std::ceil(cover));
-            SDL_Rect all{static_cast<int>(centre.x) - r, static_cast<int>(centre.y) - r, 2 * r,
-                         2 * r};
+            const SDL_Rect all = IrisCover(centre, hole, cover, c);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer_, &all);

@@ -56,6 +56,9 @@ class GeometryBatch {
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
     // round hole of radius `hole`.
     void FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c);
+    // What FillIris paints over in one plain colour, whatever lay there: the
+    // square around a shut opaque iris; empty otherwise.
+    static SDL_Rect IrisCover(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Sends what is batched to the renderer, blended, and empties the batch.
     void Flush();
     bool empty() const { return indices_.empty(); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -279,6 +280,46 @@ TEST_F(DrawTest, IrisCoversAllButItsOpening) {
         EXPECT_EQ(Brightness(At(2, 2)) == 0, c.cornerCovered) << "reveal " << c.reveal;
         EXPECT_EQ(Brightness(At(W - 3, H - 3)) == 0, c.cornerCovered) << "reveal " << c.reveal;
         iris.SetActive(false);
+    }
+}
+
+// A shut opaque iris leaves nothing under it to see, so what lies under it
+// may go undrawn; what is drawn over it, and anything seen through a
+// translucent or opening iris, still shows.
+TEST_F(DrawTest, AShutIrisHidesWhatLiesUnderItAndNothingElse) {
+    const struct {
+        const char* what;
+        float reveal, alpha;
+        bool hides;
+    } cases[] = {{"shut", 0, 1, true},
+                 {"shut, translucent", 0, 0.6f, false},
+                 {"opening a crack", 0.01f, 1, false}};
+    for (const auto& c : cases) {
+        GameObject& world = Sprite(Shape::Rect, {}, {40, 20}, kWhite);
+        GameObject& under = Widget(Shape::RoundRect, {0.5f, 0.5f}, {}, {300, 200}, kRed);
+        GameObject& iris = Widget(Shape::Iris, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, c.alpha});
+        HoldLook(iris, {{AnimProp::Reveal, c.reveal}});
+        GameObject& over = Widget(Shape::Circle, {0.5f, 0.5f}, {400, 0}, {120, 120}, kBlue);
+        // Over a target left green, which every frame must paint over.
+        auto pixels = [&] {
+            SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 255, 0));
+            Draw();
+            int green = 0;  // nothing drawn here has more green than red and blue
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const SDL_Color p = At(x, y);
+                    green += p.g > p.r && p.g > p.b;
+                }
+            EXPECT_EQ(green, 0) << c.what;
+            const auto* p = static_cast<const Uint8*>(surface_->pixels);
+            return std::vector<Uint8>(p, p + surface_->pitch * H);
+        };
+        const std::vector<Uint8> with = pixels();
+        EXPECT_TRUE(IsBlue(At(160 + 100, 90))) << c.what;
+        world.SetActive(false);
+        under.SetActive(false);
+        EXPECT_EQ(pixels() == with, c.hides) << c.what;
+        for (GameObject* o : {&world, &under, &iris, &over}) e.Destroy(*o);
     }
 }
 
