@@ -5,11 +5,14 @@
 - CPU and memory in the menu and in a match played in real time;
 - the frame times of a scripted session (splash, menu, intro, colours, a
   timer match with a goal, back, a knockout match to its end, the closing
-  iris, the menu), on SDL's software renderer and on OpenGL.
+  iris, the menu), on SDL's software renderer and on OpenGL;
+- headless runs of 60 s from the menu through a timer match, and through a
+  knockout match that ends and leaves the menu for the rest, whole processes,
+  beside another build's with --vs (the two in turn).
 Builds nothing; a measurement, not a test, so it always exits 0.
 
 Usage: program_bench.py [BUILD_DIR] [-n RUNS] [--play SECONDS] [--menu SECONDS]
-                        [--only startup|cpu|session]
+                        [--only startup|cpu|session|headless] [--vs OTHER_BUILD_DIR]
        (BUILD_DIR defaults to build/release; it needs rally and bench/bare_sdl)
 """
 import argparse
@@ -42,6 +45,36 @@ SESSION = """\
 17.5 control StartButton
 """
 SESSION_SECONDS = 42  # the knockout match ends, and the menu is back, by about 38 s
+
+# From the menu's second second: a match against the computer on the right.
+HEADLESS = (("timer match", "TimerModeButton"), ("knockout match", "KnockoutModeButton"))
+HEADLESS_SECONDS = 60
+
+
+def headless(builds, data, runs):
+    """Each build's headless runs of each kind, all in turn in every round:
+    {kind: [(wall seconds, cpu seconds) per build, each a list]}."""
+    cmds = {}
+    for kind, mode in HEADLESS:
+        script = os.path.join(data, mode + ".txt")
+        with open(script, "w") as f:
+            f.write(f"1.0 control {mode}\n1.1 control RightCpuToggle\n1.2 control StartButton\n")
+        cmds[kind] = [[os.path.join(b, "rally"), "--headless", "--scene", "1", "--seed", "1", "--seconds",
+                       str(HEADLESS_SECONDS), "--script", script, "--data-dir", data] for b in builds]
+    env = dict(os.environ)
+    for kind, _ in HEADLESS:
+        for cmd in cmds[kind]:
+            run_once(cmd, env)  # warm the file cache
+    results = {kind: [[] for _ in builds] for kind, _ in HEADLESS}
+    for _ in range(runs):
+        for kind, _ in HEADLESS:
+            for i, cmd in enumerate(cmds[kind]):
+                t0 = time.perf_counter()
+                p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                _, _, ru = os.wait4(p.pid, 0)
+                results[kind][i].append((time.perf_counter() - t0, ru.ru_utime + ru.ru_stime))
+    return results
+
 
 # Software on the window's own pixels for both programs: SDL would otherwise
 # stand a GL texture in for them.
@@ -144,8 +177,36 @@ def main():
     ap.add_argument("-n", "--runs", type=int, default=15, help="start-up rounds")
     ap.add_argument("--play", type=float, default=10, help="seconds of match play for the CPU figure")
     ap.add_argument("--menu", type=float, default=30, help="seconds in the menu for the CPU and memory figures")
-    ap.add_argument("--only", choices=("startup", "cpu", "session"), help="one part only")
+    ap.add_argument("--only", choices=("startup", "cpu", "session", "headless"), help="one part only")
+    ap.add_argument("--vs", help="another build directory, for the headless runs beside this one's")
     a = ap.parse_args()
+
+    if a.only == "headless":  # needs no window
+        builds = [a.build] + ([a.vs] if a.vs else [])
+        for b in builds:
+            if not os.access(os.path.join(b, "rally"), os.X_OK):
+                print(f"program_bench: {b}/rally is missing; build it first")
+                return 0
+        data = tempfile.mkdtemp(prefix="rally_bench_")
+        try:
+            results = headless(builds, data, a.runs)
+        finally:
+            shutil.rmtree(data, ignore_errors=True)
+        print(f"Headless {HEADLESS_SECONDS} s from the menu, whole process, median of {a.runs} rounds "
+              f"(ms; the builds in turn in each round): {' | '.join(builds)}")
+        print(f"{'run':<16}" + "".join(f"{'wall':>9}{'cpu':>8}" for _ in builds) +
+              (f"{'wall ratio':>12}" if len(builds) > 1 else ""))
+        for kind, _ in HEADLESS:
+            rs = results[kind]
+            row = f"{kind:<16}"
+            for r in rs:
+                row += f"{statistics.median(w for w, _ in r) * 1000:>9.1f}"
+                row += f"{statistics.median(c for _, c in r) * 1000:>8.1f}"
+            if len(builds) > 1:
+                # Each round's pair, then the median: pairs share the machine's state.
+                row += f"{statistics.median(x[0] / y[0] for x, y in zip(rs[0], rs[1])):>12.2f}"
+            print(row)
+        return 0
 
     rally = os.path.join(a.build, "rally")
     bare = os.path.join(a.build, "bench", "bare_sdl")
