@@ -293,9 +293,19 @@ void FrameRecorder::DrawText(const Text& t, const RectTransform& rt, const Anima
 
     const float turn = rt.transform().eulerAngles().z + look.rotation;
     const bool turned = std::fabs(turn) > 0.01f;
+    // Shown as it is, only the part its glyphs touch is sent: blending costs
+    // a software renderer by the pixel, and the rest is transparent.
+    SDL_Rect src{0, 0, 0, 0};
+    if (asIs && !turned) {
+        src = line->ink;
+        if (src.w <= 0 || src.h <= 0) return;
+        dst = {dst.x + static_cast<float>(src.x), dst.y + static_cast<float>(src.y),
+               static_cast<float>(src.w), static_cast<float>(src.h)};
+    }
     const SDL_FPoint pivot{cx - dst.x, (h_ - cy) - dst.y};
     const SDL_Color c = ToSdl(t.color(), 1);
     DrawOp& op = Add(DrawOp::Text, c);
+    op.src = src;
     op.key.bold = t.bold();
     // The text's own colour is in the texture; only a fade is applied to it.
     op.key.alpha = ToAlpha(look.alpha);
@@ -330,12 +340,13 @@ void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
             // Text is drawn by the renderer directly: what is batched goes first.
             batch.Flush();
             const SDL_FRect dst{f[0], f[1], f[2], f[3]};
+            const SDL_Rect* src = op.src.w > 0 ? &op.src : nullptr;
             SDL_SetTextureAlphaMod(op.texture, op.key.alpha);
             if (f[4] != 0) {
                 const SDL_FPoint pivot{f[5], f[6]};
-                SDL_RenderCopyExF(r, op.texture, nullptr, &dst, -f[4], &pivot, SDL_FLIP_NONE);
+                SDL_RenderCopyExF(r, op.texture, src, &dst, -f[4], &pivot, SDL_FLIP_NONE);
             } else {
-                SDL_RenderCopyF(r, op.texture, nullptr, &dst);
+                SDL_RenderCopyF(r, op.texture, src, &dst);
             }
             return;
         }

@@ -30,6 +30,7 @@ struct DrawOp {
     static_assert(sizeof(Key) == 12 + 8 * sizeof(float));
     std::string text;
     SDL_Texture* texture = nullptr;
+    SDL_Rect src{0, 0, 0, 0};     // the part of the texture drawn; all of it when empty
     SDL_Rect bounds{0, 0, 0, 0};  // every pixel it may touch
 };
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -142,6 +143,31 @@ TTF_Font* FontCache::Font(int px, bool bold) {
     return f;
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel that is not wholly transparent;
+// the whole surface when its pixels cannot be read as 32-bit with alpha.
+SDL_Rect Ink(SDL_Surface* s) {
+    const SDL_Rect all{0, 0, s->w, s->h};
+    if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_MUSTLOCK(s)) return all;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] & s->format->Amask) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+    }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
 const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, int px, bool bold,
                                       SDL_Color colour) {
     if (!available() || text.empty() || px <= 0) return nullptr;
@@ -162,6 +188,7 @@ const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, 
                 line.texture = SDL_CreateTextureFromSurface(r, s);
                 line.w = s->w;
                 line.h = s->h;
+                line.ink = Ink(s);
                 SDL_FreeSurface(s);
                 if (line.texture) {
                     SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);

@@ -26,6 +26,9 @@ class FontCache {
     struct Line {
         SDL_Texture* texture = nullptr;  // in its colour, on transparent
         int w = 0, h = 0;
+        // The part of the texture its glyphs touch; beyond it every pixel
+        // is transparent, and a blit there changes nothing.
+        SDL_Rect ink{0, 0, 0, 0};
     };
     // The texture of `text` at `px` pixels in `colour` for `r`, made on first
     // use; null when there is no font or nothing to draw. Valid until the next
