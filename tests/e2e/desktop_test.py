@@ -5,7 +5,6 @@ and the trace.
 
 Usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]   (exit 77: skipped)
 """
-import json
 import os
 import shutil
 import signal
@@ -15,19 +14,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from windowed import fail, skip, trace_events  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
-
-
-def skip(msg):
-    print("SKIP:", msg)
-    sys.exit(77)
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
 
 
 class Trace:
@@ -35,19 +25,7 @@ class Trace:
         self.path = path
 
     def events(self):
-        out = []
-        try:
-            with open(self.path) as f:
-                for line in f:
-                    line = line.strip()
-                    if line:
-                        try:
-                            out.append(json.loads(line))
-                        except json.JSONDecodeError:
-                            pass  # a line being written
-        except FileNotFoundError:
-            pass
-        return out
+        return trace_events(self.path)
 
     def wait_for(self, pred, timeout, what):
         end = time.time() + timeout

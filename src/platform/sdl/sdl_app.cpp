@@ -232,13 +232,19 @@ bool SdlSession::Step() {
     held = life.paused();
     // Held: no frames run. Fingers and the button are let go, so nothing
     // stays pressed behind the user's back.
-    if (heldAWhile && !wasPaused) mapper.ReleaseAll(e.input());
+    if (heldAWhile && !wasPaused) {
+        mapper.ReleaseAll(e.input());
+        e.input().Focus(false);
+    }
     if (held) {
         wasPaused = true;
         if (redraw) Show();
         return true;
     }
-    if (wasPaused || heldAWhile) clock.Restart();  // back with one ordinary frame, no leap
+    if (wasPaused || heldAWhile) {
+        clock.Restart();  // back with one ordinary frame, no leap
+        e.input().Focus(true);
+    }
     wasPaused = false;
 
     const double dt = clock.Tick(Now());

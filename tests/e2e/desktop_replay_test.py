@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""End-to-end test of recordings from a real window: a session played under
+Xvfb with xdotool (mouse and keys, real and uneven frame times) is recorded,
+then replayed headless; the replay's trace must equal the live run's, event
+for event and frame for frame.
+
+Usage: desktop_replay_test.py PATH_TO_RALLY   (exit 77: skipped)
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from windowed import fail, skip, trace_events as events  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+W, H = 1280, 720
+
+
+def wait_for(path, pred, timeout, what):
+    end = time.time() + timeout
+    while time.time() < end:
+        for e in events(path):
+            if pred(e):
+                return e
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+
+
+def centre(rect):
+    """A control's centre in X screen coordinates (y down)."""
+    return int(rect["x"] + rect["w"] / 2), int(H - (rect["y"] + rect["h"] / 2))
+
+
+def main():
+    if len(sys.argv) < 2:
+        fail("usage: desktop_replay_test.py PATH_TO_RALLY")
+    rally = sys.argv[1]
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            skip(tool + " is missing (./scripts/setup.sh installs it)")
+    work = tempfile.mkdtemp(prefix="rally_e2e_replay_")
+    xvfb, display = start_xvfb(W, H)
+    if not xvfb:
+        skip("Xvfb did not start")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
+    env.pop("SDL_VIDEODRIVER", None)
+    live, rec = os.path.join(work, "live.jsonl"), os.path.join(work, "session.rec")
+    game = subprocess.Popen([rally, "--trace", live, "--record", rec, "--data-dir", os.path.join(work, "data"),
+                             "--screen", f"{W}x{H}"], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    ok = False
+    try:
+        xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, check=True, capture_output=True)
+        menu = wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu")
+        time.sleep(0.5)
+        rects = {e["object"]: e for e in events(live)
+                 if e["event"] == "control_rect" and e.get("active") and e["t"] >= menu["t"]}
+        for name in ("KnockoutModeButton", "StartButton"):
+            if name not in rects:
+                fail(f"no {name} in the menu: " + ", ".join(rects))
+        # The knockout mode, then a match (a first click may only end the
+        # menu's intro); the person then drags the right paddle about.
+        def press(name):
+            for _ in range(4):
+                seen = sum(1 for e in events(live) if e["event"] == "control" and e["object"] == name)
+                x, y = centre(rects[name])
+                xdo("mousemove", str(x), str(y))
+                time.sleep(0.15)
+                xdo("click", "1")
+                end = time.time() + 1.5
+                while time.time() < end:
+                    if sum(1 for e in events(live) if e["event"] == "control" and e["object"] == name) > seen:
+                        return
+                    time.sleep(0.05)
+            fail("clicks on " + name + " never pressed it")
+        press("KnockoutModeButton")
+        press("StartButton")
+        match = wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 3, 5, "the knockout match")
+        time.sleep(1.0)
+        xdo("mousemove", str(W - 200), "150")
+        xdo("mousedown", "1")
+        for y in range(150, H - 100, 60):
+            xdo("mousemove", str(W - 200), str(y))
+            time.sleep(0.05)
+        xdo("mouseup", "1")
+        time.sleep(0.5)
+        xdo("key", "space")  # a key the game does not use: recorded all the same
+        xdo("key", "Escape")
+        wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
+                 "the menu after Escape")
+        time.sleep(0.7)
+        game.send_signal(signal.SIGTERM)
+        try:
+            code = game.wait(10)
+        except subprocess.TimeoutExpired:
+            fail("the game did not exit after being asked to close")
+        if code != 0:
+            fail(f"the game exited with status {code}")
+
+        with open(rec) as f:
+            steps = [line.split()[2] for line in f if line.startswith("frame ")]
+        if len(set(steps)) < 3:
+            fail("the window's frames all took the same time: " + ", ".join(sorted(set(steps))[:5]))
+        p = subprocess.run([rally, "--headless", "--replay", rec, "--trace", os.path.join(work, "again.jsonl")],
+                           capture_output=True, text=True, timeout=60)
+        if p.returncode != 0 or p.stderr:
+            fail(f"the replay exited {p.returncode}: {p.stderr}")
+        with open(live) as f:
+            a = f.read().splitlines()
+        with open(os.path.join(work, "again.jsonl")) as f:
+            b = f.read().splitlines()
+        for i, (x, y) in enumerate(zip(a, b)):
+            if x != y:
+                fail(f"trace line {i + 1} differs:\n  live:   {x}\n  replay: {y}")
+        if len(a) != len(b):
+            fail(f"the live trace has {len(a)} lines, the replay's {len(b)}")
+        kinds = {e["event"] for e in events(live)}
+        for k in ("scene", "control", "sound", "colour", "resize"):
+            if k not in kinds:
+                fail(f"no {k} event in the session: the test played too little")
+        ok = True
+        print(f"PASS: {len(steps)} frames of a played session, replayed headless to the same "
+              f"{len(a)} trace lines")
+    finally:
+        if game.poll() is None:
+            game.kill()
+        log = game.communicate()[0] if game.stdout else ""
+        if not ok and log:
+            print("game output:\n" + log[-3000:])
+        xvfb.terminate()
+        xvfb.wait(5)
+        if ok:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept", work)
+
+
+if __name__ == "__main__":
+    main()
