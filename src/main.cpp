@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
         player.Set(std::move(script));
         wo.beforeFrame = [&](double t) { player.FeedUntil(engine, t); };
     }
+    wo.onQuit = [&] { finish(0); };
     return finish(window->run(engine, wo, [&] { rally::OpenFirstScene(engine, start.scene); }));
 #else
     std::cerr << "rally: built without a window backend; use --headless\n";

@@ -60,7 +60,8 @@ set(_funcs ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json)
 file(WRITE ${_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
 set(_shell ${CMAKE_CURRENT_LIST_DIR}/shell.html)
-set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_font_files}")
+set(_page_scripts ${CMAKE_CURRENT_LIST_DIR}/record.js)
+set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_font_files};${_page_scripts}")
 target_link_options(rally PRIVATE
     "SHELL:--shell-file ${_shell}"
     ${_fonts}
@@ -77,7 +78,8 @@ set(_site ${CMAKE_BINARY_DIR}/site)
 add_custom_command(TARGET rally POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:rally>/rally.js
-            $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data ${_site}
+            $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data
+            ${_page_scripts} ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rally> ${_site}/index.html
     COMMENT "Site in ${_site}")
 
@@ -106,3 +108,10 @@ add_custom_target(rally_site ALL DEPENDS ${_site}/sw.js)
 enable_testing()
 add_test(NAME web_e2e COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site} ${CMAKE_BINARY_DIR}/test-out)
 set_tests_properties(web_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+# Recordings made in the page replay on the desktop build, when there is one.
+set(RALLY_NATIVE "${CMAKE_SOURCE_DIR}/build/release/rally" CACHE FILEPATH
+    "The desktop build's rally, which replays the page's recording in the web test")
+add_test(NAME web_record COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
+         ${CMAKE_BINARY_DIR}/test-out/record record.cjs)
+set_tests_properties(web_record PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                     ENVIRONMENT "RALLY_NATIVE=${RALLY_NATIVE}")

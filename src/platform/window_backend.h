@@ -19,6 +19,8 @@ struct WindowOptions {
     std::function<void(double)> beforeFrame;
     // A file for every shown frame's times, for a benchmark; "" none.
     std::string frameTimes;
+    // Called when the game quits in the browser, where `run` has long returned.
+    std::function<void()> onQuit;
 };
 
 struct WindowBackend {

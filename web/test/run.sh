@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end test of the browser build in headless Chromium.
-# Usage: web/test/run.sh [SITE_DIR [OUT_DIR]]   (exit 77: skipped)
+# Usage: web/test/run.sh [SITE_DIR [OUT_DIR [TEST]]]   (exit 77: skipped)
+# TEST is a script beside this one (default e2e.cjs).
 # SITE_DIR defaults to build/web/site; screenshots go to OUT_DIR (default
 # build/web/test-out). playwright-core comes from npm into the folder beside
 # SITE_DIR (build/web/node); it drives the Chromium found on PATH and never
@@ -9,6 +10,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 site=${1:-$root/build/web/site}
 out=${2:-$root/build/web/test-out}
+test=${3:-e2e.cjs}
 skip() { echo "SKIP: $*"; exit 77; }
 
 chromium=$(command -v chromium || command -v chromium-browser || true)
@@ -31,4 +33,4 @@ if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ] ||
 fi
 mkdir -p "$out"
 exec env NODE_PATH="$node_dir/node_modules" CHROMIUM="$chromium" \
-    node "$root/web/test/e2e.cjs" "$site" "$out"
+    node "$root/web/test/$test" "$site" "$out"

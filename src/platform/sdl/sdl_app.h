@@ -23,6 +23,8 @@ struct SdlOptions {
     // "start_ms work_ms" each, from the run's start and from the frame's
     // start to its present. "" none.
     std::string frameTimes;
+    // Called when the game quits in the browser, where RunSdl has long returned.
+    std::function<void()> onQuit;
 };
 
 // Runs the engine in a window until it is closed, the game quits, `seconds`

@@ -15,6 +15,7 @@ int Run(Engine& e, const WindowOptions& w, const std::function<void()>& openFirs
     so.frames = w.frames;
     so.beforeFrame = w.beforeFrame;
     so.frameTimes = w.frameTimes;
+    so.onQuit = w.onQuit;
     SdlDevice device(e);  // sound, vibration and log lines
     e.SetDevice(&device);
     so.afterShown = [&device] { device.MakeNextClip(); };

@@ -23,6 +23,7 @@ void BrowserFrame(void* session) {
     auto* s = static_cast<SdlSession*>(session);
     if (s->Step()) return;
     emscripten_cancel_main_loop();
+    if (s->o.onQuit) s->o.onQuit();
     delete s;
     // A page cannot close itself; it tells the player instead.
     EM_ASM(if (Module.onQuit) Module.onQuit(););

@@ -1,0 +1,74 @@
+// What the browser tests share: verdicts, a static server for the site on the
+// loopback address, and Debian's Chromium, headless, as a phone held sideways.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+class Failure extends Error {}
+function fail(msg) {
+  throw new Failure(msg);
+}
+function skip(msg) {
+  console.log('SKIP: ' + msg);
+  process.exit(77);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const MIME = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+};
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const file = path.resolve(root, '.' + (rel.endsWith('/') ? rel + 'index.html' : rel));
+    if (!file.startsWith(path.resolve(root) + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// A fresh profile each run; the caller removes `profile` when done.
+async function launch(view) {
+  let playwright;
+  try {
+    playwright = require('playwright-core');
+  } catch (e) {
+    skip('playwright-core is not installed (web/test/run.sh installs it)');
+  }
+  const chromium = process.env.CHROMIUM;
+  if (!chromium || !fs.existsSync(chromium)) skip('no chromium (set CHROMIUM)');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rally-chromium-'));
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const context = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: chromium,
+    headless: true,
+    chromiumSandbox: !isRoot,  // the sandbox refuses to run as root
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    viewport: view,
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+    acceptDownloads: true,
+    timeout: 60000,
+  });
+  return { context, profile };
+}
+
+module.exports = { Failure, fail, skip, sleep, serve, launch };
