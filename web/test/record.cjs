@@ -85,7 +85,10 @@ async function main() {
       await sleep(40);
     }
     await touch('touchEnd', []);
-    await sleep(1500);
+    // Past the serve: the ball's flight and its contacts are physics on the
+    // recorded steps, which the desktop build must repeat to the bit.
+    await waitForText(page, TRACE, /"event":"sound","clip":"(wall|paddle)"/, 15000, 'a contact');
+    await sleep(1000);
 
     const snap = await snapshot(page);
     if (!/^rally-recording 1\n/.test(snap.rec)) fail('no recording in the page: ' + snap.rec.slice(0, 80));
