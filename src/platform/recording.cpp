@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/engine.h"
@@ -197,12 +198,28 @@ void Recorder::OnEvent(const Input::Ev& ev) {
             break;
         case K::KeyDown:
         case K::KeyUp:
+            if (ev.code < 0 || ev.code >= kKeyCount) break;  // no such key reaches the game
+            pending_ += std::string(ev.kind == K::KeyDown ? "key down " : "key up ") +
+                        std::string(KeyName(static_cast<Key>(ev.code))) + "\n";
+            break;
         case K::PadConnect:
+            pending_ += "pad " + id + " connect\n";
+            break;
         case K::PadDisconnect:
+            pending_ += "pad " + id + " disconnect\n";
+            break;
         case K::PadAxis:
+            if (ev.code < 0 || ev.code >= kPadAxisCount) break;
+            pending_ += "pad " + id + " axis " +
+                        std::string(PadAxisName(static_cast<PadAxis>(ev.code))) + " " +
+                        Exact(ev.value) + "\n";
+            break;
         case K::PadButtonDown:
         case K::PadButtonUp:
-            // Keys and pads have no line in format 1 yet.
+            if (ev.code < 0 || ev.code >= kPadButtonCount) break;
+            pending_ += "pad " + id + " button " +
+                        std::string(PadButtonName(static_cast<PadButton>(ev.code))) +
+                        (ev.kind == K::PadButtonDown ? " down\n" : " up\n");
             break;
     }
 }
@@ -372,6 +389,37 @@ bool RecordingReader::ParseInput(const std::string& line, RecordedInput& in) con
         }
         if (w[2] == "up" && w.size() == 3) return event(K::TouchUp, id, p);
         if (w[2] == "cancel" && w.size() == 3) return event(K::TouchCancel, id, p);
+        return false;
+    }
+    if (a == "key" && w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
+        const std::optional<Key> k = KeyFromName(w[2]);
+        if (!k) return false;
+        event(w[1] == "down" ? K::KeyDown : K::KeyUp, 0, p);
+        in.ev.code = static_cast<int>(*k);
+        return true;
+    }
+    // Any pad the game numbers; its axes and buttons even while not connected,
+    // as they came (the game ignores them then).
+    if (a == "pad" && w.size() >= 3 && Integer(w[1], 0, kMaxPads - 1, n)) {
+        const int pad = static_cast<int>(n);
+        if ((w[2] == "connect" || w[2] == "disconnect") && w.size() == 3)
+            return event(w[2] == "connect" ? K::PadConnect : K::PadDisconnect, pad, p);
+        double v = 0;
+        if (w[2] == "axis" && w.size() == 5) {
+            const std::optional<PadAxis> ax = PadAxisFromName(w[3]);
+            if (!ax || !Number(w[4], v) || v < -1 || v > 1) return false;
+            event(K::PadAxis, pad, p);
+            in.ev.code = static_cast<int>(*ax);
+            in.ev.value = static_cast<float>(v);
+            return true;
+        }
+        if (w[2] == "button" && w.size() == 5 && (w[4] == "down" || w[4] == "up")) {
+            const std::optional<PadButton> b = PadButtonFromName(w[3]);
+            if (!b) return false;
+            event(w[4] == "down" ? K::PadButtonDown : K::PadButtonUp, pad, p);
+            in.ev.code = static_cast<int>(*b);
+            return true;
+        }
         return false;
     }
     if (a == "resize" && w.size() == 3 && Integer(w[1], 1, 16384, n) &&

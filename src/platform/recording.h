@@ -18,7 +18,8 @@
 //
 // Inputs are written like script actions without a time: press X Y, move X Y,
 // release, touch ID down|move X Y, touch ID up|cancel, back, focus lost|back,
-// resize W H, control NAME. The file is written as the run goes and flushed
+// resize W H, control NAME, key down|up NAME, pad N connect|disconnect,
+// pad N axis NAME V, pad N button NAME down|up. The file is written as the run goes and flushed
 // after every frame line, so a crash or a kill leaves every frame before it.
 #include <cstdint>
 #include <cstdio>

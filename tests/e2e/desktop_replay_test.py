@@ -89,7 +89,7 @@ def main():
             time.sleep(0.05)
         xdo("mouseup", "1")
         time.sleep(0.5)
-        xdo("key", "space")  # a key the game does not use: recorded all the same
+        xdo("key", "space")
         xdo("key", "Escape")
         wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
                  "the menu after Escape")
@@ -104,6 +104,11 @@ def main():
 
         with open(rec) as f:
             steps = [line.split()[2] for line in f if line.startswith("frame ")]
+        with open(rec) as f:
+            keys = [line.strip() for line in f if line.startswith("key ")]
+        for k in ("key down Space", "key up Space", "key down Escape", "key up Escape"):
+            if k not in keys:
+                fail(f"no '{k}' in the recording: " + ", ".join(keys))
         if len(set(steps)) < 3:
             fail("the window's frames all took the same time: " + ", ".join(sorted(set(steps))[:5]))
         p = subprocess.run([rally, "--headless", "--replay", rec, "--trace", os.path.join(work, "again.jsonl")],

@@ -51,6 +51,25 @@ SESSIONS = {
         13.5 control StartButton
         18.0 back
     """,
+    # Keys and a game pad in a two-person match: W and the arrows, the pad's
+    # stick and d-pad, unplugged and back, its B button to the menu.
+    "keys_pad_back": """
+        3.0 control LeftPlayerToggle
+        3.2 control StartButton
+        5.0 key down W
+        5.0 key down Down
+        5.6 key up W
+        5.7 key up Down
+        6.0 pad 0 connect
+        6.1 pad 0 axis lefty -0.75
+        6.8 pad 0 axis lefty 0.3
+        7.0 pad 0 button dpup down
+        7.4 pad 0 button dpup up
+        7.5 pad 0 disconnect
+        8.0 pad 0 connect
+        9.0 pad 0 button b down
+        9.1 pad 0 button b up
+    """,
     # A stored setting, computer against computer, then Quit.
     "settings_demo_quit": """
         3.0 control VibrationSwitch
@@ -110,6 +129,7 @@ class Replay(unittest.TestCase):
         expect = {
             "timer_drag_resize_back": ['"index":2', '"event":"resize","width":1600', '"clip":"paddle"'],
             "knockout_touches_round_trip": ['"index":3', '"index":2', '"object":"LeftPlayerToggle"'],
+            "keys_pad_back": ['"index":2', '"object":"LeftPlayerToggle"'],
             "settings_demo_quit": ['"event":"store","key":"v","value":1', '"line":"1"',
                                    '"object":"QuitButton"'],
         }

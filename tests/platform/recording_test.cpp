@@ -134,6 +134,51 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
     std::remove(path.c_str());
 }
 
+// Keys and pads as they came: every key and button by name, axis values to
+// the bit, and a pad's events even while it is not connected.
+TEST(Recording, KeysAndPadsReadBackExactly) {
+    const std::string path = TempPath("keys.rec");
+    Engine e;
+    e.RegisterScene(0, "empty", [](Engine&) {});
+    e.LoadSceneImmediately(0);
+    Recorder rec;
+    std::string err;
+    ASSERT_TRUE(rec.Open(path, Header(), err)) << err;
+    rec.Attach(e);
+    using K = Input::EvKind;
+    const std::vector<Input::Ev> sent = {
+        {K::KeyDown, 0, {}, static_cast<int>(Key::W)},
+        {K::KeyUp, 0, {}, static_cast<int>(Key::Escape)},
+        {K::KeyDown, 0, {}, static_cast<int>(Key::Space)},
+        {K::PadAxis, 2, {}, static_cast<int>(PadAxis::LeftY), 0.3f},
+        {K::PadConnect, 3, {}},
+        {K::PadAxis, 3, {}, static_cast<int>(PadAxis::LeftX), -1.0f},
+        {K::PadAxis, 3, {}, static_cast<int>(PadAxis::LeftY), 1.0f / 32767},
+        {K::PadButtonDown, 3, {}, static_cast<int>(PadButton::DpadRight)},
+        {K::PadButtonUp, 3, {}, static_cast<int>(PadButton::A)},
+        {K::PadDisconnect, 3, {}},
+    };
+    for (const Input::Ev& ev : sent) e.input().Push(ev);
+    e.RunFrame(0.01);
+    ASSERT_TRUE(rec.Close()) << rec.error();
+
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(path, err)) << err;
+    RecordedFrame f;
+    ASSERT_EQ(r.NextFrame(f), RecordingReader::Next::Frame) << r.problem();
+    ASSERT_EQ(f.inputs.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Input::Ev& got = f.inputs[i].ev;
+        EXPECT_EQ(f.inputs[i].what, RecordedInput::What::Event) << i;
+        EXPECT_EQ(got.kind, sent[i].kind) << i;
+        EXPECT_EQ(got.id, sent[i].id) << i;
+        EXPECT_EQ(got.code, sent[i].code) << i;
+        EXPECT_EQ(std::memcmp(&got.value, &sent[i].value, sizeof(float)), 0) << i;
+    }
+    EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End);
+    std::remove(path.c_str());
+}
+
 TEST(Recording, FocusReachesTheGameInTheFrameThatTakesIt) {
     Engine e;
     e.RegisterScene(0, "empty", [](Engine&) {});
@@ -203,6 +248,13 @@ TEST(Recording, DamagedBodiesAreReadUpToTheDamage) {
         {"press 1e30 2\nframe 1 0.1\n", 0, "unreadable input"},
         {"touch 1 hover 1 2\nframe 1 0.1\n", 0, "unreadable input"},
         {"touch 99999999999 up\nframe 1 0.1\n", 0, "unreadable input"},
+        {"key down Tab\nframe 1 0.1\n", 0, "unreadable input 'key down Tab'"},
+        {"key press W\nframe 1 0.1\n", 0, "unreadable input"},
+        {"pad 4 connect\nframe 1 0.1\n", 0, "unreadable input"},
+        {"pad 0 axis leftx 1.5\nframe 1 0.1\n", 0, "unreadable input"},
+        {"pad 0 axis rightx 0\nframe 1 0.1\n", 0, "unreadable input"},
+        {"pad 0 button x down\nframe 1 0.1\n", 0, "unreadable input"},
+        {"pad 0 button a\nframe 1 0.1\n", 0, "unreadable input"},
         {"resize 20000 10\nframe 1 0.1\n", 0, "unreadable input"},
         {"control\nframe 1 0.1\n", 0, "unreadable input"},
         {"control " + std::string(300, 'a') + "\nframe 1 0.1\n", 0, "unreadable input"},
