@@ -76,7 +76,8 @@ build() {
     echo "web-deps: $name built in $((SECONDS - t0)) s"
 }
 
-chain=$(emcc --version | head -n1)
+# sed reads to the end: head would close the pipe on emcc, which then fails.
+chain=$(emcc --version | sed -n 1p)
 # Threads stay off: a page without cross-origin isolation has no shared memory.
 # Only what the page uses is built in: video, render (WebGL, and the software
 # renderer for a browser without it), events, timers, audio, joysticks for
