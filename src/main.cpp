@@ -117,9 +117,11 @@ int main(int argc, char** argv) {
         start.seed = o.seeded ? o.seed : std::random_device{}();
         start.width = o.width;
         start.height = o.height;
+        if (o.density > 0) start.density = static_cast<float>(o.density);
         start.scene = o.scene;
         engine.random().Seed(start.seed);
         engine.screen().RequestSize(o.width, o.height);
+        engine.screen().RequestDensity(start.density);
 
         std::string dataDir = o.dataDir;
 #ifdef RALLY_WITH_SDL

@@ -17,6 +17,8 @@ constexpr const char* kUsage = R"(usage: rally [options]
   --seed N            seed the random draws (default: a fresh seed each run)
   --scene N           open build index N first (0 splash, 1 menu, 2 timer match, 3 knockout match)
   --screen WxH        screen (window) size in pixels (default 1280x720)
+  --density D         pixels per point of the headless screen, 0.5 to 8 (default 1; a
+                      phone is 2 to 4); a window takes its own
   --fullscreen        open full screen
   --trace FILE        write what happens as JSON Lines to FILE
   --script FILE       feed the input timeline in FILE
@@ -49,7 +51,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
         const std::string& a = args[i];
         o.set.push_back(a);
         const bool takesValue = a == "--fps" || a == "--seconds" || a == "--frames" ||
-                                a == "--seed" || a == "--scene" || a == "--screen" ||
+                                a == "--seed" || a == "--scene" || a == "--screen" || a == "--density" ||
                                 a == "--trace" || a == "--script" || a == "--data-dir" ||
                                 a == "--record" || a == "--replay" || a == "--frame-times";
         if (takesValue && i + 1 >= args.size()) return a + " needs a value";
@@ -80,6 +82,12 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
             if (x == std::string::npos) return "--screen takes WxH, e.g. 1280x720";
             ok = Number(a, v.substr(0, x), 1, 16384, o.width, err) &&
                  Number(a, v.substr(x + 1), 1, 16384, o.height, err);
+        } else if (a == "--density") {
+            char* end = nullptr;
+            errno = 0;
+            o.density = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || errno || !(o.density >= 0.5) || o.density > 8)
+                return "--density takes a number of pixels per point from 0.5 to 8, got '" + v + "'";
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--trace") {
@@ -105,11 +113,13 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
     if (!o.replay.empty()) {
         if (!o.headless) return "--replay needs --headless";
         for (const char* taken :
-             {"--script", "--seed", "--scene", "--screen", "--fps", "--seconds", "--fullscreen"})
+             {"--script", "--seed", "--scene", "--screen", "--density", "--fps", "--seconds",
+              "--fullscreen"})
             if (std::find(o.set.begin(), o.set.end(), taken) != o.set.end())
                 return std::string(taken) + " does not go with --replay: the recording sets it";
     }
     if (o.anyVersion && o.replay.empty()) return "--any-version goes with --replay";
+    if (o.density > 0 && !o.headless) return "--density needs --headless";
     return "";
 }
 

@@ -14,6 +14,7 @@ struct Options {
     unsigned long long seed = 0;
     int scene = 0;
     int width = 1280, height = 720;
+    double density = 0;  // pixels per point; 0: not given
     bool fullscreen = false;
     std::string trace, script, dataDir, record, replay, frameTimes;
     bool anyVersion = false;

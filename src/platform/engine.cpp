@@ -129,18 +129,7 @@ void Engine::RunFrame(double realSeconds) {
         time_.timeScale_;
 
     // 1. Input.
-    if (screen_.pending_) {
-        auto [w, h] = *screen_.pending_;
-        screen_.pending_.reset();
-        auto [cw, ch] = screen_.range_.Nearest(w, h);
-        if (cw != w || ch != h)
-            log_.Log("screen " + std::to_string(w) + "x" + std::to_string(h) +
-                     " is outside the supported range; using " + std::to_string(cw) + "x" +
-                     std::to_string(ch));
-        screen_.width_ = cw;
-        screen_.height_ = ch;
-        trace_.Emit("resize", {{"width", Json(screen_.width_)}, {"height", Json(screen_.height_)}});
-    }
+    if (screen_.pending_ || screen_.pendingDensity_) ApplyScreenChange();
     input_.BeginFrame();
     controls_->Dispatch();
 
@@ -163,12 +152,72 @@ void Engine::RunFrame(double realSeconds) {
     // 6. Timed routines.
     RunRoutines();
 
-    // 7. Deferred destruction, then a requested scene load.
+    // 7. Deferred destruction; where things sit once a new scene has set
+    // itself up or the screen has changed; then a requested scene load.
     DestroyPending();
+    if (announce_ && pendingScene_ < 0) Announce();
     if (pendingScene_ >= 0) DoLoad(pendingScene_);
 
     // 8. The watcher.
     if (frameEndHook_) frameEndHook_();
+}
+
+void Engine::ApplyScreenChange() {
+    if (screen_.pending_) {
+        auto [w, h] = *screen_.pending_;
+        auto [cw, ch] = screen_.range_.Nearest(w, h);
+        if (cw != w || ch != h)
+            log_.Log("screen " + std::to_string(w) + "x" + std::to_string(h) +
+                     " is outside the supported range; using " + std::to_string(cw) + "x" +
+                     std::to_string(ch));
+        screen_.width_ = cw;
+        screen_.height_ = ch;
+    }
+    if (screen_.pendingDensity_) {
+        float d = *screen_.pendingDensity_;
+        screen_.density_ = std::isfinite(d) ? std::clamp(d, 0.25f, 16.0f) : 1.0f;
+    }
+    screen_.pending_.reset();
+    screen_.pendingDensity_.reset();
+    trace_.Emit("resize", {{"width", Json(screen_.width_)},
+                           {"height", Json(screen_.height_)},
+                           {"density", Json(static_cast<double>(screen_.density_))}});
+    // Behaviours that lay things out for the screen go first: a press in this
+    // very frame finds the controls where they are drawn.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (o.pendingDestroy_) continue;
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->awoken_ && b->enabled_ && o.activeInHierarchy()) b->OnScreenChanged();
+        }
+    }
+    announce_ = true;
+}
+
+// Where each control, text and sprite of a newly loaded or newly laid out
+// scene sits, so outside drivers (the end-to-end tests) can press it like a
+// person would and check its size.
+void Engine::Announce() {
+    announce_ = false;
+    controls_->Announce();
+    // World sprites as the main camera shows them, turns left out: tests check
+    // where the arena's pieces stand against the screen's edges.
+    const Camera* cam = mainCamera();
+    if (!cam) return;
+    const float ppu = 1 / cam->unitsPerPixel();
+    for (auto& o : objects_) {
+        auto* sr = o->GetComponent<SpriteRenderer>();
+        if (!sr || sr->shape() == Shape::None || !o->activeInHierarchy()) continue;
+        const Vec3 c = cam->WorldToScreenPoint(o->transform().position());
+        const Vec3 k = o->transform().localScale();
+        const float w = std::fabs(sr->size().x * k.x) * ppu, h = std::fabs(sr->size().y * k.y) * ppu;
+        trace_.Emit("sprite_rect", {{"object", Json(o->name_)},
+                                    {"x", Json(static_cast<double>(c.x - w / 2))},
+                                    {"y", Json(static_cast<double>(c.y - h / 2))},
+                                    {"w", Json(static_cast<double>(w))},
+                                    {"h", Json(static_cast<double>(h))}});
+    }
 }
 
 void Engine::RunLayout() {
@@ -359,6 +408,7 @@ void Engine::DoLoad(int index) {
         if (!o->keepAcrossLoads_) o->pendingDestroy_ = true;
     DestroyPending();
     activeScene_ = index;
+    canvas_ = Canvas{};
     trace_.Emit("scene", {{"index", Json(index)}, {"name", Json(scenes_.at(index).name)}});
     size_t from = objects_.size();
     {
@@ -367,7 +417,7 @@ void Engine::DoLoad(int index) {
     }
     AwakeNew(from);
     DestroyPending();
-    controls_->AnnounceNext();
+    announce_ = true;
 }
 
 }  // namespace rally

@@ -4,7 +4,8 @@
 // One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
 //   0. the input tap (a session recorder), if any, is told the frame begins,
 //      with its real time step, after every input handed over for it;
-//   1. input: a requested screen size applied, queued raw events applied, touch
+//   1. input: a change of the screen's size or density applied and told to
+//      every behaviour (OnScreenChanged), queued raw events applied, touch
 //      phases worked out, then the user-interface controls pressed (Controls);
 //   2. layout: Layout() of every awoken, enabled behaviour on an active object,
 //      started or not, so that physics, a scene's first frame included, always
@@ -15,8 +16,11 @@
 //      (repeated until none is left, so behaviours enabled in a Start start too);
 //   5. per-frame steps: Update() of every started, enabled behaviour;
 //   6. timed routines: each run whose wait is over is resumed;
-//   7. deferred destruction, then a requested scene load (which destroys the
-//      old scene's objects and routines and creates and awakes the new ones);
+//   7. deferred destruction; in the first frame of a scene and in a frame
+//      that changed the screen, where every control, text and sprite now sits
+//      goes to the trace (control_rect, text_rect, sprite_rect); then a
+//      requested scene load (which destroys the old scene's objects and
+//      routines and creates and awakes the new ones);
 //   8. the frame-end hook, when one is set: a watcher (a test, the soak
 //      program) that looks at the finished frame and changes nothing;
 //   9. drawing, by the backend, after RunFrame returns.
@@ -28,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/services.h"
@@ -98,6 +103,13 @@ class Engine {
     DebugLog& log() { return log_; }
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
+    // The user interface's reference canvas; a scene load resets it.
+    const Canvas& canvas() const { return canvas_; }
+    void SetCanvas(const Canvas& c) { canvas_ = c; }
+    // Screen pixels per reference pixel of the canvas, now.
+    float uiScale() const {
+        return canvas_.Scale(screen_.width_, screen_.height_, screen_.density_);
+    }
     Trace& trace() { return trace_; }
     PhysicsWorld& physics() { return *physics_; }
     // The first active camera on an object tagged "MainCamera".
@@ -136,6 +148,8 @@ class Engine {
     void AwakeObject(GameObject& o);
     void DestroyNow(GameObject& o);
     void DeliverContacts(std::vector<PhysicsContact>& cs);
+    void ApplyScreenChange();
+    void Announce();
     void Resume(Routine::Handle h);
 
     Time time_;
@@ -146,6 +160,7 @@ class Engine {
     Vibrator vibrator_;
     DebugLog log_;
     Screen screen_;
+    Canvas canvas_;
     Trace trace_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::map<int, SceneEntry> scenes_;
@@ -156,6 +171,7 @@ class Engine {
     bool quit_ = false;
     bool inFrame_ = false;
     bool loading_ = false;
+    bool announce_ = false;  // where things sit goes to the trace at the frame's end
     bool awakePending_ = false;
     bool startPending_ = false;
     double accumulator_ = 0;

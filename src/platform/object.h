@@ -13,7 +13,9 @@
 //                         first Update();
 //   Update()              every frame while enabled on an active object;
 //   OnCollisionEnter2D()  a solid contact began (after the physics step);
-//   OnTriggerEnter2D()    a collider entered a trigger on this object.
+//   OnTriggerEnter2D()    a collider entered a trigger on this object;
+//   OnScreenChanged()     the screen's size or density changed (in the input
+//                         stage, before any control is pressed in that frame).
 // Contacts and trigger entries reach enabled behaviours on active objects only.
 // None of these calls may destroy an object at once: Destroy() is deferred to the
 // end of the frame, and so is a scene load.
@@ -100,6 +102,7 @@ class Behaviour : public Component {
     virtual void OnTriggerEnter2D(Collider2D&) {}
     // Called when the object becomes active in the hierarchy after having been inactive.
     virtual void OnBecameActive() {}
+    virtual void OnScreenChanged() {}
 
   private:
     friend class Engine;

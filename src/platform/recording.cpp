@@ -131,6 +131,7 @@ void ApplyRecordingHeader(Engine& e, const RecordingHeader& h) {
     e.random().Seed(h.seed);
     e.store().OpenInMemory(h.store);
     e.screen().RequestSize(h.width, h.height);
+    e.screen().RequestDensity(h.density);
 }
 
 void Recorder::Attach(Engine& e) {

@@ -160,24 +160,36 @@ struct ScreenRange {
     std::pair<int, int> Nearest(int w, int h) const;
 };
 
-// The screen in pixels. A resize takes effect at the start of the next frame,
+// The screen in pixels, and its density: pixels per point (a CSS pixel in a
+// browser, a point of the window system; 1 on most desktops, 2 to 4 on
+// phones). A change takes effect at the start of the next frame; a size is
 // taken to the nearest supported size, with a line in the debug log, when it
 // lies outside the supported range (as a window's minimum size clamps a drag).
 class Screen {
   public:
     int width() const { return width_; }
     int height() const { return height_; }
+    float density() const { return density_; }
+    // The size in points.
+    float widthPoints() const { return static_cast<float>(width_) / density_; }
+    float heightPoints() const { return static_cast<float>(height_) / density_; }
+    // Points to pixels.
+    float Pixels(float points) const { return points * density_; }
     void RequestSize(int w, int h);
     void SetSupportedRange(const ScreenRange& r) { range_ = r; }
     const ScreenRange& supportedRange() const { return range_; }
+    // Densities outside 0.25 to 16 are taken as the nearer of the two.
+    void RequestDensity(float d) { pendingDensity_ = d; }
 
   private:
     friend class Engine;
     class Input* input_ = nullptr;  // whose tap sees resize requests
     int width_ = 1280;
     int height_ = 720;
+    float density_ = 1;
     std::optional<std::pair<int, int>> pending_;
     ScreenRange range_;
+    std::optional<float> pendingDensity_;
 };
 
 }  // namespace rally

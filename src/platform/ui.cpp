@@ -20,14 +20,9 @@ JsonValue ColourJson(Colour c) {
 }
 }  // namespace
 
-float RectTransform::CanvasScale(int screenW, int screenH) {
-    return std::min(static_cast<float>(screenW) / kCanvasWidth,
-                    static_cast<float>(screenH) / kCanvasHeight);
-}
-
 RectTransform::ScreenRect RectTransform::screenRect() const {
     const Screen& s = engine().screen();
-    float scale = CanvasScale(s.width(), s.height());
+    float scale = engine().uiScale();
     ScreenRect base{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
     if (GameObject* p = gameObject().parent())
         if (auto* prt = p->GetComponent<RectTransform>()) base = prt->screenRect();
@@ -40,20 +35,32 @@ RectTransform::ScreenRect RectTransform::screenRect() const {
     return {cx - w / 2, cy - h / 2, w, h};
 }
 
-// Where each control of a newly loaded scene sits, so outside drivers (the
-// end-to-end tests) can press it like a person would.
+// Where each control and text sits, so outside drivers (the end-to-end tests)
+// can press it like a person would and check its size.
 void Controls::Announce() {
-    announce_ = false;
+    auto rect = [](std::vector<std::pair<std::string, JsonValue>>& f,
+                   const RectTransform::ScreenRect& r) {
+        f.emplace_back("x", Json(static_cast<double>(r.x)));
+        f.emplace_back("y", Json(static_cast<double>(r.y)));
+        f.emplace_back("w", Json(static_cast<double>(r.w)));
+        f.emplace_back("h", Json(static_cast<double>(r.h)));
+    };
     for (auto& o : objects_) {
         auto* rt = o->GetComponent<RectTransform>();
-        if (!rt || !o->GetComponent<Button>()) continue;
-        auto r = rt->screenRect();
-        trace_.Emit("control_rect", {{"object", Json(o->name())},
-                                     {"x", Json(static_cast<double>(r.x))},
-                                     {"y", Json(static_cast<double>(r.y))},
-                                     {"w", Json(static_cast<double>(r.w))},
-                                     {"h", Json(static_cast<double>(r.h))},
-                                     {"active", Json(o->activeInHierarchy())}});
+        if (!rt) continue;
+        if (auto* b = o->GetComponent<Button>()) {
+            std::vector<std::pair<std::string, JsonValue>> f{{"object", Json(o->name())}};
+            rect(f, b->pressArea());
+            f.emplace_back("active", Json(o->activeInHierarchy()));
+            trace_.Emit("control_rect", std::move(f));
+        }
+        if (auto* t = o->GetComponent<Text>(); t && !t->text().empty()) {
+            std::vector<std::pair<std::string, JsonValue>> f{{"object", Json(o->name())}};
+            rect(f, rt->screenRect());
+            f.emplace_back("size", Json(static_cast<double>(t->screenFontSize())));
+            f.emplace_back("active", Json(o->activeInHierarchy()));
+            trace_.Emit("text_rect", std::move(f));
+        }
     }
 }
 
@@ -87,8 +94,7 @@ Button* Controls::ControlAt(Vec2 p) const {
     // The control drawn last (on top) takes the press.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         Button* b = ActiveButton(**it);
-        auto* rt = (*it)->GetComponent<RectTransform>();
-        if (b && rt && rt->screenRect().Contains(p)) return b;
+        if (b && b->pressArea().Contains(p)) return b;
     }
     return nullptr;
 }
@@ -109,7 +115,6 @@ void Controls::PressDown(Button& b) {
 }
 
 void Controls::Dispatch() {
-    if (announce_) Announce();
     ControlNavigation* nav = nullptr;
     for (auto& o : objects_) {
         auto* n = o->GetComponent<ControlNavigation>();
@@ -141,8 +146,7 @@ void Controls::Dispatch() {
         if (Button* b = press_.get()) {
             b->pressed_ = false;
             if (b->onUp) b->onUp();
-            auto* rt = b->GetComponent<RectTransform>();
-            if (b->onClick && rt && rt->screenRect().Contains(in_.mousePosition()) &&
+            if (b->onClick && b->pressArea().Contains(in_.mousePosition()) &&
                 ActiveButton(b->gameObject())) {
                 trace_.Emit("control", {{"object", Json(b->gameObject().name())}});
                 b->onClick();
@@ -262,6 +266,44 @@ void Controls::Navigate(ControlNavigation& nav) {
             b->onClick();
         }
     }
+}
+
+namespace {
+bool IsUnder(const GameObject* o, const GameObject* ancestor) {
+    for (o = o->parent(); o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+bool Draws(const GameObject& o) {
+    if (auto* img = o.GetComponent<Image>()) return img->shape() != Shape::None;
+    if (auto* txt = o.GetComponent<Text>()) return !txt->text().empty();
+    return false;
+}
+}  // namespace
+
+RectTransform::ScreenRect Button::pressArea() const {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return {0, 0, -1, -1};  // nowhere
+    RectTransform::ScreenRect r = own->screenRect();
+    float x1 = r.x + r.w, y1 = r.y + r.h;
+    for (auto& o : engine().objects()) {
+        if (o->pendingDestroy() || !o->activeInHierarchy() || !IsUnder(o.get(), &gameObject()) ||
+            !Draws(*o))
+            continue;
+        auto* rt = o->GetComponent<RectTransform>();
+        if (!rt) continue;
+        RectTransform::ScreenRect c = rt->screenRect();
+        r.x = std::min(r.x, c.x);
+        r.y = std::min(r.y, c.y);
+        x1 = std::max(x1, c.x + c.w);
+        y1 = std::max(y1, c.y + c.h);
+    }
+    return {r.x, r.y, x1 - r.x, y1 - r.y};
+}
+
+float Text::screenFontSize() const {
+    return fontSize_ * engine().uiScale() * std::fabs(transform().localScale().y);
 }
 
 void SpriteRenderer::SetColor(Colour c) {

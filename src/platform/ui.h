@@ -2,8 +2,11 @@
 // What is drawn: world sprites, and user-interface images, text labels and
 // controls laid out against the screen; animators that move them.
 //
-// User-interface layout works in reference pixels of a 1280 x 720 canvas scaled
-// by min(W / 1280, H / 720), so it fits every landscape screen from 4:3 to 21:9.
+// User-interface layout works in reference pixels of a canvas (1280 x 720
+// unless the scene says otherwise) fitted to the screen: scaled by
+// min(W / width, H / height), so it fits every landscape screen from 4:3 to
+// 21:9, and held between a least and a most number of points per reference
+// pixel where the scene asks, so that sizes keep a physical meaning.
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/canvas.h"
 #include "platform/colour.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -22,9 +26,6 @@ namespace rally {
 class Input;
 class Screen;
 class Trace;
-
-constexpr float kCanvasWidth = 1280;
-constexpr float kCanvasHeight = 720;
 
 // How a sprite or an image is drawn.
 enum class Shape {
@@ -63,7 +64,6 @@ class RectTransform : public Component {
         bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     };
     ScreenRect screenRect() const;
-    static float CanvasScale(int screenW, int screenH);
 
   private:
     Vec2 anchor_{0.5f, 0.5f};
@@ -124,6 +124,9 @@ class Text : public Component {
     void SetText(std::string t);
     float fontSize() const { return fontSize_; }  // reference pixels
     void SetFontSize(float s) { fontSize_ = s; }
+    // The font's size on the screen in pixels, the rectangle's scale applied
+    // (an animation's pulse is not).
+    float screenFontSize() const;
     Colour color() const { return colour_; }
     void SetColor(Colour c) { colour_ = c; }
     TextAlign align() const { return align_; }
@@ -138,8 +141,11 @@ class Text : public Component {
     bool bold_ = false;
 };
 
-// A control: pressed by the pointer over its rectangle. onClick runs when a
+// A control: pressed by the pointer over its press area. onClick runs when a
 // press that began on it is released on it; onDown and onUp on press and release.
+// The press area is the smallest rectangle around its own rectangle and those
+// of the active objects under it that draw (a label, a ring, a glow), so a tap
+// on anything drawn for a control presses it.
 // In a scene with a ControlNavigation, keys and pads move a focus between the
 // controls and press the focused one the same way.
 class Button : public Component {
@@ -160,6 +166,8 @@ class Button : public Component {
     bool focused() const { return focused_; }
     bool hovered() const { return hovered_; }
     bool pressed() const { return pressed_; }
+
+    RectTransform::ScreenRect pressArea() const;
 
   private:
     friend class Controls;
@@ -186,12 +194,11 @@ class Controls {
     Controls(const Objects& objects, Input& in, const Screen& screen, Trace& trace)
         : objects_(objects), in_(in), screen_(screen), trace_(trace) {}
     void Dispatch();
-    // A scene was loaded: the next Dispatch first writes where each control sits,
-    // so outside drivers can press it like a person would.
-    void AnnounceNext() { announce_ = true; }
+    // Writes where each control's press area and each text sit (control_rect,
+    // text_rect), so outside drivers can press them like a person would.
+    void Announce();
 
   private:
-    void Announce();
     // The control drawn on top at a screen point, if any.
     Button* ControlAt(Vec2 p) const;
     // Keys and pads: the focus moves, and the focused control is pressed.
@@ -213,7 +220,6 @@ class Controls {
     Input& in_;
     const Screen& screen_;
     Trace& trace_;
-    bool announce_ = false;
     Ref<Button> press_;     // by the pointer
     Ref<Button> keyPress_;  // by a key or a pad's button, on the focused control
     Ref<Button> focus_;

@@ -25,13 +25,16 @@ void BuildKnockoutMatchScene(Engine& e) {
         for (int k = 0; k < rules::kLives; ++k) {
             const Vec2 at{
                 outwards * (static_cast<float>(k) - (rules::kLives - 1) / 2.0f) * t::kLifeSpacing,
-                -t::kHudTop};
+                0};
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);
-            z.lives.push_back(
-                &MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Shape::Heart, t::kLifeColour));
+            GameObject& life =
+                MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Shape::Heart, t::kLifeColour);
+            z.lives.push_back(&life);
             GameObject& cross = MakeIcon(e, who + " Lost Life " + n, {x, 1}, at, size, Shape::Cross,
                                          t::kLostLifeColour, false);
+            for (GameObject* o : {&life, &cross})
+                m.fit->wallitems.push_back({o->GetComponent<RectTransform>(), true, t::kHudGap});
             cross.AddComponent<Animator>().SetEnterClip(MarkPopClip());
             z.cross.push_back(&cross);
         }

@@ -140,10 +140,17 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     using Computer = typename Roles::Computer;
     MatchScene<Roles> m;
     e.time().SetFixedDeltaTime(t::kPhysicsStep);
+    Canvas canvas;
+    canvas.minPoints = t::kLeastPoints;
+    e.SetCanvas(canvas);
 
     GameObject& camObject = e.CreateObject("Main Camera", tags::MainCamera);
     Camera& cam = camObject.AddComponent<Camera>();
     cam.SetOrthographicSize(t::kCameraSize);
+
+    // Before the arena: its offsets are chosen before the fit uses them.
+    PhysicalFit& fit = e.CreateObject("Physical Fit").AddComponent<PhysicalFit>();
+    m.fit = &fit;
 
     // The arena object carries the fit; the shake turns it.
     GameObject& arena = e.CreateObject("Arena");
@@ -153,9 +160,15 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     scaler.cam = &cam;
     scaler.topheightoffset = t::kTopHeightOffset;
     scaler.sideheightoffset = t::kSideHeightOffset;
-    scaler.playeroffset = t::kPlayerOffsetPx;
-    scaler.baroffset = t::kBarOffsetPx;
-    scaler.missedbaroffset = t::kMissedBarOffsetPx;
+    fit.scaler = &scaler;
+    fit.cam = &cam;
+    fit.playerfraction = t::kPlayerInsetFraction;
+    fit.playerpoints = t::kPlayerInsetPoints;
+    fit.playerworld = t::kPlayerInsetWorld;
+    fit.barpoints = t::kBarOffsetPoints;
+    fit.barworld = t::kBarMostWorld;
+    fit.missedbarpoints = t::kMissedBarOffsetPoints;
+    fit.wallface = t::kWallFace;
     scaler.topwall = &MakeWall(e, "Top Wall");
     scaler.bottomwall = &MakeWall(e, "Bottom Wall");
 
@@ -350,14 +363,15 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                        t::kOrderGuideHalf);
         GameObject& name =
             MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
-                      {0, t::kGuideNameRise}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
-                      t::kGuideFont, t::kGuideTextColour);
+                      {}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2", t::kGuideFont,
+                      t::kGuideTextColour);
         name.SetParent(&guide);
+        m.fit->wallitems.push_back({name.GetComponent<RectTransform>(), false, t::kGuideNameGap});
         GameObject& hint =
             MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0},
-                      {0, t::kGuideHintRise}, t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont,
-                      t::kGuideTextColour);
+                      {}, t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
         hint.SetParent(&guide);
+        m.fit->wallitems.push_back({hint.GetComponent<RectTransform>(), false, t::kGuideHintGap});
         auto& tint = half.AddComponent<GuideTint>();
         tint.paddle = m.side[s].paddle->template GetComponent<SpriteRenderer>();
         tint.half = half.GetComponent<SpriteRenderer>();
@@ -371,6 +385,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
             GameObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
                                         t::kGuideAreaSize, Shape::None, t::kGuideTextColour);
             area.SetParent(&guide);
+            m.fit->halfareas.push_back(area.GetComponent<RectTransform>());
             auto& b = area.AddComponent<Button>();
             if (up) {
                 b.onDown = [person] { person->MoveUpButtonDown(); };
@@ -382,15 +397,19 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
         }
     }
     gm.playervsplayerbuttons = &guide;
+    m.fit->halfareasize = t::kGuideAreaSize;
+    m.fit->halfareamargin = t::kGuideAreaMargin;
 
     auto& hint = e.CreateObject("Move Hints").AddComponent<MoveHint>();
     for (int s = 0; s < 2; ++s) {
         hint.paddle[s] = m.side[s].paddle;
         hint.person[s] = m.side[s].paddle->template GetComponent<typename Roles::Person>();
         hint.label[s] = MakeLabel(e, std::string(kSideNames[s]) + " Move Hint",
-                                  {kHalfAnchor[s], 0}, {0, t::kMoveHintRise}, t::kMoveHintSize, "",
+                                  {kHalfAnchor[s], 0}, {}, t::kMoveHintSize, "",
                                   t::kMoveHintFont, t::kMoveHintColour, false)
                             .GetComponent<Text>();
+        m.fit->wallitems.push_back(
+            {hint.label[s]->GetComponent<RectTransform>(), false, t::kMoveHintGap});
     }
     hint.ball = &m.ball->gameObject();
     hint.ballradius = t::kBallRadius;
@@ -403,6 +422,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                                 Shape::Iris, t::kIrisColour, false);
     iris.AddComponent<Animator>().SetEnterClip(IrisCloseClip());
     gm.closeirisgameobject = &iris;
+    m.fit->Fit();  // with every label by the walls now known
 }
 
 template MatchScene<TimerRoles> BuildMatchScene<TimerRoles>(Engine&);

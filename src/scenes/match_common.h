@@ -4,6 +4,7 @@
 // all wired to one mode's behaviour classes.
 #include <string>
 
+#include "arena/physical_fit.h"
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
 #include "match/game_manager.h"
@@ -51,6 +52,7 @@ struct MatchScene {
     typename Roles::Ball* ball = nullptr;
     typename Roles::Zone* zone[2] = {nullptr, nullptr};
     MatchSide side[2];
+    PhysicalFit* fit = nullptr;  // the scenes hand it their labels by the walls
 };
 
 // Builds everything both modes share, in the order the frame loop needs: the

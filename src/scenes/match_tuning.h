@@ -3,8 +3,9 @@
 //
 // The camera always shows 10 world units of height (orthographic size 5), so
 // heights are the same on every screen; widths grow with the aspect ratio
-// (17.8 units at 16:9, 23.3 at 21:9). Pixel offsets are measured from the left
-// and right screen edges, as the arena fit wants them.
+// (17.8 units at 16:9, 23.3 at 21:9). The arena fit's pixel offsets from the
+// left and right screen edges are chosen from these, in points and world
+// units, for each screen (PhysicalFit).
 #include "common/rules.h"
 #include "platform/colour.h"
 #include "platform/math.h"
@@ -37,7 +38,12 @@ static_assert(kServeVelocityPerUnit * (rules::kServeDrawHigh - 1) < rules::kFast
 // walls' faces stand 0.45 beyond that, a little more than the ball is wide, so
 // a paddle can never squeeze the ball into a wall.
 inline constexpr Vec2 kPaddleSize{0.3f, 1.8f};
-inline constexpr float kPlayerOffsetPx = 110;
+// Each paddle stands this fraction of the width in from its edge (110 pixels
+// of a 1280 desktop window), never less than 44 points (7 mm on a phone, past
+// rounded corners and notches), and never so close to its zone that a ball
+// could touch the paddle's back and the zone at once (kPlayerInsetWorld).
+inline constexpr float kPlayerInsetFraction = 110.0f / 1280.0f;
+inline constexpr float kPlayerInsetPoints = 44;
 // A ball closer than this to a paddle's side, beyond touching, moves with the
 // paddle when a resize moves it.
 inline constexpr float kPaddleReachMargin = 0.05f;
@@ -58,13 +64,19 @@ static_assert(kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2) > 2 * kBallR
 // 1 unit thick, centred at the edge + kSideHeightOffset + 0.1: each spans from
 // 0.6 beyond its screen edge to 0.4 inside it, behind the paddle.
 inline constexpr float kSideHeightOffset = -0.2f;
+inline constexpr float kZoneInnerFace = kSideHeightOffset + 0.1f + 0.5f;  // inside the edge
+// The paddle's centre at least this far inside its edge: its back a ball's
+// width and a little more in front of the zone.
+inline constexpr float kPlayerInsetWorld =
+    kZoneInnerFace + 2 * kBallRadius + kPaddleSize.x / 2 + 0.05f;
 
 // Side bars and the solid backstops they carry: each backstop's inner face is
-// the bar's line, kBarOffsetPx inside the screen edge (at most 0.17 units on a
-// screen 360 pixels high or more), well inside the zone, so a ball that a zone
-// lets through bounces back into the arena. The backstop reaches far outwards
-// so that a ball caught beyond a shrinking screen edge is pushed back in.
-inline constexpr float kBarOffsetPx = 6;
+// the bar's line, kBarOffsetPoints inside the screen edge but never more than
+// kBarMostWorld, well inside the zone, so a ball that a zone lets through
+// bounces back into the arena. The backstop reaches far outwards so that a
+// ball caught beyond a shrinking screen edge is pushed back in.
+inline constexpr float kBarOffsetPoints = 6;
+inline constexpr float kBarMostWorld = 0.2f;
 inline constexpr Vec2 kBackstopSize{40, 14};
 inline constexpr const char* kBackstopTag = "backstop";
 inline constexpr const char* kZoneTag = "goal";
@@ -83,7 +95,7 @@ inline constexpr const char* kZoneTag = "goal";
 inline constexpr ScreenRange kSupportedScreen{480, 240, 12800, 3200, 0.4, 4.0};
 
 // Missed-ball bars, centred on the screen edges.
-inline constexpr float kMissedBarOffsetPx = 0;
+inline constexpr float kMissedBarOffsetPoints = 0;
 inline constexpr float kMissedBarWidth = 0.6f;
 
 // Drawing: world sizes and sorting orders.
@@ -128,42 +140,49 @@ inline constexpr Colour kPillColour{0, 0, 0, 0.4f};
 inline constexpr Colour kResultBandColour{0, 0, 0, 0.55f};
 inline constexpr Colour kIrisColour{0, 0, 0, 1};
 
-// User interface, in reference pixels of the 1280 x 720 canvas. The top
-// wall's face lies 32 of them below the top edge on every screen; the labels
-// and icons stand below it.
-inline constexpr float kHudTop = 80;  // centres of the time, the scores and the hearts
+// User interface, in reference pixels of the 1280 x 720 canvas, which never
+// gets less than half a point per reference pixel: the smallest text, 24, is
+// 12 points on every screen, upright phones included. The top wall's face
+// lies 32 reference pixels below the top edge on a landscape screen, more on
+// an upright one; the labels and icons stand a fixed gap inside the faces.
+inline constexpr float kLeastPoints = 0.5f;
+inline constexpr float kHudGap = 48;        // to the centres of the time, the scores and the hearts
+// To the centres of the two-person guide's side names and "DRAG HERE" hints,
+// above the bottom wall's face.
+inline constexpr float kGuideNameGap = 72;
+inline constexpr float kGuideHintGap = 36;
 inline constexpr Vec2 kTimePillSize{130, 48};
 inline constexpr float kTimeFont = 40;
 inline constexpr Vec2 kScoreSize{200, 90};
 inline constexpr float kScoreFont = 64;
-inline constexpr Vec2 kPopSize{520, 320};  // a side's big score over its half
+inline constexpr Vec2 kPopSize{360, 320};  // a side's big score over its half, upright too
 inline constexpr float kPopFont = 260;
 inline constexpr float kMarkSize = 240;
 inline constexpr Vec2 kEqualsSize{200, 140};
 // The result marks stand above the centre, the result in words below them.
 inline constexpr float kMarkRise = 90;
-inline constexpr Vec2 kResultBandSize{920, 170};
+// Narrower than an upright 375-point phone: 750 reference pixels at half a point each.
+inline constexpr Vec2 kResultBandSize{720, 170};
 inline constexpr float kResultBandDrop = 130;
 inline constexpr float kResultFont = 76;
 inline constexpr float kResultScoreFont = 40;
 inline constexpr Vec2 kResultWordsAt{0, 28};  // within the band
-inline constexpr Vec2 kResultWordsSize{900, 100};
+inline constexpr Vec2 kResultWordsSize{700, 100};
 inline constexpr Vec2 kResultScoreAt{0, -48};
-inline constexpr Vec2 kResultScoreSize{900, 56};
+inline constexpr Vec2 kResultScoreSize{700, 56};
 inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
-inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions
+inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions, at most
+inline constexpr float kGuideAreaMargin = 20;    // kept clear around each half's regions
 inline constexpr float kGuideHintFont = 30;
 // The first match's hint on how to move a paddle: over the side's half, below
 // the big score and above the two-person guide's words.
 inline constexpr float kMoveHintSeconds = 4;
 inline constexpr float kMoveHintFont = 34;
-inline constexpr Vec2 kMoveHintSize{420, 50};
-inline constexpr float kMoveHintRise = 170;
+inline constexpr Vec2 kMoveHintSize{380, 50};  // within a half of an upright phone
+inline constexpr float kMoveHintGap = 138;      // above the bottom wall's face
 inline constexpr Colour kMoveHintColour{1, 1, 1, 0.85f};
-inline constexpr float kGuideNameRise = 104;  // above the bottom edge
-inline constexpr float kGuideHintRise = 68;
 inline constexpr Vec2 kGuideNameSize{300, 40};
 inline constexpr Vec2 kGuideHintSize{300, 48};
 inline constexpr Vec2 kGuideDividerSize{3, 640};

@@ -9,6 +9,7 @@
 #include "common/rules.h"
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
+#include "frontend/menu_layout.h"
 #include "platform/audio.h"
 #include "scenes/front_look.h"
 #include "scenes/match_tuning.h"
@@ -58,24 +59,26 @@ struct SwatchParts {
 };
 
 // Glow behind (the selector: grows in when chosen, gone otherwise), swatch, ring on top.
+// Glow and ring hang under the swatch, so its press area takes them in.
 SwatchParts Swatch(Engine& e, Menu& m, GameObject& parent, const std::string& name, Vec2 offset,
                    Colour colour, const SwatchSpec& spec, Handler h) {
     GameObject& glow =
-        UiObject(e, name + "Glow", &parent, {0.5f, 0.5f}, offset, {spec.glow, spec.glow});
+        UiObject(e, name + "Glow", nullptr, {0.5f, 0.5f}, {0, 0}, {spec.glow, spec.glow});
     glow.AddComponent<Image>(Shape::Circle, spec.glowColour);
     Animator& selector = glow.AddComponent<Animator>();
     selector.SetEnterClip(Clip(0, {Track(AnimProp::Alpha, {{0, 0}})}));
     selector.AddBoolClips("pressed",
-                          Clip(0.3f, {Track(AnimProp::Scale, {{0, 0.5f}, {0.2f, 1.12f}, {0.3f, 1}}),
+                          Clip(0.3f, {Track(AnimProp::Scale, {{0, 0.5f}, {0.2f, 1.1f}, {0.3f, 1}}),
                                       Track(AnimProp::Alpha, {{0, 0}, {0.15f, 1}})}),
                           Clip(0.1f, {Track(AnimProp::Alpha, {{0, 0}})}));
 
     GameObject& sw = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, {spec.size, spec.size});
     Image& swatch = sw.AddComponent<Image>(Shape::Circle, colour);
     Bind(sw, m, h);
+    glow.SetParent(&sw);  // made first: drawn behind
 
     GameObject& ring =
-        UiObject(e, name + "Ring", &parent, {0.5f, 0.5f}, offset, {spec.ring, spec.ring});
+        UiObject(e, name + "Ring", &sw, {0.5f, 0.5f}, {0, 0}, {spec.ring, spec.ring});
     Image& ringImage = ring.AddComponent<Image>(Shape::Ring, WhiteAt(0.4f));
     return {&swatch, &ringImage, &selector};
 }
@@ -172,7 +175,7 @@ void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
         SwatchParts parts =
             Swatch(e, m, column, p + kPaddleColourNames[i],
                    {-126.0f + 84.0f * static_cast<float>(i), -180}, kPaddleColours[i],
-                   {44, 74, 90, WithAlpha(kPaddleColours[i], 0.35f)}, s.pick[i]);
+                   {44, 70, 75, WithAlpha(kPaddleColours[i], 0.35f)}, s.pick[i]);
         (m.*s.swatches).push_back(parts.swatch);
         (m.*s.rings).push_back(parts.ring);
         m.*s.selectors[i] = parts.selector;
@@ -250,7 +253,7 @@ void BuildArenaPicker(Engine& e, Menu& m, GameObject& centre) {
     for (int i = 0; i < 7; ++i) {
         SwatchParts parts = Swatch(e, m, centre, "Background" + std::to_string(i + 1),
                                    {-198.0f + 66.0f * static_cast<float>(i), -138},
-                                   kArenaColours[i], {38, 60, 80, WhiteAt(0.22f)}, pick[i]);
+                                   kArenaColours[i], {36, 56, 59, WhiteAt(0.22f)}, pick[i]);
         m.backgroundcolorpalatte.push_back(parts.swatch);
         m.backgroundrings.push_back(parts.ring);
         m.*selectors[i] = parts.selector;
@@ -351,8 +354,9 @@ Button& BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
 
 // The last decided match of the run, under PLAY; hidden until there is one.
 void BuildLastResult(Engine& e, GameObject& centre) {
-    Text& line = Label(e, "LastResultLabel", &centre, {0, -44}, "", 20, kInk, true);
-    line.gameObject().GetComponent<RectTransform>()->SetSize({480, 28});
+    // Wide enough for the longest line, "LAST MATCH: PLAYER 2 WINS, LIVES LEFT 0 - 3".
+    Text& line = Label(e, "LastResultLabel", &centre, {0, -44}, "", 16, kInk, true);
+    line.gameObject().GetComponent<RectTransform>()->SetSize({490, 22});
     line.gameObject().SetActive(false);
     e.CreateObject("LastResult").AddComponent<LastResult>().label = &line;
 }
@@ -364,6 +368,85 @@ void BuildClosingIris(Engine& e, Menu& m) {
     iris.AddComponent<Animator>().SetEnterClip(
         Clip(0.45f, {Track(AnimProp::Reveal, {{0, 1}, {0.45f, 0}})}));
     m.irisanimatiogameobject = &iris;
+}
+
+// Where everything goes on the compact canvas (640 x 360 reference pixels,
+// about a point each on a phone held sideways): the columns close to the
+// edges, each control at least 44 across, the arena swatches in two rows,
+// vibration and quit side by side at the bottom.
+void PlanCompactLayout(Engine& e, MenuLayout& layout) {
+    auto at = [&](const std::string& name, Vec2 offset, Vec2 size) {
+        layout.Add(*e.Find(name), offset, size);
+    };
+    auto text = [&](const std::string& name, Vec2 offset, float font) {
+        layout.AddText(*e.Find(name), offset, font);
+    };
+    constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46, kSwatchRow = -56;
+    auto swatch = [&](const std::string& name, Vec2 offset) {
+        at(name, offset, {kSwatch, kSwatch});
+        at(name + "Ring", {}, {kRing, kRing});
+        at(name + "Glow", {}, {kGlow, kGlow});
+    };
+
+    at("LeftColumn", {100, 0}, {190, 360});
+    at("RightColumn", {-100, 0}, {190, 360});
+    at("CentreColumn", {}, {260, 360});
+    for (const std::string p : {"Left", "Right"}) {
+        // The long rule lines lean towards the screen's middle, clear of its edge.
+        const float inward = p == "Left" ? 14.0f : -14.0f;
+        text(p + "Header", {0, 150}, 16);
+        at(p + "PlayerToggle", {-46, 98}, {88, 44});
+        text(p + "PlayerToggleLabel", {}, 15);
+        at(p + "CpuToggle", {46, 98}, {88, 44});
+        text(p + "CpuToggleLabel", {}, 15);
+        at(p + "PaddlePreview", {0, 53}, {12, 38});
+        text(p + "TimerBadge", {inward, 16}, 12);
+        at(p + "KnockoutBadge", {0, 0}, {110, 18});
+        for (int i = 0; i < 5; ++i)
+            at(p + "Life" + std::to_string(i + 1), {-36.0f + 18.0f * static_cast<float>(i), 0},
+               {15, 15});
+        text(p + "KnockoutRule", {inward, 16}, 12);
+        text(p + "ColourCaption", {0, -22}, 12);
+        for (int i = 0; i < 4; ++i)
+            swatch(p + kPaddleColourNames[i],
+                   {-1.5f * kSwatchStep + kSwatchStep * static_cast<float>(i), kSwatchRow});
+    }
+
+    text("MenuTitle", {0, 160}, 28);
+    text("LastResultLabel", {0, 129}, 12);
+    for (const ModeSpec& mode : kModes) {
+        const std::string p = mode.prefix;
+        const Vec2 place{mode.x < 0 ? -64.0f : 64.0f, 98};
+        at(p + "ModeButton", place, {124, 44});
+        text(p + "ModeButtonLabel", {}, 17);
+        at(p + "ModeHighlight", place, {124, 44});
+        text(p + "ModeLabel", place, 17);
+        text(p + "ModeCaption", {0, 64}, 12);
+    }
+    at("StartButton", {0, 26}, {172, 48});
+    text("StartButtonLabel", {}, 28);
+    text("ArenaCaption", {0, -22}, 12);
+    for (int i = 0; i < 7; ++i) {
+        const bool top = i < 4;
+        const float column = top ? static_cast<float>(i) - 1.5f : static_cast<float>(i - 4) - 1;
+        swatch("Background" + std::to_string(i + 1),
+               {column * kSwatchStep, top ? kSwatchRow : kSwatchRow - kSwatchStep});
+    }
+    at("VibrationSwitch", {-53, -157.5f}, {150, 44});
+    text("VibrationOn", {}, 14);
+    text("VibrationOff", {}, 14);
+    at("QuitButton", {79, -157.5f}, {96, 44});
+    text("QuitButtonLabel", {}, 14);
+
+    at("IntroLogo", {}, {640, 360});
+    at("IntroIris", {}, {640, 360});
+    for (int i = 0; i < 3; ++i)
+        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 120},
+           {20, 20});
+    text("IntroTitle", {0, 50}, 72);
+    text("IntroPrompt", {0, -70}, 14);
+    at("ClosingIris", {}, {640, 360});
+    layout.Apply();
 }
 
 }  // namespace
@@ -402,6 +485,7 @@ void BuildMenuScene(Engine& e) {
     ControlNavigation& nav = e.CreateObject("Navigation").AddComponent<ControlNavigation>();
     nav.first = &start;
     nav.focusColour = kInk;
+    PlanCompactLayout(e, e.CreateObject("MenuLayout").AddComponent<MenuLayout>());
 }
 
 }  // namespace rally

@@ -14,12 +14,16 @@ void BuildTimerMatchScene(Engine& e) {
     MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
     GameManager& gm = *m.gm;
     gm.timer = t::kMatchSeconds;
-    MakeIcon(e, "Time Pill", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize, Shape::RoundRect,
-             t::kPillColour);
-    gm.time = MakeLabel(e, "Time", {0.5f, 1}, {0, -t::kHudTop}, t::kTimePillSize,
-                        std::to_string(static_cast<int>(t::kMatchSeconds)) + "s", t::kTimeFont,
-                        t::kLabelColour)
-                  .GetComponent<Text>();
+    auto byTheTop = [&](GameObject& o) {
+        m.fit->wallitems.push_back({o.GetComponent<RectTransform>(), true, t::kHudGap});
+        return &o;
+    };
+    byTheTop(MakeIcon(e, "Time Pill", {0.5f, 1}, {}, t::kTimePillSize, Shape::RoundRect,
+                      t::kPillColour));
+    gm.time = byTheTop(MakeLabel(e, "Time", {0.5f, 1}, {}, t::kTimePillSize,
+                                 std::to_string(static_cast<int>(t::kMatchSeconds)) + "s",
+                                 t::kTimeFont, t::kLabelColour))
+                  ->GetComponent<Text>();
 
     // Each side's score in its top corner, and a big copy of it that pops up
     // over its half when it scores.
@@ -28,8 +32,8 @@ void BuildTimerMatchScene(Engine& e) {
     for (int s = 0; s < 2; ++s) {
         const float x = s == 0 ? 0.25f : 0.75f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
-        GameObject& label = MakeLabel(e, who + " Score", {x, 1}, {0, -t::kHudTop}, t::kScoreSize,
-                                      "0", t::kScoreFont, t::kLabelColour);
+        GameObject& label = *byTheTop(MakeLabel(e, who + " Score", {x, 1}, {}, t::kScoreSize,
+                                      "0", t::kScoreFont, t::kLabelColour));
         label.AddComponent<Animator>().AddTriggerClip("score", ScoreBumpClip());
         score[s] = label.GetComponent<Text>();
         GameObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, t::kPopSize, "0",

@@ -9,7 +9,7 @@ namespace {
 TEST(Options, ValuesAreReadIntoTheirFields) {
     ParsedOptions p = ParseOptions({"--headless", "--fps", "30", "--seconds", "2.5", "--seed",
                                     "18446744073709551615", "--scene", "3", "--screen", "400x300",
-                                    "--trace", "t.jsonl", "--script", "s.txt", "--data-dir", "d"});
+                                    "--density", "2.625", "--trace", "t.jsonl", "--script", "s.txt", "--data-dir", "d"});
     ASSERT_EQ(p.exitCode, -1) << p.message;
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -20,6 +20,7 @@ TEST(Options, ValuesAreReadIntoTheirFields) {
     EXPECT_EQ(o.scene, 3);
     EXPECT_EQ(o.width, 400);
     EXPECT_EQ(o.height, 300);
+    EXPECT_EQ(o.density, 2.625);
     EXPECT_EQ(o.trace, "t.jsonl");
     EXPECT_EQ(o.script, "s.txt");
     EXPECT_EQ(o.dataDir, "d");
@@ -49,6 +50,10 @@ TEST(Options, BadCommandLinesExitTwoSayingWhy) {
         {{"--screen", "1280x16385"}, "--screen takes"},
         {{"--screen", "12x"}, "--screen takes"},
         {{"--headless", "--frame-times", "f.txt"}, "--frame-times needs a window"},
+        {{"--headless", "--density", "0.4"}, "--density takes"},
+        {{"--headless", "--density", "8.5"}, "--density takes"},
+        {{"--headless", "--density", "3x"}, "--density takes"},
+        {{"--density", "3"}, "--density needs --headless"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {

@@ -384,22 +384,27 @@ INSTANTIATE_TEST_SUITE_P(Scenes, TwoPeopleTest,
                          [](const auto& c) { return std::string(SceneName(c.param)); });
 
 // ---------------------------------------------------------------------------
-// The layout on a 16:9 and a 21:9 phone and at the corners of the supported
-// range, and across a change between them.
+// The layout on desktops and phones, held sideways and upright, and across a
+// change between two screens of the same density.
 
 struct ScreenCase {
     int w, h;
     int otherW, otherH;
+    float density;
 };
 
 class LayoutTest : public MatchTest, public ::testing::WithParamInterface<ScreenCase> {
   protected:
-    // Paddles, zones and backstops in their order from each screen edge, and
-    // every label and icon on the screen.
+    // Paddles, zones and backstops in their order from each screen edge, the
+    // paddles' distance from the edges, every label and icon on the screen and
+    // between the walls, the controls and texts big enough to use and read.
     void ExpectLaidOut() {
         const float upp = Cam().unitsPerPixel();
         const float edge = ScreenAt(1, 0).x;
-        EXPECT_NEAR(Pos("Player 2").x, edge - t::kPlayerOffsetPx * upp, 1e-3);
+        const float density = e.screen().density();
+        const float inset = (edge - Pos("Player 2").x) / upp;  // pixels
+        EXPECT_GE(inset, 44 * density - 0.01f) << "closer to the edge than 7 mm";
+        EXPECT_GE(inset, t::kPlayerInsetFraction * static_cast<float>(e.screen().width()) - 0.01f);
         EXPECT_NEAR(Pos("Player 1").x, -Pos("Player 2").x, 1e-3);
         for (int s = 0; s < 2; ++s) {
             const float sign = s == 0 ? -1.0f : 1.0f;
@@ -413,6 +418,10 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
             // the zone), the zone's inner edge, the backstop's face, the screen
             // edge, the zone's outer edge.
             EXPECT_LT(paddleFace + 0.05f, zoneInner) << side;
+            // And its back a ball's width and more in front of the zone.
+            const float paddleBack = paddleFace + t::kPaddleSize.x;
+            EXPECT_GT(zoneInner - paddleBack, 2 * t::kBallRadius)
+                << side << ": a ball can touch the paddle's back and the zone at once";
             EXPECT_LT(zoneInner + 0.1f, backstopFace) << side;
             EXPECT_LT(backstopFace, edge) << side;
             EXPECT_GT(sign * zone->offset().x + zone->size().x / 2, edge) << side;
@@ -421,32 +430,58 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
         EXPECT_NEAR(top->offset().y - top->size().y / 2, t::kWallFace, 1e-4);
         EXPECT_GE(top->size().x, 2 * edge);
 
+        const float topFace = PixelsOf({0, t::kWallFace, 0}).y;
+        const float bottomFace = PixelsOf({0, -t::kWallFace, 0}).y;
+        std::vector<std::pair<std::string, RectTransform::ScreenRect>> controls;
         for (auto* rt : e.FindComponents<RectTransform>()) {
             const std::string& name = rt->gameObject().name();
             if (name == "Close Iris") continue;
             auto rect = rt->screenRect();
             EXPECT_GE(rect.x, 0) << name;
-            EXPECT_GE(rect.y, 0) << name;
             EXPECT_LE(rect.x + rect.w, e.screen().width()) << name;
-            EXPECT_LE(rect.y + rect.h, e.screen().height()) << name;
+            const auto* img = rt->GetComponent<Image>();
+            if (rt->GetComponent<Text>() || (img && img->shape() != Shape::None)) {
+                EXPECT_GE(rect.y, bottomFace) << name << " below the bottom wall";
+                EXPECT_LE(rect.y + rect.h, topFace) << name << " above the top wall";
+            }
+            if (auto* text = rt->GetComponent<Text>()) {
+                EXPECT_GE(text->screenFontSize(), 12 * density - 0.01f) << name;
+            }
+            if (auto* b = rt->GetComponent<Button>()) {
+                auto a = b->pressArea();
+                EXPECT_GE(std::min(a.w, a.h), 44 * density) << name;
+                controls.emplace_back(name, a);
+            }
         }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const auto& a = controls[i].second;
+                const auto& b = controls[j].second;
+                EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+                             b.y < a.y + a.h)
+                    << controls[i].first << " overlaps " << controls[j].first;
+            }
     }
 };
 
 TEST_P(LayoutTest, FitsTheScreenAndFollowsAResize) {
     const auto c = GetParam();
-    Open(scenes::KnockoutMatch, kTwoPeople, c.w, c.h);
-    HeadlessRunner r(e, 60);
-    r.Step();
-    {
-        SCOPED_TRACE("first screen");
-        ExpectLaidOut();
-    }
-    e.screen().RequestSize(c.otherW, c.otherH);
-    r.Step();
-    {
-        SCOPED_TRACE("after the resize");
-        ExpectLaidOut();
+    for (int scene : {scenes::TimerMatch, scenes::KnockoutMatch}) {
+        SCOPED_TRACE(SceneName(scene));
+        e.screen().RequestDensity(c.density);
+        Open(scene, kTwoPeople, c.w, c.h);
+        HeadlessRunner r(e, 60);
+        r.Step();
+        {
+            SCOPED_TRACE("first screen");
+            ExpectLaidOut();
+        }
+        e.screen().RequestSize(c.otherW, c.otherH);
+        r.Step();
+        {
+            SCOPED_TRACE("after the resize");
+            ExpectLaidOut();
+        }
     }
 }
 
@@ -470,15 +505,22 @@ TEST_P(LayoutTest, ABallInFrontOfAPaddleStaysInFrontOfItThroughAResize) {
     EXPECT_EQ(LastText("Player 2 Score"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, LayoutTest,
-                         ::testing::Values(ScreenCase{1920, 1080, 2520, 1080},
-                                           ScreenCase{3200, 1440, 1280, 720},
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
+                         ::testing::Values(ScreenCase{1920, 1080, 2520, 1080, 1},
+                                           ScreenCase{3200, 1440, 1280, 720, 1},
+                                           ScreenCase{1280, 720, 1024, 768, 1},
+                                           ScreenCase{2532, 1170, 1170, 2532, 3},
+                                           ScreenCase{2001, 1125, 1125, 2001, 3},
+                                           ScreenCase{2400, 1080, 1080, 2400, 2.625f},
+                                           ScreenCase{2560, 1440, 1440, 2560, 2},
                                            // The corners of the supported range.
-                                           ScreenCase{480, 240, 480, 1200},
-                                           ScreenCase{12800, 3200, 1440, 3200},
-                                           ScreenCase{960, 240, 1080, 2400}),
+                                           ScreenCase{480, 240, 480, 1200, 1},
+                                           ScreenCase{12800, 3200, 1440, 3200, 1},
+                                           ScreenCase{960, 240, 1080, 2400, 1}),
                          [](const auto& c) {
-                             return std::to_string(c.param.w) + "x" + std::to_string(c.param.h);
+                             return std::to_string(c.param.w) + "x" +
+                                    std::to_string(c.param.h) + "at" +
+                                    std::to_string(static_cast<int>(c.param.density * 1000));
                          });
 
 // ---------------------------------------------------------------------------

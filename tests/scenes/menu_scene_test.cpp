@@ -1,11 +1,15 @@
-// The menu fits every landscape screen from 4:3 to 21:9: everything on screen, no two
-// controls overlapping, each side's column on its own side.
+// The menu fits every landscape screen from 4:3 to 21:9, from a small phone held
+// sideways to a large desktop: everything on screen, each side's column on its own side,
+// no two controls' press areas overlapping, nothing else half over a control, no two
+// texts running into each other, every control at least 44 points across and every text
+// at least 12 points high.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "frontend/front_end.h"
+#include "frontend/menu_layout.h"
 #include "platform/ui.h"
 
 namespace rally::test {
@@ -17,10 +21,22 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+bool Inside(const Rect& a, const Rect& b) {
+    const float e = 0.01f;
+    return a.x >= b.x - e && a.y >= b.y - e && a.x + a.w <= b.x + b.w + e &&
+           a.y + a.h <= b.y + b.h + e;
+}
+
 bool Under(const GameObject* o, const std::string& ancestor) {
     for (; o; o = o->parent())
         if (o->name() == ancestor) return true;
     return false;
+}
+
+const GameObject* ControlAbove(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (o->GetComponent<Button>()) return o;
+    return nullptr;
 }
 
 // Drawn over the whole screen on purpose.
@@ -31,42 +47,174 @@ bool FullScreen(const GameObject& o) {
     return false;
 }
 
-TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNine) {
-    struct Screen {
-        int w, h;
-    };
-    const Screen screens[] = {{1280, 720},  {1920, 1080}, {2400, 1080}, {2560, 1080},
-                              {3440, 1440}, {1024, 768},  {2048, 1536}, {800, 600}};
-    for (const Screen& s : screens) {
-        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+bool Draws(const GameObject& o) {
+    if (auto* i = o.GetComponent<Image>()) return i->shape() != Shape::None;
+    return o.GetComponent<Text>() != nullptr;
+}
+
+struct ScreenCase {
+    int w, h;
+    float density;
+    MenuLayout::Which layout;
+};
+
+const ScreenCase kScreens[] = {
+    {1280, 720, 1, MenuLayout::Wide},      // desktop window
+    {1920, 1080, 1, MenuLayout::Wide},     //
+    {2560, 1440, 2, MenuLayout::Wide},     // the same window on a dense display
+    {3440, 1440, 1, MenuLayout::Wide},     // 21:9 monitor
+    {2560, 1080, 1, MenuLayout::Wide},     //
+    {1024, 768, 1, MenuLayout::Compact},   // 4:3, smaller than the wide canvas
+    {2048, 1536, 2, MenuLayout::Compact},  // tablet
+    {800, 600, 1, MenuLayout::Compact},    //
+    {2532, 1170, 3, MenuLayout::Compact},  // 844 x 390 points: a phone held sideways
+    {2001, 1125, 3, MenuLayout::Compact},  // 667 x 375 points: a 4.7-inch phone
+    {1334, 750, 2, MenuLayout::Compact},   //
+    {2625, 1125, 3, MenuLayout::Compact},  // 21:9 phone
+    {2001, 1500, 3, MenuLayout::Compact},  // 4:3 at the smallest width
+    {2400, 1080, 2.625f, MenuLayout::Compact},
+};
+
+void CheckMenu(FrontEnd& f, const ScreenCase& s) {
+    EXPECT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), s.layout);
+    const float minControl = 44 * s.density - 0.01f, minText = 12 * s.density - 0.01f;
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (auto& o : f.e.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        if (auto* b = o->GetComponent<Button>()) {
+            Rect a = b->pressArea();
+            if (!FullScreen(*o)) {
+                EXPECT_GE(a.w, minControl) << o->name();
+                EXPECT_GE(a.h, minControl) << o->name();
+            }
+            controls.emplace_back(o->name(), a);
+        }
+        if (auto* t = o->GetComponent<Text>()) {
+            EXPECT_GE(t->screenFontSize(), minText) << o->name();
+        }
+    }
+    for (auto& o : f.e.objects()) {
+        auto* rt = o->GetComponent<RectTransform>();
+        if (!rt || FullScreen(*o) || !o->activeInHierarchy()) continue;
+        Rect r = rt->screenRect();
         const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
+            << o->name() << " leaves the screen";
+        if (Under(o.get(), "LeftColumn")) {
+            EXPECT_LT(r.x + r.w, w * 0.5f) << o->name();
+        }
+        if (Under(o.get(), "RightColumn")) {
+            EXPECT_GT(r.x, w * 0.5f) << o->name();
+        }
+        // What is not part of a control lies clear of each one, or wholly on it.
+        if (!Draws(*o) || ControlAbove(o.get()) || Under(o.get(), "IntroLogo")) continue;
+        for (auto& [name, area] : controls)
+            if (name != "IntroButton") {
+                EXPECT_TRUE(!Overlap(r, area) || Inside(r, area))
+                    << o->name() << " lies partly over " << name;
+            }
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(Overlap(controls[i].second, controls[j].second))
+                << controls[i].first << " overlaps " << controls[j].first;
+    // Nor do two lines of text run into each other outside the controls.
+    std::vector<std::pair<std::string, Rect>> lines;
+    for (auto& o : f.e.objects())
+        if (auto* t = o->GetComponent<Text>(); t && !t->text().empty() && o->activeInHierarchy() &&
+                                               !ControlAbove(o.get()) && !Under(o.get(), "IntroLogo"))
+            lines.emplace_back(o->name(), o->GetComponent<RectTransform>()->screenRect());
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_FALSE(Overlap(lines[i].second, lines[j].second))
+                << lines[i].first << " runs into " << lines[j].first;
+}
+
+TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDensity) {
+    for (const ScreenCase& s : kScreens) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << s.density);
         FrontEnd f;
         f.e.screen().RequestSize(s.w, s.h);
+        f.e.screen().RequestDensity(s.density);
         f.OpenMenu();
         f.Press("IntroButton");
-        // Chosen swatches are drawn larger: check with one enlarged in every row.
-        for (const char* c : {"LeftRed", "RightGreen", "Background7"}) f.Press(c);
-        for (const char* c : {"TimerModeButton", "KnockoutModeButton"}) f.Press(c);
+        f.run.RunSeconds(1);  // the intro card fades out
+        // Back from a match, with the longest result line there is.
+        f.shared().lastresult = "PLAYER 2 WINS, LIVES LEFT 0 - 3";
+        f.shared().isstart = false;
+        f.OpenMenu();
+        ASSERT_TRUE(f.Obj("LastResultLabel").activeInHierarchy());
+        // Chosen swatches are drawn larger: check with one enlarged in every row, after
+        // the selector's glow has grown in, in each mode.
+        for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton"})
+            f.Press(c);
+        f.run.RunSeconds(0.5);
+        CheckMenu(f, s);
+        f.Press("TimerModeButton");
+        CheckMenu(f, s);
+    }
+}
 
-        std::vector<std::pair<std::string, Rect>> controls;
-        for (auto& o : f.e.objects()) {
-            auto* rt = o->GetComponent<RectTransform>();
-            if (!rt || FullScreen(*o)) continue;
-            Rect r = rt->screenRect();
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
-                << o->name() << " leaves the screen";
-            if (Under(o.get(), "LeftColumn")) {
-                EXPECT_LT(r.x + r.w, w * 0.5f) << o->name();
-            }
-            if (Under(o.get(), "RightColumn")) {
-                EXPECT_GT(r.x, w * 0.5f) << o->name();
-            }
-            if (o->GetComponent<Button>()) controls.emplace_back(o->name(), r);
-        }
-        for (size_t i = 0; i < controls.size(); ++i)
-            for (size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(Overlap(controls[i].second, controls[j].second))
-                    << controls[i].first << " overlaps " << controls[j].first;
+// A phone turned, or a window dragged onto a denser display: the menu is laid out
+// again before the frame's presses, so a tap lands where the control is drawn.
+TEST(MenuLayout, ChangesLayoutWhenTheScreenChanges) {
+    FrontEnd f;
+    f.e.screen().RequestSize(1280, 720);
+    f.OpenMenu();
+    f.Press("IntroButton");
+    f.run.RunSeconds(1);
+    ASSERT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), MenuLayout::Wide);
+
+    f.e.screen().RequestSize(2532, 1170);
+    f.e.screen().RequestDensity(3);
+    f.run.Step();
+    EXPECT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), MenuLayout::Compact);
+    CheckMenu(f, {2532, 1170, 3, MenuLayout::Compact});
+
+    // In the same frame as a change back, a press at the quit control's new place.
+    f.e.screen().RequestSize(1280, 720);
+    f.e.screen().RequestDensity(1);
+    bool quit = false;
+    f.e.Find("QuitButton")->GetComponent<Button>()->onClick = [&] { quit = true; };
+    Rect wide{};
+    {
+        // Where it will be: measured on a twin laid out for that screen.
+        FrontEnd twin;
+        twin.OpenMenu();
+        wide = twin.e.Find("QuitButton")->GetComponent<Button>()->pressArea();
+    }
+    f.e.input().PointerDown({wide.x + 2, wide.y + 2});
+    f.run.Step();
+    f.e.input().PointerUp();
+    f.run.Step();
+    EXPECT_TRUE(quit);
+    // The drivers outside learn the new places from the trace.
+    bool announced = false;
+    for (const TraceEvent& ev : f.e.trace().Find("control_rect"))
+        announced = announced || (ev.str("object") == "QuitButton" &&
+                                  std::abs(std::stof(ev.field("x")) - wide.x) < 0.01f);
+    EXPECT_TRUE(announced);
+}
+
+// The reported fault: a tap on a swatch's ring, outside the swatch, pressed nothing.
+TEST(MenuLayout, ATapOnASwatchsRingPressesIt) {
+    for (const ScreenCase& s : {kScreens[0], kScreens[8]}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        FrontEnd f;
+        f.e.screen().RequestSize(s.w, s.h);
+        f.e.screen().RequestDensity(s.density);
+        f.OpenMenu();
+        f.Press("IntroButton");
+        f.run.RunSeconds(1);
+        Rect ring = f.Obj("LeftRedRing").GetComponent<RectTransform>()->screenRect();
+        Rect swatch = f.Obj("LeftRed").GetComponent<RectTransform>()->screenRect();
+        Vec2 p{ring.x + 1, ring.y + ring.h / 2};  // on the ring's left edge
+        ASSERT_FALSE(swatch.Contains(p));
+        f.e.input().PointerDown(p);
+        f.run.Step();
+        f.e.input().PointerUp();
+        f.run.Step();
+        EXPECT_EQ(f.menu().paddleselector, 3);
     }
 }
 

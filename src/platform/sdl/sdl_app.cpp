@@ -18,6 +18,19 @@
 #define RALLY_ASK_X11 1
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+// Set by the page while its veil covers the game (a phone held upright).
+bool pageVeiled = false;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rally_set_veiled(int up) {
+    pageVeiled = up != 0;
+}
+#endif
+
 namespace rally {
 
 namespace {
@@ -110,6 +123,14 @@ SdlViewSize Measure(const SdlWindow& w) {
     v.pixelW = std::max(v.pixelW, 1);
     v.pixelH = std::max(v.pixelH, 1);
     return v;
+}
+
+// The engine's screen: the drawable's pixels, and how many of them a point of
+// the window (a CSS pixel in a browser) spans.
+void TellScreen(Engine& e, const SdlViewSize& v) {
+    e.screen().RequestSize(v.pixelW, v.pixelH);
+    e.screen().RequestDensity(static_cast<float>(v.pixelW) /
+                              static_cast<float>(std::max(v.windowW, 1)));
 }
 
 bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
@@ -206,7 +227,7 @@ bool SdlSession::Step() {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     view = Measure(w);
                     KeepInRange(w, view, e.screen().supportedRange(), o.fullscreen);
-                    e.screen().RequestSize(view.pixelW, view.pixelH);
+                    TellScreen(e, view);
                     redraw = true;
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -215,6 +236,13 @@ bool SdlSession::Step() {
                 case SDL_WINDOWEVENT_MOVED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
+                    // Another display may have another density.
+                    if (SdlViewSize now = Measure(w); now.pixelW != view.pixelW ||
+                                                      now.windowW != view.windowW ||
+                                                      now.pixelH != view.pixelH) {
+                        view = now;
+                        TellScreen(e, view);
+                    }
                     break;
                 default:
                     break;
@@ -227,6 +255,9 @@ bool SdlSession::Step() {
         mapper.Handle(ev, e.input(), view);
     }
     if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
+#ifdef __EMSCRIPTEN__
+    life.SetVeiled(pageVeiled);  // held as on a loss of focus
+#endif
 
     const bool heldAWhile = life.TakeHeld();
     held = life.paused();
@@ -325,7 +356,7 @@ int RunSdl(Engine& e, const SdlOptions& o) {
     s->view = Measure(s->w);
     LimitWindow(s->w, s->view, e.screen().supportedRange());
     KeepInRange(s->w, s->view, e.screen().supportedRange(), o.fullscreen);
-    e.screen().RequestSize(s->view.pixelW, s->view.pixelH);
+    TellScreen(e, s->view);
     s->start = Now();
     return RunSessionLoop(std::move(s));
 }

@@ -24,6 +24,11 @@ bool Lifecycle::Handle(const SDL_Event& ev) {
     return lifecycle;
 }
 
+void Lifecycle::SetVeiled(bool veiled) {
+    veiled_ = veiled;
+    heldSince_ = heldSince_ || paused();
+}
+
 bool Lifecycle::TakeHeld() {
     bool held = heldSince_ || paused();
     heldSince_ = false;

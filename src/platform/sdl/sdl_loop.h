@@ -28,12 +28,15 @@ class FrameClock {
     bool fresh_ = true;
 };
 
-// Why the game is held: no focus, minimised, or sent to the background.
+// Why the game is held: no focus, minimised, sent to the background, or
+// covered by the page's veil (a phone held upright).
 class Lifecycle {
   public:
     // Takes note of a window, application or press event; true for the first two.
     bool Handle(const SDL_Event& ev);
-    bool paused() const { return focusLost_ || minimised_ || background_; }
+    // The page covers the game, or no longer does.
+    void SetVeiled(bool veiled);
+    bool paused() const { return focusLost_ || minimised_ || background_ || veiled_; }
     // Whether the game was held at any moment since the last call, now
     // included. A browser hands a hidden page's "hidden" and "shown" over
     // together, on its first frame back; that pause counts as well.
@@ -45,6 +48,7 @@ class Lifecycle {
     bool focusLost_ = false;
     bool minimised_ = false;
     bool background_ = false;
+    bool veiled_ = false;
 };
 
 // The frame rate to aim for: the display's, capped at `maxFps` (0: no cap).

@@ -200,7 +200,7 @@ void FrameRecorder::FocusOutline(const GameObject& o, const RectTransform& rt, C
     const RectTransform::ScreenRect sr = rt.screenRect();
     const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
     // A little way out, so the control's own edge stays clear.
-    const float pad = 10 * RectTransform::CanvasScale(e_.screen().width(), e_.screen().height());
+    const float pad = 10 * e_.uiScale();
     const Affine m{1, 0, 0, -1, cx, h_ - cy};
     const auto* img = o.GetComponent<Image>();
     const bool round = img && (img->shape() == Shape::Circle || img->shape() == Shape::Ring);
@@ -258,8 +258,7 @@ void FrameRecorder::Interface() {
 
 void FrameRecorder::DrawText(const Text& t, const RectTransform& rt, const AnimatedLook& look) {
     if (fonts_.TakeMissingFontNotice()) e_.log().Log("no font found; texts are not drawn");
-    const float base =
-        t.fontSize() * RectTransform::CanvasScale(e_.screen().width(), e_.screen().height());
+    const float base = t.fontSize() * e_.uiScale();
     // Rendered at the canvas size; animated scales stretch the texture instead
     // of making a new one for every step of a pulse.
     const int px = std::max(1, static_cast<int>(std::lround(base)));

@@ -1,0 +1,33 @@
+#include "arena/physical_fit.h"
+
+#include <algorithm>
+
+namespace rally {
+
+void PhysicalFit::Fit() {
+    const Screen& screen = engine().screen();
+    const float w = static_cast<float>(screen.width());
+    const float h = static_cast<float>(screen.height());
+    const float pixelsPerUnit = 1 / cam->unitsPerPixel();
+
+    scaler->playeroffset =
+        std::max({playerfraction * w, screen.Pixels(playerpoints), playerworld * pixelsPerUnit});
+    scaler->baroffset = std::min(screen.Pixels(barpoints), barworld * pixelsPerUnit);
+    scaler->missedbaroffset = screen.Pixels(missedbarpoints);
+
+    // The wall's face, in reference pixels from the screen's edge.
+    const float scale = engine().uiScale();
+    const float faceInset = (h - cam->WorldToScreenPoint({0, wallface, 0}).y) / scale;
+    for (WallItem& item : wallitems) {
+        if (!item.rect) continue;
+        Vec2 o = item.rect->offset();
+        o.y = item.top ? -(faceInset + item.gap) : faceInset + item.gap;
+        item.rect->SetOffset(o);
+    }
+    const Vec2 half{w / 2 / scale - 2 * halfareamargin, h / scale - 2 * halfareamargin};
+    for (auto& area : halfareas)
+        if (area)
+            area->SetSize({std::min(halfareasize.x, half.x), std::min(halfareasize.y, half.y / 2)});
+}
+
+}  // namespace rally
