@@ -441,9 +441,9 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     at("IntroLogo", {}, {640, 360});
     at("IntroIris", {}, {640, 360});
     for (int i = 0; i < 3; ++i)
-        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 120},
+        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 150},
            {20, 20});
-    text("IntroTitle", {0, 50}, 72);
+    text("IntroTitle", {0, 96}, 64);
     text("IntroPrompt", {0, -70}, 14);
     at("ClosingIris", {}, {640, 360});
     layout.Apply();

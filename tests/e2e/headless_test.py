@@ -65,6 +65,8 @@ class Cli(unittest.TestCase):
             (["--fps", "0"], "--fps"),
             (["--scene", "9"], "--scene"),
             (["--screen", "12x"], "--screen"),
+            (["--headless", "--density", "0.1"], "--density"),
+            (["--density", "3"], "--density needs --headless"),
             (["--bogus"], "unknown option"),
             (["--headless", "--script", self.script("0 press 1 2\n1 wiggle\n")], "line 2"),
             (["--headless", "--script", self.script("1 back\n0.5 back\n")], "line 2"),
@@ -130,6 +132,26 @@ class Cli(unittest.TestCase):
         ev = events(t3)
         self.assertTrue(any(e["event"] == "sound" and e["clip"] == "wall" for e in ev))
         self.assertFalse(any(e["event"] == "vibrate" for e in ev))
+
+    def test_a_phone_screen_gets_thumb_sized_controls_and_readable_text(self):
+        # 844 x 390 points at three pixels a point: every control at least 44
+        # points across, every text at least 12 points, in the menu and a match.
+        for scene in ("1", "2", "3"):
+            with self.subTest(scene=scene):
+                t = self.path(f"phone{scene}.jsonl")
+                run("--headless", "--scene", scene, "--screen", "2532x1170", "--density", "3",
+                    "--seconds", "1", "--trace", t, "--data-dir", self.tmp, "--seed", "3")
+                ev = events(t)
+                self.assertIn({"width": 2532, "height": 1170, "density": 3},
+                              [{k: e[k] for k in ("width", "height", "density")}
+                               for e in ev if e["event"] == "resize"])
+                controls = [e for e in ev if e["event"] == "control_rect"]
+                texts = [e for e in ev if e["event"] == "text_rect" and e["active"]]
+                self.assertTrue(controls and texts)
+                for c in controls:
+                    self.assertGreaterEqual(min(c["w"], c["h"]), 44 * 3, c)
+                for x in texts:
+                    self.assertGreaterEqual(x["size"], 12 * 3, x)
 
     def test_corrupt_settings_read_as_vibration_on(self):
         with open(self.path("settings.txt"), "w") as f:

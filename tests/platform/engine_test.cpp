@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 
 namespace rally {
 namespace {
@@ -410,6 +411,74 @@ TEST(EngineRandom, DrawsDependOnTheSeedAloneNotTheStandardLibrary) {
     got.push_back(r.Range(-2000000000, 2000000000));
     got.push_back(r.Range(-5, -1));
     EXPECT_EQ(got, (std::vector<int>{15, 50, 78, 46, 21, 28, -654539391, -3}));
+}
+
+// A control's press area takes in what is drawn under it, and a change of the
+// screen reaches behaviours before the frame's presses, after which the
+// controls and texts are announced again where they now sit.
+TEST(EngineControls, PressAreaCoversDrawnChildrenAndFollowsScreenChanges) {
+    Engine e;
+    int clicks = 0;
+    std::vector<float> seen;  // densities told to the layout behaviour
+    struct Layout : Behaviour {
+        std::vector<float>* seen;
+        void OnScreenChanged() override {
+            seen->push_back(engine().screen().density());
+            // Moves the control to the right edge, in points.
+            engine().Find("Btn")->GetComponent<RectTransform>()->SetOffset(
+                {engine().screen().density() > 1 ? 500.0f : 0.0f, 0});
+        }
+    };
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        en.CreateObject("Layout").AddComponent<Layout>().seen = &seen;
+        auto& b = en.CreateObject("Btn");
+        b.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{40, 40});
+        b.AddComponent<Image>(Shape::Circle, Colour{1, 1, 1, 1});
+        b.AddComponent<Button>().onClick = [&] { ++clicks; };
+        auto& ring = en.CreateObject("Ring");
+        ring.SetParent(&b);
+        ring.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{80, 80});
+        ring.AddComponent<Image>(Shape::Ring, Colour{1, 1, 1, 1});
+        auto& hidden = en.CreateObject("Hidden", "Untagged", false);
+        hidden.SetParent(&b);
+        hidden.AddComponent<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{400, 400});
+        hidden.AddComponent<Text>("UNSEEN", 20, Colour{1, 1, 1, 1});
+        auto& label = en.CreateObject("Label");
+        label.AddComponent<RectTransform>(Vec2{0.5f, 0.1f}, Vec2{0, 0}, Vec2{100, 30});
+        label.AddComponent<Text>("HELLO", 20, Colour{1, 1, 1, 1});
+    });
+    e.LoadSceneImmediately(0);
+    e.RunFrame(0.01);
+    auto area = e.Find("Btn")->GetComponent<Button>()->pressArea();
+    EXPECT_FLOAT_EQ(area.w, 80);  // the ring's, not the hidden text's
+    // A tap on the ring, outside the swatch.
+    e.input().PointerDown({640 - 38, 360});
+    e.input().PointerUp();
+    e.RunFrame(0.01);
+    e.RunFrame(0.01);
+    EXPECT_EQ(clicks, 1);
+
+    // Twice the density, and a tap where the layout puts the control in that frame.
+    e.trace().Clear();
+    e.screen().RequestSize(2560, 1440);
+    e.screen().RequestDensity(2);
+    e.input().PointerDown({1280 + 1000, 720});
+    e.input().PointerUp();
+    e.RunFrame(0.01);
+    e.RunFrame(0.01);
+    EXPECT_EQ(seen, (std::vector<float>{2}));
+    EXPECT_EQ(clicks, 2);
+    auto resize = e.trace().Find("resize");
+    ASSERT_EQ(resize.size(), 1u);
+    EXPECT_EQ(resize[0].field("density"), "2");
+    auto controls = e.trace().Find("control_rect");
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].field("w"), "160");
+    EXPECT_EQ(controls[0].field("x"), "2200");
+    std::vector<std::string> texts;
+    for (const TraceEvent& ev : e.trace().Find("text_rect"))
+        texts.push_back(ev.str("object") + " " + ev.field("size") + " " + ev.field("active"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Hidden 40 false", "Label 40 true"}));
 }
 
 }  // namespace

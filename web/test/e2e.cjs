@@ -1,7 +1,14 @@
-// End-to-end test of the browser build: Debian's Chromium, headless, on a
-// phone-sized landscape page with a touch screen, driven by taps and drags as
-// a person would, checked through screenshots and the game's own trace (read
-// from the page's file system).
+// End-to-end test of the browser build: Debian's Chromium, headless, on
+// phone-sized landscape pages at three pixels a CSS pixel with a touch screen,
+// driven by taps and drags as a person would, checked through screenshots and
+// the game's own trace (read from the page's file system).
+//
+// Sizes: a control is as big as the press area its `control_rect` announces
+// (screen pixels), a text as big as the font size its `text_rect` announces
+// (screen pixels, the em size it is rasterized at); both are divided by the
+// page's devicePixelRatio to give CSS pixels. The screenshots back this up:
+// the smallest text's letters are measured, and a chosen swatch's ring is
+// found within its control's area.
 //
 // Usage: node e2e.cjs SITE_DIR OUT_DIR   (env CHROMIUM: the browser; exit 77: skipped)
 'use strict';
@@ -11,7 +18,11 @@ const os = require('os');
 const path = require('path');
 const { checkInstalledGame } = require('./pwa.cjs');
 
-const VIEW = { width: 844, height: 390 };  // a phone held sideways, in CSS pixels
+// Phones held sideways, in CSS pixels: a 6-inch one and a 4.7-inch one.
+const PHONE = { width: 844, height: 390 };
+const SMALL_PHONE = { width: 667, height: 375 };
+const DPR = 3;
+let VIEW = PHONE;
 const TRACE = '/rally-trace.jsonl';
 
 function skip(msg) {
@@ -89,7 +100,8 @@ async function waitFor(page, pred, timeoutMs, what) {
     if (hit) return hit;
     await sleep(50);
   }
-  fail('timed out waiting for ' + what);
+  const tail = (await traceEvents(page)).slice(-15).map((e) => JSON.stringify(e)).join('\n');
+  fail('timed out waiting for ' + what + '; the trace ends:\n' + tail);
 }
 
 // Picture checks run in a page of their own, on the screenshot's PNG.
@@ -106,6 +118,8 @@ async function analyse(lab, png, job) {
     const [cx, cy, cw, ch] = job.crop || [0, 0, img.width, img.height];
     const d = g.getImageData(cx, cy, cw, ch).data;
     let n = 0, sum = 0, sum2 = 0, hits = 0;
+    // With job.diff: pixels unlike the crop's first pixel (the background) count.
+    const bg = [d[0], d[1], d[2]];
     let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
     const tol = job.tol || 40;
     for (let y = 0; y < ch; y++) {
@@ -116,8 +130,9 @@ async function analyse(lab, png, job) {
         n++;
         sum += lum;
         sum2 += lum * lum;
-        if (job.rgb && Math.abs(r - job.rgb[0]) <= tol && Math.abs(gg - job.rgb[1]) <= tol &&
-            Math.abs(b - job.rgb[2]) <= tol) {
+        const like = (c) => Math.abs(r - c[0]) <= tol && Math.abs(gg - c[1]) <= tol &&
+            Math.abs(b - c[2]) <= tol;
+        if ((job.rgb && like(job.rgb)) || (job.diff && !like(bg))) {
           hits++;
           x0 = Math.min(x0, x);
           y0 = Math.min(y0, y);
@@ -133,9 +148,19 @@ async function analyse(lab, png, job) {
   }, { url: 'data:image/png;base64,' + png.toString('base64'), job });
 }
 
-async function shoot(page, out, name) {
-  const png = await page.screenshot({ path: path.join(out, name + '.png'), scale: 'css' });
+async function shoot(page, out, name, scale = 'css') {
+  const png = await page.screenshot({ path: path.join(out, name + '.png'), scale });
   return png;
+}
+
+// The events of one kind from the last announcement since `after`: the
+// trace lists every control and text again after a scene load or a change
+// of the screen.
+function lastAnnounced(events, kind, after) {
+  const all = events.filter((e) => e.event === kind && e.t >= after);
+  if (!all.length) return [];
+  const frame = all[all.length - 1].frame;
+  return all.filter((e) => e.frame === frame);
 }
 
 async function main() {
@@ -157,7 +182,7 @@ async function main() {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: VIEW,
-    deviceScaleFactor: 2,
+    deviceScaleFactor: DPR,
     hasTouch: true,
     isMobile: true,
     timeout: 60000,
@@ -175,6 +200,7 @@ async function main() {
       });
     });
     const page = context.pages()[0] || (await context.newPage());
+
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => logs.push(m.type() + ': ' + m.text()));
     const lab = await context.newPage();
@@ -193,9 +219,114 @@ async function main() {
     if (menuShot.spread < 0.03) fail('the menu screenshot is blank');
 
     // Screen pixels (y up, drawing-buffer pixels) to page coordinates.
-    const px = await page.evaluate(() => [canvas.width, canvas.height]);
-    const sx = VIEW.width / px[0], sy = VIEW.height / px[1];
+    let px = await page.evaluate(() => [canvas.width, canvas.height]);
+    let sx = VIEW.width / px[0], sy = VIEW.height / px[1];
     const toPage = (r) => ({ x: (r.x + r.w / 2) * sx, y: (px[1] - (r.y + r.h / 2)) * sy });
+    // The rectangle in page coordinates, cut to the page.
+    const pageBox = (r) => {
+      const x0 = Math.max(0, r.x * sx), x1 = Math.min(VIEW.width, (r.x + r.w) * sx);
+      const y0 = Math.max(0, (px[1] - (r.y + r.h)) * sy), y1 = Math.min(VIEW.height, (px[1] - r.y) * sy);
+      return { x0, x1, y0, y1 };
+    };
+    const dpr = await page.evaluate(() => devicePixelRatio);
+    if (dpr !== DPR) fail('the page runs at ' + dpr + ' pixels a CSS pixel');
+    const pressCount = async (name) =>
+      (await traceEvents(page)).filter((e) => e.event === 'control' && e.object === name).length;
+    const tapPresses = async (name, x, y) => {
+      const before = await pressCount(name);
+      await page.touchscreen.tap(x, y);
+      const end = Date.now() + 3000;
+      while (Date.now() < end) {
+        if ((await pressCount(name)) > before) return;
+        await sleep(40);
+      }
+      const tail = (await traceEvents(page)).slice(-12).map((e) => JSON.stringify(e)).join('\n');
+      fail(`a tap at (${x.toFixed(1)}, ${y.toFixed(1)}) on ${name} pressed nothing; the trace ends:\n` + tail);
+    };
+
+    // Every control the menu announces is at least 44 CSS pixels each way and
+    // a tap just inside either side edge presses it; no text under 12 CSS pixels.
+    const checkMenu = async (label, after) => {
+      const events = await traceEvents(page);
+      const controls = lastAnnounced(events, 'control_rect', after).filter((e) => e.active);
+      const texts = lastAnnounced(events, 'text_rect', after).filter((e) => e.active);
+      if (controls.length < 20 || !texts.length) fail(label + ': the menu announced too little');
+      for (const c of controls) {
+        const w = c.w / dpr, h = c.h / dpr;
+        if (w < 44 - 0.01 || h < 44 - 0.01)
+          fail(`${label}: ${c.object} is ${w.toFixed(1)}x${h.toFixed(1)} CSS px`);
+      }
+      const smallest = texts.reduce((a, b) => (b.size < a.size ? b : a));
+      if (smallest.size / dpr < 12 - 0.01)
+        fail(`${label}: ${smallest.object} is ${(smallest.size / dpr).toFixed(1)} CSS px`);
+      // The intro card first: it covers the menu until it is tapped.
+      const order = controls.filter((c) => !['StartButton', 'QuitButton'].includes(c.object))
+        .sort((a, b) => (b.object === 'IntroButton') - (a.object === 'IntroButton'));
+      for (const c of order) {
+        const box = pageBox(c), y = (box.y0 + box.y1) / 2;
+        await tapPresses(c.object, box.x0 + 1.5, y);
+        if (c.object === 'IntroButton') {
+          await sleep(900);  // the card fades out
+          continue;
+        }
+        await tapPresses(c.object, box.x1 - 1.5, y);
+      }
+      // Its capitals, measured in a screenshot at the page's full resolution,
+      // stand about 0.73 of the font size: at least 12 x 0.7 CSS pixels.
+      await sleep(500);  // the last choice's glow has grown in
+      const shot = await shoot(page, out, 'menu_' + label, 'device');
+      const events2 = await traceEvents(page);
+      const b = pageBox(smallest);
+      const letters = await analyse(lab, shot, {
+        diff: true, tol: 60,
+        crop: [b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0].map((v) => Math.round(v * dpr)) });
+      if (!letters.box || letters.box.h / dpr < 12 * 0.7)
+        fail(`${label}: the letters of ${smallest.object} stand ${letters.box ? letters.box.h / dpr : 0} CSS px`);
+      // A chosen swatch's ring (opaque white) lies within its control's area.
+      const rings = new Map();
+      for (const e of events2.filter((e) => e.event === 'colour' && /Ring$/.test(e.object)))
+        rings.set(e.object, e.colour[3]);
+      for (const [ring, alpha] of rings) {
+        if (alpha !== 1) continue;
+        const c = controls.find((e) => e.object + 'Ring' === ring);
+        if (!c) continue;
+        const a = pageBox(c), m = 8;
+        const found = await analyse(lab, shot, {
+          rgb: [255, 255, 255], tol: 40,
+          crop: [a.x0 - m, a.y0 - m, a.x1 - a.x0 + 2 * m, a.y1 - a.y0 + 2 * m].map((v) => Math.round(v * dpr)) });
+        if (!found.box) fail(`${label}: no ring drawn around ${c.object}`);
+        const r = { x0: found.box.x / dpr, y0: found.box.y / dpr,
+                    x1: (found.box.x + found.box.w) / dpr, y1: (found.box.y + found.box.h) / dpr };
+        if (r.x0 < a.x0 - 1 || r.y0 < a.y0 - 1 || r.x1 > a.x1 + 1 || r.y1 > a.y1 + 1)
+          fail(`${label}: ${ring} is drawn outside the press area of ${c.object}`);
+      }
+    };
+    const resizeTo = async (view) => {
+      VIEW = view;
+      await page.setViewportSize(view);
+      const ev = await waitFor(page, (e) => e.event === 'resize' && e.width === view.width * DPR &&
+                               e.height === view.height * DPR, 5000, `the screen at ${view.width}x${view.height}`);
+      if (ev.density !== DPR) fail(`the game sees ${ev.density} pixels a point, not ${DPR}`);
+      px = await page.evaluate(() => [canvas.width, canvas.height]);
+      sx = VIEW.width / px[0];
+      sy = VIEW.height / px[1];
+      await sleep(300);
+      return ev;
+    };
+
+    await checkMenu('844x390', menu.t);
+    const small = await resizeTo(SMALL_PHONE);
+    await checkMenu('667x375', small.t);
+    // Back to a known set-up after all those taps: the computer on the left, a
+    // person on the right, the timer mode, paddle colours unlike the hearts'.
+    const again = await resizeTo(PHONE);
+    const laidOut = lastAnnounced(await traceEvents(page), 'control_rect', again.t);
+    for (const name of ['LeftCpuToggle', 'RightPlayerToggle', 'TimerModeButton', 'LeftGreen', 'RightBlue']) {
+      const c = laidOut.find((e) => e.object === name && e.active);
+      if (!c) fail(`no ${name} after the resize`);
+      const at = toPage(c);
+      await tapPresses(name, at.x, at.y);
+    }
     const controls = async (after) =>
       (await traceEvents(page)).filter((e) => e.event === 'control_rect' && e.active && e.t >= after);
     const findControl = async (after, words) => {
@@ -231,7 +362,12 @@ async function main() {
       if (!r.box || r.box.hits < 40 || r.box.h < r.box.w) fail(name + "'s paddle is not on screen");
       return r.box;
     };
-    for (const name of Object.keys(strips)) await paddleBox(matchPng, name);
+    for (const name of Object.keys(strips)) {
+      // At least 44 CSS pixels (7 mm) from the edge, past rounded corners.
+      const box = await paddleBox(matchPng, name);
+      const inset = name === 'Player 1' ? box.x + box.w / 2 : VIEW.width - (box.x + box.w / 2);
+      if (inset < 44) fail(`${name}'s paddle stands ${inset} CSS px from its edge`);
+    }
     // The ball waits at the centre for its first serve.
     const mid = [VIEW.width / 2 - 30, VIEW.height / 2 - 30, 60, 60];
     const centre = await analyse(lab, matchPng, { crop: mid });
@@ -309,20 +445,60 @@ async function main() {
     if (!new RegExp('^v=' + stored.value + '$', 'm').test(kept))
       fail(`the setting v=${stored.value} was not kept across a reload: ${JSON.stringify(kept)}`);
 
-    // Upright, the page asks for landscape.
+    // A match, then the phone held upright: the page asks for landscape and
+    // the game is held behind the veil, as on a loss of focus.
+    const menu2 = await waitFor(page, (e) => e.event === 'scene' && e.index === 1 && e.t > 0 &&
+                                (e.frame || 0) > 0, 15000, 'the menu after reload');
+    await sleep(900);
+    const start2 = toPage(await findControl(menu2.t, ['start', 'play']));
+    await page.touchscreen.tap(start2.x, start2.y);
+    const match2 = await waitFor(page, (e) => e.event === 'scene' && e.index >= 2 && e.t > menu2.t, 5000,
+                                 'a match after reload');
+    const clock = (events) => events.filter((e) => e.event === 'text' && e.object === 'Time' && e.t > match2.t);
+    await waitFor(page, (e) => e.event === 'text' && e.object === 'Time' && e.t > match2.t + 2.5, 10000,
+                  'the match clock to run');
     await page.setViewportSize({ width: VIEW.height, height: VIEW.width });
-    await sleep(300);
+    await sleep(400);  // a frame under way when the veil went up may finish
     await shoot(page, out, 'portrait');
     const hint = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
     if (hint === 'none') fail('no landscape hint on a portrait screen');
+    const veiled = await traceEvents(page);
+    const lastFrame = Math.max(...veiled.map((e) => e.frame));
+    const veiledAt = Date.now();
+    await sleep(2500);
+    const during = await traceEvents(page);
+    const ran = during.filter((e) => e.frame > lastFrame);
+    if (ran.length || clock(during).length !== clock(veiled).length)
+      fail('the game played behind the veil: ' + JSON.stringify(ran.slice(0, 3)));
+
+    // "Play upright anyway": back with one ordinary frame, laid out upright.
+    await page.touchscreen.tap(VIEW.height / 2, VIEW.width / 2);
+    const upright = await waitFor(page, (e) => e.event === 'resize' && e.frame > lastFrame &&
+                                  e.height > e.width, 5000, 'the game to run upright');
+    const wall = (Date.now() - veiledAt) / 1000;
+    const before = veiled.filter((e) => e.frame === lastFrame).pop();
+    if (upright.t - before.t > 1.2)
+      fail(`the game's clock leapt ${upright.t - before.t} s over ${wall} s behind the veil`);
+    await waitFor(page, (e) => e.event === 'text' && e.object === 'Time' && e.t > upright.t, 6000,
+                  'the clock after the veil');
+    await shoot(page, out, 'upright');
+    const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
+      .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
+    if (labels.length < 3) fail('the upright match announced no clock and scores');
+    // The walls' faces stand 4.5% of the height inside the top and bottom edges.
+    const H = upright.height, W = upright.width;
+    for (const l of labels)
+      if (l.x < 0 || l.x + l.w > W || l.y < 0.045 * H || l.y + l.h > 0.955 * H)
+        fail(`upright, ${l.object} is outside the arena: ${JSON.stringify(l)}`);
 
     // Installed and offline, on a copy of the site.
     await checkInstalledGame({ context, site, serve, waitFor, trace: TRACE, fail });
 
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
-    console.log('PASS: splash, menu, start by touch, sound, paddles and ball, finger drag, arrow key, vibration, ' +
-                'Back, quit, setting kept across a reload, landscape hint; screenshots in ' + out);
+    console.log('PASS: splash, menu sizes and edge taps at 844x390 and 667x375 at 3x, start by touch, ' +
+                'sound, paddles and ball, finger drag, arrow key, vibration, Back, quit, setting kept ' +
+                'across a reload, held behind the upright veil, upright layout; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
     await context.close().catch(() => {});

@@ -65,6 +65,7 @@ TEST(LifecycleTest, PausedWhileAnyReasonHolds) {
         const char* what;
         std::vector<SDL_Event> events;
         bool paused;
+        bool veiled = false;  // the page's veil up after the events
     } cases[] = {
         {"nothing yet", {}, false},
         {"focus lost", {Window(SDL_WINDOWEVENT_FOCUS_LOST)}, true},
@@ -92,12 +93,32 @@ TEST(LifecycleTest, PausedWhileAnyReasonHolds) {
         {"touched while in the background",
          {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_FINGERDOWN)},
          true},
+        {"behind the page's veil", {}, true, true},
+        {"veiled, focused and touched",  // a touch on the veil does not lift it
+         {Window(SDL_WINDOWEVENT_FOCUS_GAINED), App(SDL_FINGERDOWN)},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         Lifecycle life;
         for (const SDL_Event& ev : c.events) life.Handle(ev);
+        life.SetVeiled(c.veiled);
         EXPECT_EQ(life.paused(), c.paused) << c.what;
     }
+}
+
+TEST(LifecycleTest, TheVeilHoldsUntilLiftedAndItsPauseCounts) {
+    Lifecycle life;
+    life.SetVeiled(true);
+    EXPECT_TRUE(life.TakeHeld());
+    EXPECT_TRUE(life.TakeHeld());
+    life.SetVeiled(false);
+    EXPECT_FALSE(life.paused());
+    EXPECT_FALSE(life.TakeHeld());
+    // Up and down again between two frames: held all the same.
+    life.SetVeiled(true);
+    life.SetVeiled(false);
+    EXPECT_TRUE(life.TakeHeld());
 }
 
 TEST(LifecycleTest, APauseOverBeforeTheNextFrameStillCounts) {
