@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/headless/headless.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -479,6 +480,34 @@ TEST(EngineControls, PressAreaCoversDrawnChildrenAndFollowsScreenChanges) {
     for (const TraceEvent& ev : e.trace().Find("text_rect"))
         texts.push_back(ev.str("object") + " " + ev.field("size") + " " + ev.field("active"));
     EXPECT_EQ(texts, (std::vector<std::string>{"Hidden 40 false", "Label 40 true"}));
+}
+
+// Sprites are announced as the main camera shows them, in screen pixels; the
+// hidden ones and those that draw nothing are left out.
+TEST(EngineControls, SpritesAreAnnouncedInScreenPixels) {
+    Engine e;
+    e.RegisterScene(0, "s", [](Engine& en) {
+        en.CreateObject("Main Camera", "MainCamera").AddComponent<Camera>().SetOrthographicSize(5);
+        auto& paddle = en.CreateObject("Paddle");
+        paddle.transform().SetPosition({-8, 1, 0});
+        paddle.transform().SetLocalScale({1, 2, 1});
+        paddle.AddComponent<SpriteRenderer>(Shape::RoundRect, Vec2{0.5f, 1}, Colour{1, 1, 1, 1});
+        en.CreateObject("Hidden", "Untagged", false)
+            .AddComponent<SpriteRenderer>(Shape::Rect, Vec2{1, 1}, Colour{1, 1, 1, 1});
+        en.CreateObject("Nothing").AddComponent<SpriteRenderer>(Shape::None, Vec2{1, 1},
+                                                                  Colour{1, 1, 1, 1});
+    });
+    e.screen().RequestSize(2560, 1440);
+    e.LoadSceneImmediately(0);
+    e.RunFrame(0.01);
+    auto sprites = e.trace().Find("sprite_rect");
+    ASSERT_EQ(sprites.size(), 1u);
+    // 144 pixels a unit; the centre 8 units left of the middle and 1 above it.
+    EXPECT_EQ(sprites[0].str("object"), "Paddle");
+    EXPECT_EQ(sprites[0].field("x"), "92");
+    EXPECT_EQ(sprites[0].field("y"), "720");
+    EXPECT_EQ(sprites[0].field("w"), "72");
+    EXPECT_EQ(sprites[0].field("h"), "288");
 }
 
 }  // namespace
