@@ -133,25 +133,61 @@ class Cli(unittest.TestCase):
         self.assertTrue(any(e["event"] == "sound" and e["clip"] == "wall" for e in ev))
         self.assertFalse(any(e["event"] == "vibrate" for e in ev))
 
-    def test_a_phone_screen_gets_thumb_sized_controls_and_readable_text(self):
-        # 844 x 390 points at three pixels a point: every control at least 44
-        # points across, every text at least 12 points, in the menu and a match.
-        for scene in ("1", "2", "3"):
-            with self.subTest(scene=scene):
-                t = self.path(f"phone{scene}.jsonl")
-                run("--headless", "--scene", scene, "--screen", "2532x1170", "--density", "3",
-                    "--seconds", "1", "--trace", t, "--data-dir", self.tmp, "--seed", "3")
-                ev = events(t)
-                self.assertIn({"width": 2532, "height": 1170, "density": 3},
-                              [{k: e[k] for k in ("width", "height", "density")}
-                               for e in ev if e["event"] == "resize"])
-                controls = [e for e in ev if e["event"] == "control_rect"]
-                texts = [e for e in ev if e["event"] == "text_rect" and e["active"]]
-                self.assertTrue(controls and texts)
-                for c in controls:
-                    self.assertGreaterEqual(min(c["w"], c["h"]), 44 * 3, c)
-                for x in texts:
-                    self.assertGreaterEqual(x["size"], 12 * 3, x)
+    def test_sizes_hold_in_points_on_phones_and_desktops(self):
+        # Every control at least 44 points each way, every text at least 12,
+        # nothing cut by the screen's edges, the texts of a match inside its
+        # walls, and each paddle the same share of the width in from its edge
+        # (110 pixels of a 1280 desktop), never under 44 points.
+        screens = [
+            (2532, 1170, 3),  # 844 x 390 points: a phone held sideways
+            (2001, 1125, 3),  # 667 x 375 points: a 4.7-inch phone
+            (2001, 1500, 3),  # 4:3
+            (2625, 1125, 3),  # 21:9
+            (1280, 720, 1),   # desktop windows
+            (1024, 768, 1),
+            (3440, 1440, 1),
+            (1170, 2532, 3),  # held upright ("play upright anyway")
+        ]
+        for w, h, d in screens:
+            for scene in ("1", "2", "3"):
+                upright = h > w
+                if upright and scene == "1":
+                    continue  # the page's veil covers the menu
+                with self.subTest(screen=f"{w}x{h}@{d}", scene=scene):
+                    t = self.path(f"sizes{w}x{h}s{scene}.jsonl")
+                    run("--headless", "--scene", scene, "--screen", f"{w}x{h}", "--density", str(d),
+                        "--seconds", "1", "--trace", t, "--data-dir", self.tmp, "--seed", "3")
+                    ev = events(t)
+                    self.assertIn({"width": w, "height": h, "density": d},
+                                  [{k: e[k] for k in ("width", "height", "density")}
+                                   for e in ev if e["event"] == "resize"])
+                    last = max(e["frame"] for e in ev if e["event"].endswith("_rect"))
+                    now = [e for e in ev if e["frame"] == last and e.get("active", True)]
+                    controls = [e for e in now if e["event"] == "control_rect"]
+                    texts = [e for e in now if e["event"] == "text_rect"]
+                    self.assertTrue(texts or scene == "3")  # a knockout match draws its lives
+                    for c in controls:
+                        self.assertGreaterEqual(min(c["w"], c["h"]), 44 * d - 0.01, c)
+                        if c["w"] < w or c["h"] < h:  # not one that takes the whole screen
+                            self.assertTrue(c["x"] >= -0.5 and c["y"] >= -0.5 and
+                                            c["x"] + c["w"] <= w + 0.5 and c["y"] + c["h"] <= h + 0.5, c)
+                    # Inside the screen; in a match, between the walls' faces.
+                    floor, ceiling = (0.045 * h, 0.955 * h) if scene != "1" else (0, h)
+                    for x in texts:
+                        self.assertGreaterEqual(x["size"], 12 * d - 0.01, x)
+                        self.assertTrue(x["x"] >= -0.5 and x["x"] + x["w"] <= w + 0.5 and
+                                        x["y"] >= floor - 0.5 and x["y"] + x["h"] <= ceiling + 0.5, x)
+                    if scene == "1":
+                        self.assertGreaterEqual(len(controls), 20)
+                        continue
+                    paddles = {e["object"]: e for e in now if e["event"] == "sprite_rect" and
+                               e["object"] in ("Player 1", "Player 2")}
+                    left = paddles["Player 1"]["x"] + paddles["Player 1"]["w"] / 2
+                    right = w - (paddles["Player 2"]["x"] + paddles["Player 2"]["w"] / 2)
+                    self.assertAlmostEqual(left, right, delta=1)
+                    self.assertGreaterEqual(left, 44 * d)
+                    if not upright:
+                        self.assertAlmostEqual(left / w, 110 / 1280, delta=0.001)
 
     def test_corrupt_settings_read_as_vibration_on(self):
         with open(self.path("settings.txt"), "w") as f:
