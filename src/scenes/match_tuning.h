@@ -180,7 +180,7 @@ inline constexpr float kGuideHintFont = 30;
 // the big score and above the two-person guide's words.
 inline constexpr float kMoveHintSeconds = 4;
 inline constexpr float kMoveHintFont = 34;
-inline constexpr Vec2 kMoveHintSize{380, 50};  // within a half of an upright phone
+inline constexpr Vec2 kMoveHintSize{360, 50};  // within a half of an upright phone
 inline constexpr float kMoveHintGap = 138;      // above the bottom wall's face
 inline constexpr Colour kMoveHintColour{1, 1, 1, 0.85f};
 inline constexpr Vec2 kGuideNameSize{300, 40};
