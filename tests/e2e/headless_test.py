@@ -149,10 +149,10 @@ class Cli(unittest.TestCase):
             (1170, 2532, 3),  # held upright ("play upright anyway")
         ]
         for w, h, d in screens:
-            for scene in ("1", "2", "3"):
+            for scene in ("0", "1", "2", "3"):
                 upright = h > w
-                if upright and scene == "1":
-                    continue  # the page's veil covers the menu
+                if upright and scene in ("0", "1"):
+                    continue  # the page's veil covers the splash and the menu
                 with self.subTest(screen=f"{w}x{h}@{d}", scene=scene):
                     t = self.path(f"sizes{w}x{h}s{scene}.jsonl")
                     run("--headless", "--scene", scene, "--screen", f"{w}x{h}", "--density", str(d),
@@ -172,13 +172,15 @@ class Cli(unittest.TestCase):
                             self.assertTrue(c["x"] >= -0.5 and c["y"] >= -0.5 and
                                             c["x"] + c["w"] <= w + 0.5 and c["y"] + c["h"] <= h + 0.5, c)
                     # Inside the screen; in a match, between the walls' faces.
-                    floor, ceiling = (0.045 * h, 0.955 * h) if scene != "1" else (0, h)
+                    match = scene in ("2", "3")
+                    floor, ceiling = (0.045 * h, 0.955 * h) if match else (0, h)
                     for x in texts:
                         self.assertGreaterEqual(x["size"], 12 * d - 0.01, x)
                         self.assertTrue(x["x"] >= -0.5 and x["x"] + x["w"] <= w + 0.5 and
                                         x["y"] >= floor - 0.5 and x["y"] + x["h"] <= ceiling + 0.5, x)
                     if scene == "1":
                         self.assertGreaterEqual(len(controls), 20)
+                    if not match:
                         continue
                     paddles = {e["object"]: e for e in now if e["event"] == "sprite_rect" and
                                e["object"] in ("Player 1", "Player 2")}
