@@ -121,7 +121,7 @@ class Input {
         float value = 0;
     };
     // Sees everything a run takes from outside, as it is handed over: raw
-    // events, control presses and resize requests, then the start of each frame
+    // events, control presses and changes of the screen's size or density, then the start of each frame
     // that takes them with its real time step (the session recorder).
     class Tap {
       public:
@@ -129,6 +129,7 @@ class Input {
         virtual void OnEvent(const Ev& ev) = 0;
         virtual void OnControl(const std::string& objectName) = 0;
         virtual void OnResize(int width, int height) = 0;
+        virtual void OnDensity(float pixelsPerPoint) = 0;
         virtual void OnFrame(long frame, double realSeconds) = 0;
     };
 

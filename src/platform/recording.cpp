@@ -229,6 +229,10 @@ void Recorder::OnControl(const std::string& objectName) {
     pending_ += "control " + objectName + "\n";
 }
 
+void Recorder::OnDensity(float pixelsPerPoint) {
+    pending_ += "density " + Exact(pixelsPerPoint) + "\n";
+}
+
 void Recorder::OnResize(int width, int height) {
     pending_ += "resize " + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
@@ -428,6 +432,11 @@ bool RecordingReader::ParseInput(const std::string& line, RecordedInput& in) con
         in.what = RecordedInput::What::Resize;
         in.width = static_cast<int>(n);
         in.height = static_cast<int>(m);
+        return true;
+    }
+    if (double d = 0; a == "density" && w.size() == 2 && Number(w[1], d) && d > 0 && d <= 16) {
+        in.what = RecordedInput::What::Density;
+        in.density = static_cast<float>(d);
         return true;
     }
     if (a == "control") {

@@ -18,7 +18,7 @@
 //
 // Inputs are written like script actions without a time: press X Y, move X Y,
 // release, touch ID down|move X Y, touch ID up|cancel, back, focus lost|back,
-// resize W H, control NAME, key down|up NAME, pad N connect|disconnect,
+// resize W H, density D (screen pixels per point), control NAME, key down|up NAME, pad N connect|disconnect,
 // pad N axis NAME V, pad N button NAME down|up. The file is written as the run goes and flushed
 // after every frame line, so a crash or a kill leaves every frame before it.
 #include <cstdint>
@@ -48,11 +48,12 @@ struct RecordingHeader {
 
 // One input handed to the engine before a frame.
 struct RecordedInput {
-    enum class What { Event, Control, Resize };
+    enum class What { Event, Control, Resize, Density };
     What what = What::Event;
     Input::Ev ev{};             // Event
     std::string name;           // Control
     int width = 0, height = 0;  // Resize
+    float density = 0;          // Density
 };
 
 struct RecordedFrame {
@@ -87,6 +88,7 @@ class Recorder : public Input::Tap {
     void OnEvent(const Input::Ev& ev) override;
     void OnControl(const std::string& objectName) override;
     void OnResize(int width, int height) override;
+    void OnDensity(float pixelsPerPoint) override;
     void OnFrame(long frame, double realSeconds) override;
 
   private:

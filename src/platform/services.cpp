@@ -222,6 +222,11 @@ void Screen::RequestSize(int w, int h) {
     pending_ = {w, h};
 }
 
+void Screen::RequestDensity(float d) {
+    if (input_ && input_->tap()) input_->tap()->OnDensity(d);
+    pendingDensity_ = d;
+}
+
 void DeviceService::Emit(std::string_view event,
                          std::vector<std::pair<std::string, JsonValue>> fields) {
     if (trace_) trace_->Emit(event, std::move(fields));

@@ -179,7 +179,7 @@ class Screen {
     void SetSupportedRange(const ScreenRange& r) { range_ = r; }
     const ScreenRange& supportedRange() const { return range_; }
     // Densities outside 0.25 to 16 are taken as the nearer of the two.
-    void RequestDensity(float d) { pendingDensity_ = d; }
+    void RequestDensity(float d);
 
   private:
     friend class Engine;

@@ -64,6 +64,7 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
     in.Focus(true);
     e.RunFrame(steps[2]);
     e.screen().RequestSize(1920, 1080);
+    e.screen().RequestDensity(2.625f);
     in.PressControl("Some Button 2");
     e.RunFrame(steps[3]);
     e.RunFrame(steps[4]);
@@ -103,6 +104,7 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
          {W::Event, K::Focus, 0, {}, ""},
          {W::Event, K::Focus, 1, {}, ""}},
         {{W::Resize, K::PointerDown, 0, {1920, 1080}, ""},
+         {W::Density, K::PointerDown, 0, {}, ""},
          {W::Control, K::PointerDown, 0, {}, "Some Button 2"}},
         {},
     };
@@ -124,6 +126,8 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
             } else if (w.what == W::Resize) {
                 EXPECT_EQ(got.width, 1920);
                 EXPECT_EQ(got.height, 1080);
+            } else if (w.what == W::Density) {
+                EXPECT_EQ(got.density, 2.625f);
             } else {
                 EXPECT_EQ(got.name, w.name);
             }
@@ -256,6 +260,8 @@ TEST(Recording, DamagedBodiesAreReadUpToTheDamage) {
         {"pad 0 button x down\nframe 1 0.1\n", 0, "unreadable input"},
         {"pad 0 button a\nframe 1 0.1\n", 0, "unreadable input"},
         {"resize 20000 10\nframe 1 0.1\n", 0, "unreadable input"},
+        {"density 0\nframe 1 0.1\n", 0, "unreadable input"},
+        {"density nan\nframe 1 0.1\n", 0, "unreadable input"},
         {"control\nframe 1 0.1\n", 0, "unreadable input"},
         {"control " + std::string(300, 'a') + "\nframe 1 0.1\n", 0, "unreadable input"},
         {"move 1 2\n" + std::string(2000, ' ') + "\n", 0, "line too long"},
@@ -326,7 +332,8 @@ TEST(Recording, AReplayFeedsEachFrameItsInputsAndTimeStep) {
             o << engine().time().frameCount() << " dt=" << engine().time().realtimeSinceStartup()
               << " held=" << in.GetMouseButton(0) << " at=" << in.mousePosition().x << ","
               << in.mousePosition().y << " touches=" << in.touchCount()
-              << " back=" << in.backPressed() << " w=" << engine().screen().width();
+              << " back=" << in.backPressed() << " w=" << engine().screen().width()
+              << " d=" << engine().screen().density();
             s_.lines.push_back(o.str());
         }
 
@@ -353,6 +360,7 @@ TEST(Recording, AReplayFeedsEachFrameItsInputsAndTimeStep) {
         e.RunFrame(0.015);
         e.input().BackKey();
         e.screen().RequestSize(640, 480);
+        e.screen().RequestDensity(3);
         e.RunFrame(0.5);
         e.RunFrame(0.001);
         ASSERT_TRUE(rec.Close());

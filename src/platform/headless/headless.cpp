@@ -39,6 +39,9 @@ HeadlessRunner::ReplayResult HeadlessRunner::Replay(RecordingReader& r, long max
                 case RecordedInput::What::Resize:
                     engine_.screen().RequestSize(in.width, in.height);
                     break;
+                case RecordedInput::What::Density:
+                    engine_.screen().RequestDensity(in.density);
+                    break;
             }
         }
         engine_.RunFrame(f.realSeconds);
