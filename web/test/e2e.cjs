@@ -479,8 +479,9 @@ async function main() {
     const before = veiled.filter((e) => e.frame === lastFrame).pop();
     if (upright.t - before.t > 1.2)
       fail(`the game's clock leapt ${upright.t - before.t} s over ${wall} s behind the veil`);
-    await waitFor(page, (e) => e.event === 'text' && e.object === 'Time' && e.t > upright.t, 6000,
-                  'the clock after the veil');
+    // Play goes on (the narrow upright arena sees quick misses, whose serves
+    // hold the clock, so any event of play will do).
+    await waitFor(page, (e) => e.t > upright.t + 1, 6000, 'play after the veil');
     await shoot(page, out, 'upright');
     const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
       .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
