@@ -328,7 +328,8 @@ TEST_F(DrawTest, AShutIrisHidesWhatLiesUnderItAndNothingElse) {
 TEST_F(DrawTest, IrisHoleHasASoftEdgeAndNothingBeyondItShows) {
     Sprite(Shape::Rect, {}, {40, 20}, kWhite);
     const float halfDiagonal = std::hypot(static_cast<float>(W), static_cast<float>(H)) / 2;
-    const float k = RectTransform::CanvasScale(W, H);  // reference pixels to these
+    Draw();
+    const float k = e.uiScale();  // reference pixels to these
     for (Vec2 offset : {Vec2{0, 0}, Vec2{70.3f, -41.7f}})
         for (float reveal : {0.05f, 0.3f, 0.8f}) {
             GameObject& iris = Widget(Shape::Iris, {0.5f, 0.5f}, offset, {W, H}, {0, 0, 0, 1});
