@@ -24,6 +24,10 @@ void PhysicalFit::Fit() {
         o.y = item.top ? -(faceInset + item.gap) : faceInset + item.gap;
         item.rect->SetOffset(o);
     }
+    // Half a reference pixel short at each end, so rounding never takes it past a face.
+    const float between = std::max(h / scale - 2 * faceInset - 1, 0.0f);
+    for (auto& span : wallspans)
+        if (span) span->SetSize({span->size().x, between});
     const Vec2 half{w / 2 / scale - 2 * halfareamargin, h / scale - 2 * halfareamargin};
     for (auto& area : halfareas)
         if (area)

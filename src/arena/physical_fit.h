@@ -37,6 +37,8 @@ class PhysicalFit : public Behaviour {
         float gap = 0;
     };
     std::vector<WallItem> wallitems;
+    // Icons centred on the screen that reach from one wall's face to the other.
+    std::vector<Ref<RectTransform>> wallspans;
     // Areas that each take one half of the screen: kept inside their half.
     std::vector<Ref<RectTransform>> halfareas;
     Vec2 halfareasize{};  // reference pixels, the most they take

@@ -353,8 +353,10 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     // The up and down regions stay for the handlers that record presses; they move
     // nothing, so nothing is drawn for them.
     GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
-    MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize, Shape::Rect, t::kGuideLineColour)
-        .SetParent(&guide);
+    GameObject& divider = MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize,
+                                   Shape::Rect, t::kGuideLineColour);
+    divider.SetParent(&guide);
+    m.fit->wallspans.push_back(divider.GetComponent<RectTransform>());
     for (int s = 0; s < 2; ++s) {
         GameObject& half =
             MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",

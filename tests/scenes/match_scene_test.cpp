@@ -557,7 +557,9 @@ TEST_P(ResizeTest, TheBallStaysInsideAndTheMatchEnds) {
             }
             return false;
         },
-        c.scene == scenes::TimerMatch ? 200 : 1500);
+        // The clock stands through serves, and a narrow upright arena misses
+        // often: its minute of play can take a few minutes.
+        c.scene == scenes::TimerMatch ? 600 : 1500);
     e.SetFrameEndHook({});
     EXPECT_TRUE(ended) << "the match did not end";
     EXPECT_EQ(outside, "");
