@@ -261,6 +261,9 @@ std::pair<int, int> ScreenRange::Nearest(int w, int h) const {
 }
 
 void DebugLog::Log(const std::string& line) {
+    // The older half goes at once: each line is moved once on average.
+    if (lines_.size() >= kKeptLines)
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(kKeptLines / 2));
     lines_.push_back(line);
     Emit("log", {{"line", Json(line)}});
     if (device_) device_->LogLine(line);

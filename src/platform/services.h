@@ -125,6 +125,9 @@ class DeviceService {
 
 class DebugLog : public DeviceService {
   public:
+    // Lines kept in memory: the latest ones, so a long session stays small
+    // (every line still goes to the trace and the device).
+    static constexpr std::size_t kKeptLines = 1000;
     void Log(const std::string& line);
     const std::vector<std::string>& lines() const { return lines_; }
 

@@ -510,5 +510,15 @@ TEST(EngineControls, SpritesAreAnnouncedInScreenPixels) {
     EXPECT_EQ(sprites[0].field("h"), "288");
 }
 
+TEST(DebugLogTest, KeepsTheLatestLinesOnlyWhileTheTraceGetsThemAll) {
+    Engine e;
+    const std::size_t n = 5 * DebugLog::kKeptLines;
+    for (std::size_t i = 0; i < n; ++i) e.log().Log("line " + std::to_string(i));
+    EXPECT_LE(e.log().lines().size(), DebugLog::kKeptLines);
+    EXPECT_GE(e.log().lines().size(), DebugLog::kKeptLines / 2);
+    EXPECT_EQ(e.log().lines().back(), "line " + std::to_string(n - 1));
+    EXPECT_EQ(e.trace().Find("log").size(), n);
+}
+
 }  // namespace
 }  // namespace rally

@@ -221,7 +221,7 @@ bool SdlSession::Step() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT || ev.type == SDL_APP_TERMINATING) running = false;
-        life.Handle(ev);
+        const bool admitted = life.Admits(ev);
         if (ev.type == SDL_WINDOWEVENT) {
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -252,7 +252,7 @@ bool SdlSession::Step() {
             fonts.DropTextures();
             redraw = true;
         }
-        mapper.Handle(ev, e.input(), view);
+        if (admitted) mapper.Handle(ev, e.input(), view);
     }
     if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
 #ifdef __EMSCRIPTEN__

@@ -29,6 +29,42 @@ void Lifecycle::SetVeiled(bool veiled) {
     heldSince_ = heldSince_ || paused();
 }
 
+namespace {
+
+bool IsPlayersInput(Uint32 type) {
+    switch (type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_JOYAXISMOTION:
+        case SDL_JOYBALLMOTION:
+        case SDL_JOYHATMOTION:
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool Lifecycle::Admits(const SDL_Event& ev) {
+    const bool heldBefore = paused();
+    Handle(ev);
+    return !(heldBefore && paused() && IsPlayersInput(ev.type));
+}
+
 bool Lifecycle::TakeHeld() {
     bool held = heldSince_ || paused();
     heldSince_ = false;

@@ -34,6 +34,11 @@ class Lifecycle {
   public:
     // Takes note of a window, application or press event; true for the first two.
     bool Handle(const SDL_Event& ev);
+    // Takes note of the event as Handle does, and says whether the game's input
+    // should have it: not a player's input that comes while the game stays held
+    // (nothing would take it until the game is back, and a long pause would pile
+    // it up), but the press that brings the game back, and pads coming or going.
+    bool Admits(const SDL_Event& ev);
     // The page covers the game, or no longer does.
     void SetVeiled(bool veiled);
     bool paused() const { return focusLost_ || minimised_ || background_ || veiled_; }

@@ -136,6 +136,45 @@ TEST(LifecycleTest, APauseOverBeforeTheNextFrameStillCounts) {
     EXPECT_TRUE(life.TakeHeld());
 }
 
+// While the game is held no frame takes input, so what a player does meanwhile
+// is not handed on to pile up; what brings the game back, and pads plugged in
+// or out, still are.
+TEST(LifecycleTest, InputWhileHeldIsNotHandedOn) {
+    struct Step {
+        SDL_Event ev;
+        bool admitted;
+    };
+    SDL_Event padAdded = App(SDL_CONTROLLERDEVICEADDED);
+    SDL_Event padRemoved = App(SDL_CONTROLLERDEVICEREMOVED);
+    const Step steps[] = {
+        {App(SDL_MOUSEMOTION), true},
+        {App(SDL_KEYDOWN), true},
+        {Window(SDL_WINDOWEVENT_FOCUS_LOST), true},
+        {App(SDL_MOUSEMOTION), false},
+        {App(SDL_KEYUP), false},
+        {App(SDL_FINGERMOTION), false},
+        {App(SDL_CONTROLLERAXISMOTION), false},
+        {App(SDL_CONTROLLERBUTTONDOWN), false},
+        {padRemoved, true},
+        {padAdded, true},
+        {App(SDL_MOUSEBUTTONDOWN), true},  // the click that brings the game back
+        {App(SDL_MOUSEMOTION), true},
+        {Window(SDL_WINDOWEVENT_MINIMIZED), true},
+        {App(SDL_FINGERDOWN), false},  // a touch does not restore a minimised window
+        {Window(SDL_WINDOWEVENT_RESTORED), true},
+        {App(SDL_FINGERDOWN), true},
+    };
+    Lifecycle life;
+    int i = 0;
+    for (const Step& s : steps) EXPECT_EQ(life.Admits(s.ev), s.admitted) << "step " << i++;
+
+    Lifecycle veiled;
+    veiled.SetVeiled(true);
+    EXPECT_FALSE(veiled.Admits(App(SDL_FINGERDOWN))) << "a touch behind the veil";
+    veiled.SetVeiled(false);
+    EXPECT_TRUE(veiled.Admits(App(SDL_FINGERDOWN)));
+}
+
 TEST(TargetFpsTest, TheDisplaysRateCapped) {
     struct Case {
         int hz, cap, fps;
