@@ -44,18 +44,20 @@ BENCHMARK(MatchFrame)
     ->Arg(scenes::KnockoutMatch)
     ->Unit(benchmark::kMicrosecond);
 
-// The menu left alone, as it opens on a run's first visit: its pulses,
-// the title card's bouncing balls, the keyboard focus on PLAY.
+// The menu as it opens on a run's first visit: its pulses, the title card's
+// bouncing balls, the keyboard focus on PLAY; left alone (0), or with a mouse
+// resting over it, so that every frame finds the control under the pointer (1).
 void MenuFrame(benchmark::State& state) {
     Engine e;
     e.trace().SetRecording(false);
     GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scenes::Menu);
+    if (state.range(0)) e.input().PointerMove({640, 300});
     for (int i = 0; i < 240; ++i) e.RunFrame(1.0 / 60);
     for (auto _ : state) e.RunFrame(1.0 / 60);
 }
-BENCHMARK(MenuFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void LoadScene(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));
