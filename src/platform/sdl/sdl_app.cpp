@@ -284,8 +284,10 @@ bool SdlSession::Step() {
     if (e.quitRequested()) return false;
     Show();
     if (!o.frameTimes.empty()) frameLog.emplace_back(began - start, static_cast<float>(Now() - began));
+    if (o.frames > 0 && ++presented >= o.frames) return false;
+    // Not for a run that is over: it would only delay the exit.
     if (o.afterShown) o.afterShown();
-    return !(o.frames > 0 && ++presented >= o.frames);
+    return true;
 }
 
 void SdlSession::Show() {

@@ -25,8 +25,8 @@ bool IsJoystick(const char* hapticName) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(Engine& e) : log_(e.log()) {
-    OpenAudio();
+SdlDevice::SdlDevice(Engine& e, Audio audio) : log_(e.log()) {
+    if (audio == Audio::kNow) OpenAudio();
     hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
     FindHaptic();
 }
@@ -46,6 +46,8 @@ SdlDevice::~SdlDevice() {
 }
 
 void SdlDevice::OpenAudio() {
+    if (audioTried_) return;
+    audioTried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audioProblem_ = SDL_GetError();
         return;
@@ -61,6 +63,10 @@ void SdlDevice::OpenAudio() {
 }
 
 void SdlDevice::MakeNextClip() {
+    if (!audioTried_) {
+        OpenAudio();
+        return;  // a frame's worth of waiting is enough
+    }
     if (!audioOpen_) return;
     const std::vector<std::string>& names = SynthClipNames();
     while (nextClip_ < names.size()) {
@@ -107,6 +113,7 @@ bool SdlDevice::MakeClip(const std::string& name) {
 }
 
 void SdlDevice::PlaySound(const std::string& clip, std::uint64_t source) {
+    OpenAudio();
     if (!audioOpen_) {
         if (!silenceNoted_) log_.Log("no audio device, playing silently: " + audioProblem_);
         silenceNoted_ = true;

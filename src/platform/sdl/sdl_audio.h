@@ -16,10 +16,16 @@ namespace rally {
 
 class SdlDevice : public Device {
   public:
-    // Opens the audio device; the clips are made later, one at a time (see
-    // MakeNextClip). A machine without audio plays silently and says so once,
-    // in the engine's log, on the first sound.
-    explicit SdlDevice(Engine& e);
+    enum class Audio {
+        kNow,
+        // At the first sound or the first MakeNextClip, whichever comes first:
+        // the audio thread and its set-up then never hold up the first frame.
+        kLater,
+    };
+    // Opens the audio device (or readies it to open later); the clips are
+    // made later, one at a time (see MakeNextClip). A machine without audio
+    // plays silently and says so once, in the engine's log, on the first sound.
+    explicit SdlDevice(Engine& e, Audio audio = Audio::kNow);
     ~SdlDevice() override;
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
@@ -29,9 +35,10 @@ class SdlDevice : public Device {
     void Rumble(int pad, int milliseconds) override;
     void LogLine(const std::string& line) override;
 
-    // Makes the next clip not made yet, if any: called after each frame is
-    // shown, so that making them all never holds up the first frame or any
-    // other. A clip played before its turn is made at once.
+    // Opens the audio device if it waits for it, or makes the next clip not
+    // made yet, if any: called after each frame is shown, so that neither
+    // holds up the first frame or any other. A clip played before its turn
+    // is made at once.
     void MakeNextClip();
     size_t clipsMade() const { return clips_.size(); }
 
@@ -49,6 +56,7 @@ class SdlDevice : public Device {
         Mix_Chunk* chunk = nullptr;
     };
     DebugLog& log_;
+    bool audioTried_ = false;  // opened, or failed to
     bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
     std::string audioProblem_;
     size_t nextClip_ = 0;  // in SynthClipNames()

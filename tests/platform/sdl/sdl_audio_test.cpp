@@ -107,6 +107,51 @@ TEST_F(DeviceTest, ClipsAreMadeOneAtATimeAfterTheStart) {
     e.SetDevice(nullptr);
 }
 
+// A window opens the device after its first frame, or at an earlier sound,
+// which still plays.
+TEST_F(DeviceTest, AudioOpenedLaterOpensAfterAFrameOrAtTheFirstSound) {
+    UseDriver("dummy");
+    {
+        SdlDevice device(e, SdlDevice::Audio::kLater);
+        e.SetDevice(&device);
+        EXPECT_FALSE(device.audioOpen());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        device.MakeNextClip();
+        ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+        EXPECT_EQ(device.clipsMade(), 0u);
+        device.MakeNextClip();
+        EXPECT_EQ(device.clipsMade(), 1u);
+        e.SetDevice(nullptr);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    {
+        SdlDevice device(e, SdlDevice::Audio::kLater);
+        e.SetDevice(&device);
+        Source("paddle").Play();
+        ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        EXPECT_EQ(LogLinesWith("no audio device"), 0);
+        e.SetDevice(nullptr);
+    }
+}
+
+// Without a device, opened later or not, the first sound says so once.
+TEST_F(DeviceTest, AudioOpenedLaterWithoutADeviceSaysSoOnce) {
+    UseDriver("no-such-driver");
+    SdlDevice device(e, SdlDevice::Audio::kLater);
+    e.SetDevice(&device);
+    testing::internal::CaptureStderr();
+    device.MakeNextClip();
+    EXPECT_FALSE(device.audioOpen());
+    Source("paddle").Play();
+    Source("miss").Play();
+    device.MakeNextClip();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogLinesWith("no audio device"), 1);
+    EXPECT_EQ(device.clipsMade(), 0u);
+    e.SetDevice(nullptr);
+}
+
 // The ball carries both the paddle and the wall sound: a wall hit right after a
 // paddle hit must not cut the paddle sound short, while a source that plays again
 // restarts its clip rather than stacking a second copy.
