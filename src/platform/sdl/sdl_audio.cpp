@@ -4,12 +4,78 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/sdl/sdl_sounds.h"
+
+#ifdef RALLY_MIXER_LIBRARY
+#include <dlfcn.h>
+#endif
 
 namespace rally {
 
 namespace {
+
+// The SDL_mixer calls the device makes. Where the library is named, it is
+// opened with the audio, after the first frame: with its codecs' libraries
+// it is the largest part of the backend's loading otherwise.
+struct Mixer {
+    decltype(&Mix_OpenAudio) OpenAudio;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_Quit) Quit;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_Playing) Playing;
+};
+
+// Null, with `error` set, when the library cannot be had.
+const Mixer* LoadMixer(std::string& error) {
+#ifdef RALLY_MIXER_LIBRARY
+    static Mixer mixer;
+    static bool loaded = false;
+    if (loaded) return &mixer;
+    // Never closed: not every codec library it brings is safe to unload.
+    void* lib = dlopen(RALLY_MIXER_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        error = why ? why : RALLY_MIXER_LIBRARY " did not load";
+        return nullptr;
+    }
+    bool all = true;
+    auto bind = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        if (!fn && all) error = std::string(RALLY_MIXER_LIBRARY " has no ") + name;
+        all = all && fn;
+    };
+    bind(mixer.OpenAudio, "Mix_OpenAudio");
+    bind(mixer.CloseAudio, "Mix_CloseAudio");
+    bind(mixer.Quit, "Mix_Quit");
+    bind(mixer.AllocateChannels, "Mix_AllocateChannels");
+    bind(mixer.QuerySpec, "Mix_QuerySpec");
+    bind(mixer.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    bind(mixer.FreeChunk, "Mix_FreeChunk");
+    bind(mixer.PlayChannelTimed, "Mix_PlayChannelTimed");
+    bind(mixer.HaltChannel, "Mix_HaltChannel");
+    bind(mixer.Playing, "Mix_Playing");
+    if (!all) return nullptr;
+    loaded = true;
+    return &mixer;
+#else
+    (void)error;
+    static const Mixer mixer{Mix_OpenAudio,        Mix_CloseAudio,       Mix_Quit,
+                             Mix_AllocateChannels, Mix_QuerySpec,        Mix_QuickLoad_RAW,
+                             Mix_FreeChunk,        Mix_PlayChannelTimed, Mix_HaltChannel,
+                             Mix_Playing};
+    return &mixer;
+#endif
+}
+
+// Set once the device has opened the library: every call below is past that.
+const Mixer* mix = nullptr;
 
 // How often a vibration looks for a newly plugged haptic device, at most.
 constexpr Uint64 kHapticRescanMs = 3000;
@@ -33,11 +99,11 @@ SdlDevice::SdlDevice(Engine& e, Audio audio) : log_(e.log()) {
 
 SdlDevice::~SdlDevice() {
     if (audioOpen_) {
-        Mix_HaltChannel(-1);
-        for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
+        mix->HaltChannel(-1);
+        for (auto& [name, clip] : clips_) mix->FreeChunk(clip.chunk);
         clips_.clear();
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix->CloseAudio();
+        mix->Quit();
     }
     if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (haptic_) SDL_HapticClose(haptic_);
@@ -53,13 +119,14 @@ void SdlDevice::OpenAudio() {
         return;
     }
     audioInit_ = true;
+    if (!(mix = LoadMixer(audioProblem_))) return;
     // Small buffer: a paddle blip should not trail the hit it belongs to.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
+    if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
         audioProblem_ = Mix_GetError();
         return;
     }
     audioOpen_ = true;
-    Mix_AllocateChannels(16);
+    mix->AllocateChannels(16);
 }
 
 void SdlDevice::MakeNextClip() {
@@ -80,7 +147,7 @@ void SdlDevice::MakeNextClip() {
 bool SdlDevice::MakeClip(const std::string& name) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
+    mix->QuerySpec(&rate, &format, &channels);
     const std::vector<float> wave = SynthesizeClip(name, rate);
     if (wave.empty()) return false;
     SDL_AudioCVT cvt;
@@ -104,7 +171,7 @@ bool SdlDevice::MakeClip(const std::string& name) {
         length = static_cast<Uint32>(cvt.len_cvt);
     }
     clip.pcm.resize(length);
-    clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), length);
+    clip.chunk = mix->QuickLoad_RAW(clip.pcm.data(), length);
     if (!clip.chunk) {
         clips_.erase(name);
         return false;
@@ -128,12 +195,12 @@ void SdlDevice::PlaySound(const std::string& clip, std::uint64_t source) {
     // Like a real sound source, playing again restarts the clip instead of
     // stacking another copy on top of it; other sources play on undisturbed.
     for (size_t ch = 0; ch < channelSource_.size(); ++ch)
-        if (channelSource_[ch] == source && Mix_Playing(static_cast<int>(ch)))
-            Mix_HaltChannel(static_cast<int>(ch));
-    int ch = Mix_PlayChannel(-1, it->second.chunk, 0);
+        if (channelSource_[ch] == source && mix->Playing(static_cast<int>(ch)))
+            mix->HaltChannel(static_cast<int>(ch));
+    int ch = mix->PlayChannelTimed(-1, it->second.chunk, 0, -1);
     if (ch < 0) {  // every channel busy: a few more
-        Mix_AllocateChannels(Mix_AllocateChannels(-1) + 8);
-        ch = Mix_PlayChannel(-1, it->second.chunk, 0);
+        mix->AllocateChannels(mix->AllocateChannels(-1) + 8);
+        ch = mix->PlayChannelTimed(-1, it->second.chunk, 0, -1);
     }
     if (ch < 0) return;
     if (static_cast<size_t>(ch) >= channelSource_.size())
