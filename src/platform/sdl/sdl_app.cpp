@@ -156,8 +156,6 @@ bool WriteFrameTimes(const std::string& path, const std::vector<std::pair<double
 bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     w.video = true;
-    // Pads are optional: a machine without joystick support plays without.
-    w.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Always landscape, whatever order the size came in.
     int width = std::max(o.width, o.height), height = std::min(o.width, o.height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -285,6 +283,13 @@ bool SdlSession::Step() {
     Show();
     if (!o.frameTimes.empty()) frameLog.emplace_back(began - start, static_cast<float>(Now() - began));
     if (o.frames > 0 && ++presented >= o.frames) return false;
+    // After the first frame, which their scan would hold up: pads already
+    // plugged in arrive as connections in the next frame's events.
+    if (!w.padsTried) {
+        w.padsTried = true;
+        // Pads are optional: a machine without joystick support plays without.
+        w.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     // Not for a run that is over: it would only delay the exit.
     if (o.afterShown) o.afterShown();
     return true;

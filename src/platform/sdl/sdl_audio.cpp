@@ -91,10 +91,10 @@ bool IsJoystick(const char* hapticName) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(Engine& e, Audio audio) : log_(e.log()) {
-    if (audio == Audio::kNow) OpenAudio();
-    hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    FindHaptic();
+SdlDevice::SdlDevice(Engine& e, Opening opening) : log_(e.log()) {
+    if (opening == Opening::kLater) return;
+    OpenAudio();
+    OpenHaptic();
 }
 
 SdlDevice::~SdlDevice() {
@@ -132,7 +132,11 @@ void SdlDevice::OpenAudio() {
 void SdlDevice::MakeNextClip() {
     if (!audioTried_) {
         OpenAudio();
-        return;  // a frame's worth of waiting is enough
+        return;  // one thing a frame
+    }
+    if (!hapticTried_) {
+        OpenHaptic();
+        return;
     }
     if (!audioOpen_) return;
     const std::vector<std::string>& names = SynthClipNames();
@@ -208,6 +212,13 @@ void SdlDevice::PlaySound(const std::string& clip, std::uint64_t source) {
     channelSource_[static_cast<size_t>(ch)] = source;
 }
 
+void SdlDevice::OpenHaptic() {
+    if (hapticTried_) return;
+    hapticTried_ = true;
+    hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    FindHaptic();
+}
+
 void SdlDevice::FindHaptic() {
     lastHapticScan_ = SDL_GetTicks64();
     if (!hapticInit_) return;
@@ -223,6 +234,7 @@ void SdlDevice::FindHaptic() {
 
 void SdlDevice::Vibrate(int milliseconds) {
     if (milliseconds <= 0) return;
+    OpenHaptic();
     if (!haptic_ && SDL_GetTicks64() - lastHapticScan_ >= kHapticRescanMs) FindHaptic();
     if (haptic_) SDL_HapticRumblePlay(haptic_, 0.7f, static_cast<Uint32>(milliseconds));
 }

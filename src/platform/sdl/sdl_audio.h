@@ -16,16 +16,17 @@ namespace rally {
 
 class SdlDevice : public Device {
   public:
-    enum class Audio {
+    enum class Opening {
         kNow,
-        // At the first sound or the first MakeNextClip, whichever comes first:
-        // the audio thread and its set-up then never hold up the first frame.
+        // After the first frames (see MakeNextClip), or at the first sound or
+        // vibration before that: their set-up never holds up the first frame.
         kLater,
     };
-    // Opens the audio device (or readies it to open later); the clips are
-    // made later, one at a time (see MakeNextClip). A machine without audio
-    // plays silently and says so once, in the engine's log, on the first sound.
-    explicit SdlDevice(Engine& e, Audio audio = Audio::kNow);
+    // Opens the audio and haptic devices (or readies them to open later); the
+    // clips are made later, one at a time (see MakeNextClip). A machine
+    // without audio plays silently and says so once, in the engine's log, on
+    // the first sound.
+    explicit SdlDevice(Engine& e, Opening opening = Opening::kNow);
     ~SdlDevice() override;
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
@@ -35,10 +36,10 @@ class SdlDevice : public Device {
     void Rumble(int pad, int milliseconds) override;
     void LogLine(const std::string& line) override;
 
-    // Opens the audio device if it waits for it, or makes the next clip not
-    // made yet, if any: called after each frame is shown, so that neither
-    // holds up the first frame or any other. A clip played before its turn
-    // is made at once.
+    // Opens the audio device if it waits for it, else the haptic one if it
+    // waits, else makes the next clip not made yet, if any: called after each
+    // frame is shown, so that none of it holds up the first frame or any
+    // other. A clip played before its turn is made at once.
     void MakeNextClip();
     size_t clipsMade() const { return clips_.size(); }
 
@@ -49,6 +50,7 @@ class SdlDevice : public Device {
     void OpenAudio();
     // Synthesizes `name` in the device's format; false when it cannot.
     bool MakeClip(const std::string& name);
+    void OpenHaptic();
     void FindHaptic();
 
     struct Clip {
@@ -63,7 +65,7 @@ class SdlDevice : public Device {
     std::map<std::string, Clip> clips_;
     std::vector<std::uint64_t> channelSource_;  // the source each mixer channel last played
     std::set<std::string> unknownNoted_;
-    bool hapticInit_ = false;
+    bool hapticTried_ = false, hapticInit_ = false;
     SDL_Haptic* haptic_ = nullptr;
     Uint64 lastHapticScan_ = 0;
 };

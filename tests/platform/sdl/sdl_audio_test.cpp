@@ -107,45 +107,51 @@ TEST_F(DeviceTest, ClipsAreMadeOneAtATimeAfterTheStart) {
     e.SetDevice(nullptr);
 }
 
-// A window opens the device after its first frame, or at an earlier sound,
-// which still plays.
-TEST_F(DeviceTest, AudioOpenedLaterOpensAfterAFrameOrAtTheFirstSound) {
+// A window opens the audio after its first frame and the haptics after its
+// second, one thing a frame before any clip; a sound or a vibration that
+// comes earlier opens its device at once, and still plays.
+TEST_F(DeviceTest, DevicesOpenedLaterOpenAfterTheFirstFramesOrWhenFirstUsed) {
     UseDriver("dummy");
     {
-        SdlDevice device(e, SdlDevice::Audio::kLater);
+        SdlDevice device(e, SdlDevice::Opening::kLater);
         e.SetDevice(&device);
-        EXPECT_FALSE(device.audioOpen());
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_HAPTIC), 0u);
         device.MakeNextClip();
         ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
+        device.MakeNextClip();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_HAPTIC), 0u) << SDL_GetError();
         EXPECT_EQ(device.clipsMade(), 0u);
         device.MakeNextClip();
         EXPECT_EQ(device.clipsMade(), 1u);
         e.SetDevice(nullptr);
     }
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_HAPTIC), 0u);
     {
-        SdlDevice device(e, SdlDevice::Audio::kLater);
+        SdlDevice device(e, SdlDevice::Opening::kLater);
         e.SetDevice(&device);
         Source("paddle").Play();
         ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
         EXPECT_EQ(Mix_Playing(-1), 1);
         EXPECT_EQ(LogLinesWith("no audio device"), 0);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
+        e.vibrator().Vibrate(100);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_HAPTIC), 0u) << SDL_GetError();
         e.SetDevice(nullptr);
     }
 }
 
-// Without a device, opened later or not, the first sound says so once.
+// Without an audio device, opened later or not, the first sound says so once.
 TEST_F(DeviceTest, AudioOpenedLaterWithoutADeviceSaysSoOnce) {
     UseDriver("no-such-driver");
-    SdlDevice device(e, SdlDevice::Audio::kLater);
+    SdlDevice device(e, SdlDevice::Opening::kLater);
     e.SetDevice(&device);
     testing::internal::CaptureStderr();
     device.MakeNextClip();
     EXPECT_FALSE(device.audioOpen());
     Source("paddle").Play();
     Source("miss").Play();
-    device.MakeNextClip();
+    for (int i = 0; i < 3; ++i) device.MakeNextClip();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(LogLinesWith("no audio device"), 1);
     EXPECT_EQ(device.clipsMade(), 0u);
