@@ -117,7 +117,10 @@ async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }
     // A new build: the visit after the one that finds it is all new.
     rebuild(live, 2, root);
     await page.goto(url(1));
-    await waitUntil('the new build to replace the old', 30000, async () => {
+    // Headless Chromium holds a scope's service-worker jobs for about a minute
+    // after the first registration while the game runs in the page, so the
+    // update may wait for that long before it starts.
+    await waitUntil('the new build to replace the old', 90000, async () => {
       const k = await kept(page);
       return k.keys.length === 1 && k.keys[0] !== first[0] && k.controlled;
     }, fail);
