@@ -13,10 +13,9 @@
 // Usage: node e2e.cjs SITE_DIR OUT_DIR   (env CHROMIUM: the browser; exit 77: skipped)
 'use strict';
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
 const { checkInstalledGame } = require('./pwa.cjs');
+const { Failure, fail, skip, sleep, serve, launch } = require('./page.cjs');
 
 // Phones held sideways, in CSS pixels: a 6-inch one and a 4.7-inch one.
 const PHONE = { width: 844, height: 390 };
@@ -24,55 +23,6 @@ const SMALL_PHONE = { width: 667, height: 375 };
 const DPR = 3;
 let VIEW = PHONE;
 const TRACE = '/rally-trace.jsonl';
-
-function skip(msg) {
-  console.log('SKIP: ' + msg);
-  process.exit(77);
-}
-class Failure extends Error {}
-function fail(msg) {
-  throw new Failure(msg);
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-let playwright;
-try {
-  playwright = require('playwright-core');
-} catch (e) {
-  skip('playwright-core is not installed (web/test/run.sh installs it)');
-}
-
-const MIME = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// A static server for the site, on the loopback address only.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    let rel = decodeURIComponent(url.pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.resolve(root, '.' + rel);
-    if (!file.startsWith(path.resolve(root) + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, body) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, {
-        'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      res.end(body);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // The game's trace, as written so far inside the page.
 async function traceEvents(page) {
@@ -166,27 +116,12 @@ function lastAnnounced(events, kind, after) {
 async function main() {
   const [site, out] = process.argv.slice(2);
   if (!site || !out) fail('usage: e2e.cjs SITE_DIR OUT_DIR');
-  const chromium = process.env.CHROMIUM;
-  if (!chromium || !fs.existsSync(chromium)) skip('no chromium (set CHROMIUM)');
   if (!fs.existsSync(path.join(site, 'index.html'))) skip('no browser build in ' + site);
   fs.mkdirSync(out, { recursive: true });
 
   const server = await serve(site);
   const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rally-chromium-'));
-  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  const context = await playwright.chromium.launchPersistentContext(profile, {
-    executablePath: chromium,
-    headless: true,
-    chromiumSandbox: !isRoot,  // the sandbox refuses to run as root
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: VIEW,
-    deviceScaleFactor: DPR,
-    hasTouch: true,
-    isMobile: true,
-    timeout: 60000,
-  });
+  const { context, profile } = await launch(VIEW, DPR);
   const errors = [];
   const logs = [];
   let ok = false;

@@ -43,8 +43,9 @@ function serve(root) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// A fresh profile each run; the caller removes `profile` when done.
-async function launch(view) {
+// A fresh profile each run; the caller removes `profile` when done. `dpr`:
+// device pixels per CSS pixel.
+async function launch(view, dpr = 2) {
   let playwright;
   try {
     playwright = require('playwright-core');
@@ -62,7 +63,7 @@ async function launch(view) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: view,
-    deviceScaleFactor: 2,
+    deviceScaleFactor: dpr,
     hasTouch: true,
     isMobile: true,
     acceptDownloads: true,
