@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import fail, skip, trace_events as events  # noqa: E402
+from windowed import fail, skip, trace_events as events, wind_up  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
@@ -132,17 +132,7 @@ def main():
         print(f"PASS: {len(steps)} frames of a played session, replayed headless to the same "
               f"{len(a)} trace lines")
     finally:
-        if game.poll() is None:
-            game.kill()
-        log = game.communicate()[0] if game.stdout else ""
-        if not ok and log:
-            print("game output:\n" + log[-3000:])
-        xvfb.terminate()
-        xvfb.wait(5)
-        if ok:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
+        wind_up(game, xvfb, ok, work)
 
 
 if __name__ == "__main__":

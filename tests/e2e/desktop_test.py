@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import fail, skip, trace_events  # noqa: E402
+from windowed import fail, skip, trace_events, wind_up  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
@@ -285,15 +285,7 @@ def main():
               "two people on keys and mouse, clean exit, a scripted window with its frame times, "
               "no GL on Xvfb")
     finally:
-        if game.poll() is None:
-            game.kill()
-        log = game.communicate()[0] if game.stdout else ""
-        if not ok and log:
-            print("game output:\n" + log[-3000:])
-        xvfb.terminate()
-        xvfb.wait(5)
-        if out == work and ok:
-            shutil.rmtree(work, ignore_errors=True)
+        wind_up(game, xvfb, ok, work, keep=out != work)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """What the windowed tests share: their verdicts and the trace read while the
 game is still writing it."""
 import json
+import shutil
 import sys
 
 
@@ -29,3 +30,19 @@ def trace_events(path):
     except FileNotFoundError:
         pass
     return out
+
+
+def wind_up(game, xvfb, ok, work, keep=False):
+    """Stops the game and its display. A failed test shows the game's output
+    and keeps `work` to look into; a passed one removes it unless `keep`."""
+    if game.poll() is None:
+        game.kill()
+    log = game.communicate()[0] if game.stdout else ""
+    if not ok and log:
+        print("game output:\n" + log[-3000:])
+    xvfb.terminate()
+    xvfb.wait(5)
+    if not ok:
+        print("kept", work)
+    elif not keep:
+        shutil.rmtree(work, ignore_errors=True)

@@ -36,15 +36,30 @@ RecordingHeader Header() {
     return h;
 }
 
-TEST(Recording, WhatIsRecordedReadsBackExactly) {
-    const std::string path = TempPath("roundtrip.rec");
+// An engine in an empty scene, recorded to a file of its own that goes with it.
+struct Session {
+    std::string path;
     Engine e;
-    e.RegisterScene(0, "empty", [](Engine&) {});
-    e.LoadSceneImmediately(0);
     Recorder rec;
+    explicit Session(const char* name) : path(TempPath(name)) {
+        e.RegisterScene(0, "empty", [](Engine&) {});
+        e.LoadSceneImmediately(0);
+    }
+    ~Session() { std::remove(path.c_str()); }
+    bool Start(std::string& err) {
+        if (!rec.Open(path, Header(), err)) return false;
+        rec.Attach(e);
+        return true;
+    }
+};
+
+TEST(Recording, WhatIsRecordedReadsBackExactly) {
+    Session session("roundtrip.rec");
     std::string err;
-    ASSERT_TRUE(rec.Open(path, Header(), err)) << err;
-    rec.Attach(e);
+    ASSERT_TRUE(session.Start(err)) << err;
+    Engine& e = session.e;
+    Recorder& rec = session.rec;
+    const std::string& path = session.path;
 
     // Time steps that only an exact text form gives back bit for bit.
     const std::vector<double> steps = {1.0 / 60, 0.1 + 0.2, 1e-9, 0.0, 0.0333333333333337};
@@ -135,20 +150,17 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
     }
     EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End);
     EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End);
-    std::remove(path.c_str());
 }
 
 // Keys and pads as they came: every key and button by name, axis values to
 // the bit, and a pad's events even while it is not connected.
 TEST(Recording, KeysAndPadsReadBackExactly) {
-    const std::string path = TempPath("keys.rec");
-    Engine e;
-    e.RegisterScene(0, "empty", [](Engine&) {});
-    e.LoadSceneImmediately(0);
-    Recorder rec;
+    Session session("keys.rec");
     std::string err;
-    ASSERT_TRUE(rec.Open(path, Header(), err)) << err;
-    rec.Attach(e);
+    ASSERT_TRUE(session.Start(err)) << err;
+    Engine& e = session.e;
+    Recorder& rec = session.rec;
+    const std::string& path = session.path;
     using K = Input::EvKind;
     const std::vector<Input::Ev> sent = {
         {K::KeyDown, 0, {}, static_cast<int>(Key::W)},
@@ -180,7 +192,6 @@ TEST(Recording, KeysAndPadsReadBackExactly) {
         EXPECT_EQ(std::memcmp(&got.value, &sent[i].value, sizeof(float)), 0) << i;
     }
     EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End);
-    std::remove(path.c_str());
 }
 
 TEST(Recording, FocusReachesTheGameInTheFrameThatTakesIt) {
