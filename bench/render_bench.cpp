@@ -13,9 +13,9 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
-#include "platform/engine.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/sdl_text.h"
+#include "engine/engine.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_text.h"
 #include "scenes/scenes.h"
 
 namespace rally {
@@ -33,7 +33,7 @@ void OpenScene(Engine& e, int scene) {
     } else if (GameData* gd = GameData::registered()) {
         gd->compleft = gd->compright = true;
         gd->leftplayer = gd->rightplayer = false;
-        e.LoadSceneImmediately(scene);
+        e.LoadSceneNow(scene);
     }
     for (int i = 0; i < 200; ++i) e.RunFrame(1.0 / 60);
 }
@@ -128,16 +128,16 @@ void AnimatedMenu(benchmark::State& state) {
 // A match's closing iris, over and over.
 void AnimatedIrisClosing(benchmark::State& state) {
     AnimatedFrames(state, scenes::TimerMatch, 40, [](Engine& e) {
-        GameObject* iris = e.Find("Close Iris");
-        iris->SetActive(false);
-        iris->SetActive(true);
+        SceneObject* iris = e.FindByName("Close Iris");
+        iris->SetShown(false);
+        iris->SetShown(true);
     });
 }
 // A goal's score pop and the score label's bump.
 void AnimatedScorePop(benchmark::State& state) {
     AnimatedFrames(state, scenes::TimerMatch, 60, [](Engine& e) {
         for (const char* name : {"Player 1 Score Pop", "Player 1 Score"})
-            e.Find(name)->GetComponent<Animator>()->SetTrigger("score");
+            e.FindByName(name)->Get<Animation>()->Fire("score");
     });
 }
 // As a window that keeps its pixels draws them (a software renderer on the

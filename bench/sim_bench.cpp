@@ -4,8 +4,8 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "engine/engine.h"
 #include "match/game_manager.h"
-#include "platform/engine.h"
 #include "scenes/scenes.h"
 
 namespace rally {
@@ -20,8 +20,8 @@ void OpenEndlessMatch(Engine& e, int scene) {
         gd->compleft = gd->compright = true;
         gd->leftplayer = gd->rightplayer = false;
     }
-    e.LoadSceneImmediately(scene);
-    for (auto* gm : e.FindComponents<GameManager>()) gm->timer = 1e9f;
+    e.LoadSceneNow(scene);
+    for (auto* gm : e.FindAll<GameManager>()) gm->timer = 1e9f;
 }
 
 void MatchFrame(benchmark::State& state) {
@@ -66,7 +66,7 @@ void LoadScene(benchmark::State& state) {
     GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scenes::TimerMatch);
-    for (auto _ : state) e.LoadSceneImmediately(scene);
+    for (auto _ : state) e.LoadSceneNow(scene);
 }
 BENCHMARK(LoadScene)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

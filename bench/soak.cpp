@@ -15,8 +15,8 @@
 #include <string>
 
 #include "common/game_data.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 #include "scenes/arena_check.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -30,9 +30,9 @@ constexpr double kMaxMatchSeconds = 3600;
 // A screen size: mostly phones and desktops, sometimes anything the options accept.
 std::pair<int, int> AnyScreen(std::mt19937_64& rng) {
     static constexpr std::pair<int, int> kCommon[] = {
-        {1280, 720}, {1920, 1080}, {2520, 1080}, {1080, 2400}, {720, 1280}, {640, 360},
-        {3200, 1440}, {480, 240}, {1, 1}, {40, 30}, {1000, 100}, {100, 1000}, {1080, 16384},
-        {16384, 1080}, {16384, 16384}};
+        {1280, 720}, {1920, 1080}, {2520, 1080},  {1080, 2400},  {720, 1280},
+        {640, 360},  {3200, 1440}, {480, 240},    {1, 1},        {40, 30},
+        {1000, 100}, {100, 1000},  {1080, 16384}, {16384, 1080}, {16384, 16384}};
     if (rng() % 2) return kCommon[rng() % std::size(kCommon)];
     std::uniform_real_distribution<double> side(0, std::log(16384.0));
     return {static_cast<int>(std::exp(side(rng))), static_cast<int>(std::exp(side(rng)))};
@@ -46,8 +46,8 @@ std::string PlayOne(unsigned long long seed) {
     const bool knockout = rng() % 2;
     const bool bothComputers = rng() % 4 != 0;
     // Mean time between resizes: from many a second to one a match.
-    const double resizeEvery = std::exp(std::uniform_real_distribution<double>(
-        std::log(0.05), std::log(60.0))(rng));
+    const double resizeEvery =
+        std::exp(std::uniform_real_distribution<double>(std::log(0.05), std::log(60.0))(rng));
     std::exponential_distribution<double> nextResize(1 / resizeEvery);
 
     GameData::ResetRun();
@@ -89,7 +89,8 @@ std::string PlayOne(unsigned long long seed) {
     e.SetFrameEndHook({});
     if (!fault.empty()) return fault;
     if (!started) return "the match never started";
-    if (frame >= limit) return "the match did not end in " + std::to_string(kMaxMatchSeconds) + " s";
+    if (frame >= limit)
+        return "the match did not end in " + std::to_string(kMaxMatchSeconds) + " s";
     // The result is shown before the menu: give it its time.
     if (!run.RunUntil([&] { return e.activeScene() == scenes::Menu; }, 30))
         return "no menu after the match, scene " + std::to_string(e.activeScene());

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds, and runs every test: the release
-# build first, then the address/undefined sanitizer build, then the browser
-# build with its headless Chromium test.
+# Sets up a fresh Debian 12 machine, builds, and runs every test: the
+# formatter's check first, then the release build, the address/undefined
+# sanitizer build, and the browser build with its headless Chromium test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+echo "== format"
+./scripts/format.sh --check
 jobs=$(nproc)
 for preset in release asan; do
     echo "== $preset"

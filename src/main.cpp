@@ -9,14 +9,14 @@
 
 #include "app/options.h"
 #include "common/game.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
-#include "platform/recording.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
+#include "engine/recording.h"
 #include "rally_version.h"
 #include "scenes/scenes.h"
 
 #ifdef RALLY_WITH_SDL
-#include "platform/window_backend.h"
+#include "engine/window_backend.h"
 #endif
 
 namespace {
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
         if (!o.replay.empty()) {
             auto r = runner.Replay(replay, o.frames);
             if (!r.problem.empty())
-                std::cerr << "rally: warning: " << o.replay << ": " << r.problem << "; replayed the "
-                          << r.frames << " frames before it\n";
+                std::cerr << "rally: warning: " << o.replay << ": " << r.problem
+                          << "; replayed the " << r.frames << " frames before it\n";
             if (r.quit) {
                 std::cerr << "rally: the game quit at frame " << r.frames << " of " << o.replay
                           << ", whose run went on: this replay went another way\n";

@@ -51,9 +51,10 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
         const std::string& a = args[i];
         o.set.push_back(a);
         const bool takesValue = a == "--fps" || a == "--seconds" || a == "--frames" ||
-                                a == "--seed" || a == "--scene" || a == "--screen" || a == "--density" ||
-                                a == "--trace" || a == "--script" || a == "--data-dir" ||
-                                a == "--record" || a == "--replay" || a == "--frame-times";
+                                a == "--seed" || a == "--scene" || a == "--screen" ||
+                                a == "--density" || a == "--trace" || a == "--script" ||
+                                a == "--data-dir" || a == "--record" || a == "--replay" ||
+                                a == "--frame-times";
         if (takesValue && i + 1 >= args.size()) return a + " needs a value";
         const std::string& v = takesValue ? args[++i] : a;
         bool ok = true;
@@ -87,7 +88,8 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
             errno = 0;
             o.density = std::strtod(v.c_str(), &end);
             if (v.empty() || *end || errno || !(o.density >= 0.5) || o.density > 8)
-                return "--density takes a number of pixels per point from 0.5 to 8, got '" + v + "'";
+                return "--density takes a number of pixels per point from 0.5 to 8, got '" + v +
+                       "'";
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--trace") {
@@ -112,9 +114,8 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
     if (!o.frameTimes.empty() && o.headless) return "--frame-times needs a window";
     if (!o.replay.empty()) {
         if (!o.headless) return "--replay needs --headless";
-        for (const char* taken :
-             {"--script", "--seed", "--scene", "--screen", "--density", "--fps", "--seconds",
-              "--fullscreen"})
+        for (const char* taken : {"--script", "--seed", "--scene", "--screen", "--density", "--fps",
+                                  "--seconds", "--fullscreen"})
             if (std::find(o.set.begin(), o.set.end(), taken) != o.set.end())
                 return std::string(taken) + " does not go with --replay: the recording sets it";
     }

@@ -17,7 +17,7 @@ void PhysicalFit::Fit() {
 
     // The wall's face, in reference pixels from the screen's edge.
     const float scale = engine().uiScale();
-    const float faceInset = (h - cam->WorldToScreenPoint({0, wallface, 0}).y) / scale;
+    const float faceInset = (h - cam->WorldToScreen({0, wallface, 0}).y) / scale;
     for (WallItem& item : wallitems) {
         if (!item.rect) continue;
         Vec2 o = item.rect->offset();

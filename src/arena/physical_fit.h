@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "arena/scaler.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -32,15 +32,15 @@ class PhysicalFit : public Behaviour {
     // A label or icon held a gap (reference pixels) inside the top or the
     // bottom wall's face; its anchor is that screen edge.
     struct WallItem {
-        Ref<RectTransform> rect;
+        Ref<UiRect> rect;
         bool top = true;
         float gap = 0;
     };
     std::vector<WallItem> wallitems;
     // Icons centred on the screen that reach from one wall's face to the other.
-    std::vector<Ref<RectTransform>> wallspans;
+    std::vector<Ref<UiRect>> wallspans;
     // Areas that each take one half of the screen: kept inside their half.
-    std::vector<Ref<RectTransform>> halfareas;
+    std::vector<Ref<UiRect>> halfareas;
     Vec2 halfareasize{};  // reference pixels, the most they take
     float halfareamargin = 0;
 

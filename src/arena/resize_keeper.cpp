@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics.h"
+#include "engine/physics.h"
 
 namespace rally {
 
@@ -29,10 +29,9 @@ float ResizeKeeper::MapAcross(float x, float paddle0, float bar0, float paddle1,
 }
 
 ResizeKeeper::Places ResizeKeeper::Current() const {
-    return Places{{-scaler->player1->transform().position().x,
-                   scaler->player2->transform().position().x},
-                  {-scaler->leftbar->transform().position().x,
-                   scaler->rightbar->transform().position().x}};
+    return Places{
+        {-scaler->player1->transform().position().x, scaler->player2->transform().position().x},
+        {-scaler->leftbar->transform().position().x, scaler->rightbar->transform().position().x}};
 }
 
 void ResizeKeeper::Layout() {
@@ -42,8 +41,8 @@ void ResizeKeeper::Layout() {
         last_ = now;
         return;
     }
-    for (GameObject* p : {scaler->player1.get(), scaler->player2.get()})
-        if (auto* body = p->GetComponent<Rigidbody2D>()) body->JumpToObject();
+    for (SceneObject* p : {scaler->player1.get(), scaler->player2.get()})
+        if (auto* body = p->Get<Body>()) body->JumpToObject();
     Transform& t = ball->transform();
     Vec3 at = t.position();
     const int s = at.x < 0 ? 0 : 1;

@@ -11,14 +11,14 @@
 //   the bars, where nothing would ever bring it back.
 // The ball's velocity is untouched; its height is too (the walls do not move).
 #include "arena/scaler.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace rally {
 
 class ResizeKeeper : public Behaviour {
   public:
     Ref<Scaler> scaler;
-    Ref<GameObject> ball;
+    Ref<SceneObject> ball;
     float ballradius = 0;
     // Centre-to-centre distance from a paddle within which a ball counts as
     // beside it: half the paddle's width, the ball's radius and a margin.

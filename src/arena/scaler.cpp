@@ -12,7 +12,7 @@ constexpr float kShakeHold = 0.3f;
 void Scaler::Layout() {
     const float w = static_cast<float>(engine().screen().width());
     const float h = static_cast<float>(engine().screen().height());
-    auto at = [&](float x, float y) { return cam->ScreenToWorldPoint({x, y, 0}); };
+    auto at = [&](float x, float y) { return cam->ScreenToWorld({x, y, 0}); };
 
     // The walls reach well past the screen's corners, so a resize never opens a gap.
     const float across = at(2 * w, 0).x;
@@ -27,30 +27,32 @@ void Scaler::Layout() {
     leftwall->SetOffset({at(0, 0).x + sideheightoffset + kSideWallInset, 0});
 
     // Paddles keep the height their behaviours give them.
-    auto paddleAt = [&](GameObject& paddle, float x) {
+    auto paddleAt = [&](SceneObject& paddle, float x) {
         Transform& t = paddle.transform();
         t.SetPosition({at(x, 0).x, t.position().y, 0});
     };
     paddleAt(*player1, playeroffset);
     paddleAt(*player2, w - playeroffset);
-    auto barAt = [&](GameObject& bar, float x) { bar.transform().SetPosition({at(x, 0).x, 0, 0}); };
+    auto barAt = [&](SceneObject& bar, float x) {
+        bar.transform().SetPosition({at(x, 0).x, 0, 0});
+    };
     barAt(*leftbar, baroffset);
     barAt(*rightbar, w - baroffset);
     barAt(*leftmissedbar, missedbaroffset);
     barAt(*rightmissedbar, w - missedbaroffset);
 }
 
-void Scaler::Update() {
+void Scaler::OnFrame() {
     // One run per frame while asked: the overlapping runs are the jitter.
-    if (shake) StartCoroutine(Shake());
+    if (shake) StartRoutine(Shake());
 }
 
 Routine Scaler::Shake() {
-    const float t = engine().random().Range(-kTiltDegrees, kTiltDegrees);
-    transform().SetEulerAngles({0, t, 0});
-    co_await WaitForSecondsRealtime{kShakeHold};
+    const float t = engine().random().Draw(-kTiltDegrees, kTiltDegrees);
+    transform().SetAngles({0, t, 0});
+    co_await RealTimeWait{kShakeHold};
     shake = false;
-    transform().SetEulerAngles({0, 0, 0});
+    transform().SetAngles({0, 0, 0});
 }
 
 }  // namespace rally

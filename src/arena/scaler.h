@@ -1,28 +1,28 @@
 #pragma once
 // Lays the arena out against the screen every frame, and shakes it after a miss.
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace rally {
 
 class Scaler : public Behaviour {
   public:
-    Ref<BoxCollider2D> topwall;
-    Ref<BoxCollider2D> bottomwall;
-    Ref<BoxCollider2D> leftwall;
-    Ref<BoxCollider2D> rightwall;
+    Ref<BoxShape> topwall;
+    Ref<BoxShape> bottomwall;
+    Ref<BoxShape> leftwall;
+    Ref<BoxShape> rightwall;
     Ref<Camera> cam;
     float topheightoffset = 0;
     float sideheightoffset = 0;
-    Ref<GameObject> player1;  // transforms of these objects are laid out
-    Ref<GameObject> player2;
+    Ref<SceneObject> player1;  // transforms of these objects are laid out
+    Ref<SceneObject> player2;
     float playeroffset = 0;
-    Ref<GameObject> leftbar;
-    Ref<GameObject> rightbar;
+    Ref<SceneObject> leftbar;
+    Ref<SceneObject> rightbar;
     float baroffset = 0;
-    Ref<GameObject> leftmissedbar;
-    Ref<GameObject> rightmissedbar;
+    Ref<SceneObject> leftmissedbar;
+    Ref<SceneObject> rightmissedbar;
     float missedbaroffset = 0;
     bool shake = false;
 
@@ -30,7 +30,7 @@ class Scaler : public Behaviour {
     // resize find the walls, zones and paddles at the screen's edges.
     void Layout() override;
     // Starts the shake, after the zones' trigger entries of this frame.
-    void Update() override;
+    void OnFrame() override;
     Routine Shake();
 };
 

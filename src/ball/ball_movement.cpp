@@ -23,7 +23,7 @@ constexpr int kPaddleBuzzMs = 100;
 constexpr int kWallBuzzMs = 50;
 
 int Coin(Engine& e) {
-    return e.random().Range(0, 2);
+    return e.random().Draw(0, 2);
 }
 
 // Shared by both modes' balls: their fields carry the same names.
@@ -33,26 +33,26 @@ void CopyMissFlags(Ball& b) {
     b.rightballmissed = b.right->ballmissed;
 }
 
-void HoldHorizontalSpeed(Rigidbody2D& rb) {
-    const Vec2 v = rb.velocity();
+void HoldHorizontalSpeed(Body& rb) {
+    const Vec2 v = rb.linearVelocity();
     if (v.x > -kFastSpeed && v.x < kFastSpeed && v.x != 0)
-        rb.SetVelocity({v.x > 0 ? kHeldSpeed : -kHeldSpeed, v.y});
+        rb.SetLinearVelocity({v.x > 0 ? kHeldSpeed : -kHeldSpeed, v.y});
 }
 
 // The serve itself, once the pause is over: towards the side that missed, or either way.
 template <class Ball>
 void Serve(Ball& b) {
-    if (auto* circle = b.template GetComponent<CircleCollider2D>()) circle->SetEnabled(true);
+    if (auto* circle = b.template Get<CircleShape>()) circle->SetEnabled(true);
     Random& random = b.engine().random();
-    b.randdirection = random.Range(0, 2);
-    b.randx = static_cast<float>(random.Range(rules::kServeDrawLow, rules::kServeDrawHigh));
-    b.randy = static_cast<float>(random.Range(rules::kServeDrawLow, rules::kServeDrawHigh));
+    b.randdirection = random.Draw(0, 2);
+    b.randx = static_cast<float>(random.Draw(rules::kServeDrawLow, rules::kServeDrawHigh));
+    b.randy = static_cast<float>(random.Draw(rules::kServeDrawLow, rules::kServeDrawHigh));
     const Vec2 push{b.randx * b.speed, b.randy * b.speed};
     const bool l = b.leftballmissed;
     const bool r = b.rightballmissed;
     bool leftwards = b.randdirection == 1;
     if (l != r) leftwards = l;
-    b.rb->AddForce(leftwards ? push * -1.0f : push);
+    b.rb->ApplyForce(leftwards ? push * -1.0f : push);
     // Both flags up cannot come from one miss; drop them so later serves aim again.
     if (l || r) {
         b.left->ballmissed = false;
@@ -62,19 +62,19 @@ void Serve(Ball& b) {
 
 // Every contact's sound and buzz, and the person's push. True for a paddle contact.
 template <class Ball>
-bool AnswerContact(Ball& b, const Collision2D& c) {
+bool AnswerContact(Ball& b, const Contact& c) {
     Engine& e = b.engine();
-    const std::string& tag = c.gameObject->tag();
+    const std::string& tag = c.object->tag();
     if (tag == tags::Player) {
         b.i = Coin(e);
         VibrateUnlessOff(e, kPaddleBuzzMs);
         b.paddlesound->Play();
         // The person's paddle motion decides, whichever paddle the ball touched.
-        auto push = [&](const Rigidbody2D& person) {
-            const float vy = person.velocity().y;
+        auto push = [&](const Body& person) {
+            const float vy = person.linearVelocity().y;
             const bool up = vy > kStillPaddle || (vy >= -kStillPaddle && b.i == 0);
             const float f = up ? kPaddlePush : -kPaddlePush;
-            b.rb->AddForce({f, f});
+            b.rb->ApplyForce({f, f});
         };
         if (b.gm->playerleft && !b.gm->playerright) push(*b.player1);
         if (b.gm->playerright && !b.gm->playerleft) push(*b.player2);
@@ -99,61 +99,61 @@ float ComputerCoin(Ball& b, bool leftPaddle) {
 
 }  // namespace
 
-void BallMovement::Start() {
+void BallMovement::OnStart() {
     leftballmissed = false;
     rightballmissed = false;
-    StartCoroutine(WaitForBallThrow());
+    StartRoutine(WaitForBallThrow());
 }
 
-void BallMovement::Update() {
+void BallMovement::OnFrame() {
     CopyMissFlags(*this);
     HoldHorizontalSpeed(*rb);
-    if (gm->timer <= 0) rb->SetBodyType(BodyType::Static);
+    if (gm->timer <= 0) rb->SetType(BodyType::Static);
 }
 
 Routine BallMovement::WaitForBallThrow() {
     if (gm->gameover) co_return;
     if (gm->timer < kServePause) co_return;
     gm->wait = true;
-    co_await WaitForSecondsRealtime{kServePause};
+    co_await RealTimeWait{kServePause};
     gm->wait = false;
     Serve(*this);
 }
 
-void BallMovement::OnCollisionEnter2D(const Collision2D& c) {
+void BallMovement::OnContact(const Contact& c) {
     if (!AnswerContact(*this, c) || !gm->compvscomp) return;
-    const std::string& name = c.gameObject->name();
+    const std::string& name = c.object->name();
     const float s = ComputerCoin(*this, name == names::Player1);
     if (name == names::Player1 || name == names::Player2)
-        rb->AddForce({kComputerPush * s, kComputerPush * s});
+        rb->ApplyForce({kComputerPush * s, kComputerPush * s});
 }
 
-void BallMovementMultiPlayer::Start() {
+void BallMovementMultiPlayer::OnStart() {
     leftballmissed = false;
     rightballmissed = false;
-    StartCoroutine(WaitForBallThrow());
+    StartRoutine(WaitForBallThrow());
 }
 
-void BallMovementMultiPlayer::Update() {
+void BallMovementMultiPlayer::OnFrame() {
     CopyMissFlags(*this);
     HoldHorizontalSpeed(*rb);
 }
 
 Routine BallMovementMultiPlayer::WaitForBallThrow() {
     if (gm->gameover) co_return;
-    co_await WaitForSecondsRealtime{kServePause};
+    co_await RealTimeWait{kServePause};
     Serve(*this);
 }
 
-void BallMovementMultiPlayer::OnCollisionEnter2D(const Collision2D& c) {
+void BallMovementMultiPlayer::OnContact(const Contact& c) {
     if (!AnswerContact(*this, c) || !gm->compvscomp) return;
-    const std::string& name = c.gameObject->name();
+    const std::string& name = c.object->name();
     const float s = ComputerCoin(*this, name == names::Player1);
     // Each paddle's test pushes: harder for the paddle touched, 15 for the other name.
     const float first = name == names::Player1 ? kComputerPush : kPaddlePush;
     const float second = name == names::Player2 ? kComputerPush : kPaddlePush;
-    rb->AddForce({first * s, first * s});
-    rb->AddForce({second * s, second * s});
+    rb->ApplyForce({first * s, first * s});
+    rb->ApplyForce({second * s, second * s});
 }
 
 }  // namespace rally

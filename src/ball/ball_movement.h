@@ -1,8 +1,8 @@
 #pragma once
 // The ball: serve after a pause, hold the horizontal speed, answer contacts.
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace rally {
 
@@ -16,36 +16,36 @@ template <class Zone, class Controller>
 class BallMovementBase : public Behaviour {
   public:
     int randdirection = 0;
-    Ref<Rigidbody2D> rb;
+    Ref<Body> rb;
     float randx = 0;
     float randy = 0;
     float speed = 0;
-    Ref<Rigidbody2D> player1;
-    Ref<Rigidbody2D> player2;
+    Ref<Body> player1;
+    Ref<Body> player2;
     Ref<Zone> left;
     Ref<Zone> right;
     bool leftballmissed = false;
     bool rightballmissed = false;
     Ref<Controller> gm;
     int i = 0;
-    Ref<AudioSource> paddlesound;
-    Ref<AudioSource> wallsound;
+    Ref<SoundSource> paddlesound;
+    Ref<SoundSource> wallsound;
 };
 
 class BallMovement : public BallMovementBase<Player2Scored, GameManager> {
   public:
-    void Start() override;
-    void Update() override;
-    void OnCollisionEnter2D(const Collision2D& c) override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnContact(const Contact& c) override;
     Routine WaitForBallThrow();
 };
 
 class BallMovementMultiPlayer
     : public BallMovementBase<MultiPlayerScoreSystem, GameManagerMultiPlayer> {
   public:
-    void Start() override;
-    void Update() override;
-    void OnCollisionEnter2D(const Collision2D& c) override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnContact(const Contact& c) override;
     Routine WaitForBallThrow();
 };
 

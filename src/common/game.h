@@ -1,7 +1,7 @@
 #pragma once
 // Names the game's parts share: tags, object names, scene indices, the stored key.
-#include "platform/colour.h"
-#include "platform/engine.h"
+#include "engine/colour.h"
+#include "engine/engine.h"
 
 namespace rally {
 
@@ -30,7 +30,7 @@ inline constexpr const char* kVibrationOffKey = "v";
 
 // Reads the vibration-off flag now and vibrates only when it reads 0.
 inline void VibrateUnlessOff(Engine& e, int milliseconds) {
-    if (e.store().GetInt(kVibrationOffKey, 0) == 0) e.vibrator().Vibrate(milliseconds);
+    if (e.store().Read(kVibrationOffKey, 0) == 0) e.vibrator().Vibrate(milliseconds);
 }
 
 }  // namespace rally

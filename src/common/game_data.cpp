@@ -1,23 +1,23 @@
 #include "common/game_data.h"
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace rally {
 
 Ref<GameData> GameData::gamedatainstance;
 
-void GameData::Awake() {
+void GameData::OnCreate() {
     // Marked first on purpose: a copy that goes on to remove itself loses nothing by it.
-    engine().DontDestroyOnLoad(gameObject());
+    engine().KeepAcrossScenes(object());
     if (gamedatainstance) {
         // The menu scene brings a fresh copy each visit; the run's first one holds the choices.
-        engine().Destroy(gameObject());
+        engine().Destroy(object());
         return;
     }
     gamedatainstance = this;
 }
 
-void GameData::Start() {
+void GameData::OnStart() {
     gamemodetimer = true;
     rightplayer = true;
     compleft = true;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/game.h"
-#include "platform/object.h"
+#include "engine/object.h"
 
 namespace rally {
 
@@ -28,8 +28,8 @@ class GameData : public Behaviour {
     // A match of this run has shown its people how to move their paddles.
     bool movehintsshown = false;
 
-    void Awake() override;  // keep-alive rule
-    void Start() override;  // run defaults
+    void OnCreate() override;  // keep-alive rule
+    void OnStart() override;   // run defaults
 
     void leftplayerpressed();
     void rightplayerpressed();

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace rally {
 
 // Spaces and a sign are allowed. A label that holds anything else must not take the
 // match down: it reads as 0.
-inline int ScoreOf(const Text& label) {
+inline int ScoreOf(const Label& label) {
     std::string_view s = label.text();
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);

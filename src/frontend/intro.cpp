@@ -8,13 +8,13 @@ namespace {
 constexpr float kSplashSeconds = 2.5f;
 }  // namespace
 
-void intro::Start() {
-    StartCoroutine(introscene());
+void intro::OnStart() {
+    StartRoutine(introscene());
 }
 
 // Real time, so neither the time scale nor any input changes how long the splash stays.
 Routine intro::introscene() {
-    co_await WaitForSecondsRealtime{kSplashSeconds};
+    co_await RealTimeWait{kSplashSeconds};
     engine().LoadScene(scenes::Menu);
 }
 

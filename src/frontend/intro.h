@@ -1,12 +1,12 @@
 #pragma once
 // The splash scene's driver: opens the menu after a fixed real-time wait.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace rally {
 
 class intro : public Behaviour {
   public:
-    void Start() override;
+    void OnStart() override;
 
   private:
     Routine introscene();

@@ -5,12 +5,12 @@
 
 namespace rally {
 
-void LastResult::Start() {
-    GameObject* shared = engine().FindWithTag(tags::GameData);
-    const GameData* gd = shared ? shared->GetComponent<GameData>() : nullptr;
+void LastResult::OnStart() {
+    SceneObject* shared = engine().FindByTag(tags::GameData);
+    const GameData* gd = shared ? shared->Get<GameData>() : nullptr;
     if (!gd || gd->lastresult.empty()) return;
     label->SetText("LAST MATCH: " + gd->lastresult);
-    label->gameObject().SetActive(true);
+    label->object().SetShown(true);
 }
 
 }  // namespace rally

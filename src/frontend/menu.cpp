@@ -2,7 +2,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 namespace rally {
 
@@ -14,10 +14,10 @@ constexpr Vec3 kChosenScale{1.5f, 1.5f, 0};
 constexpr Vec3 kPlainScale{1, 1, 0};
 constexpr float kMatchStartDelay = 0.5f;
 
-// "pressed" ends true on the chosen animator only; an index off the row changes nothing.
-void PressOnly(const std::vector<Animator*>& row, int index) {
+// "pressed" ends true on the chosen animation only; an index off the row changes nothing.
+void PressOnly(const std::vector<Animation*>& row, int index) {
     if (index < 0 || index >= static_cast<int>(row.size())) return;
-    for (int j = 0; j < static_cast<int>(row.size()); ++j) row[j]->SetBool("pressed", j == index);
+    for (int j = 0; j < static_cast<int>(row.size()); ++j) row[j]->SetFlag("pressed", j == index);
 }
 
 }  // namespace
@@ -26,12 +26,12 @@ struct Menu::SwatchRow {
     std::vector<Ref<Image>>& swatches;
     std::vector<Ref<Image>>& rings;
     int& selection;
-    std::vector<Animator*> selectors;
-    Image* preview;            // a paddle row paints its preview,
-    SpriteRenderer* backdrop;  // the background row the menu's own background
+    std::vector<Animation*> selectors;
+    Image* preview;    // a paddle row paints its preview,
+    Sprite* backdrop;  // the background row the menu's own background
     void Paint(Colour c) const {
-        if (preview) preview->SetColor(c);
-        if (backdrop) backdrop->SetColor(c);
+        if (preview) preview->SetColour(c);
+        if (backdrop) backdrop->SetColour(c);
     }
 };
 
@@ -67,23 +67,23 @@ Menu::SwatchRow Menu::backgroundRow() {
 
 void Menu::FindSharedData() {
     // A copy brought by a later menu load destroys itself; it must not be the one we write to.
-    if (!gd || gd->pendingDestroy()) gd = engine().FindWithTag(tags::GameData);
+    if (!gd || gd->pendingDestroy()) gd = engine().FindByTag(tags::GameData);
 }
 
 GameData& Menu::shared() {
     FindSharedData();
-    return *gd->GetComponent<GameData>();
+    return *gd->Get<GameData>();
 }
 
-void Menu::Awake() {
+void Menu::OnCreate() {
     FindSharedData();
 }
 
-void Menu::Start() {
+void Menu::OnStart() {
     GameData& g = shared();
     if (g.isstart) {
-        intrologo->SetActive(true);
-        introbutton->SetActive(true);
+        intrologo->SetShown(true);
+        introbutton->SetShown(true);
     }
     GameInit();
     VibrateModeSet();
@@ -92,10 +92,10 @@ void Menu::Start() {
 void Menu::GameInit() {
     GameData& g = shared();
     if (g.colorchange) {
-        paddleselector = engine().random().Range(0, 4);
+        paddleselector = engine().random().Draw(0, 4);
         // Never the left colour, never red: 0->1, 1->0, 2->1, 3->2.
         exceptcolor = paddleselector == 0 ? 1 : paddleselector - 1;
-        backgroundselector = engine().random().Range(0, 7);
+        backgroundselector = engine().random().Draw(0, 7);
     } else {
         paddleselector = g.paddleselector;
         backgroundselector = g.backgroundselector;
@@ -112,11 +112,11 @@ void Menu::GameInit() {
     if (g.gamemodetimer) {
         for (auto* o : {&GameModeTimerImage, &GameModeTimerText, &GameModeTimerButton,
                         &lefttimerbutton, &righttimerbutton})
-            (*o)->SetActive(true);
+            (*o)->SetShown(true);
     } else {
         for (auto* o : {&GameModeKnockoutButton, &GameModeKnockoutImage, &GameModeknockoutText,
                         &leftknockoutbutton, &rightknockoutbutton})
-            (*o)->SetActive(true);
+            (*o)->SetShown(true);
     }
 
     // Each flag is read just before its own test: the person replay clears the computer flag.
@@ -128,8 +128,8 @@ void Menu::GameInit() {
 
 // Set-up marks only the ring and the colour; swatches keep the scene's size.
 void Menu::ShowChoice(const SwatchRow& r) {
-    r.rings.at(r.selection)->SetColor(WhiteAt(kChosenAlpha));
-    r.Paint(r.swatches.at(r.selection)->color());
+    r.rings.at(r.selection)->SetColour(WhiteAt(kChosenAlpha));
+    r.Paint(r.swatches.at(r.selection)->colour());
 }
 
 void Menu::Paddle1ColorSelectorStartAnimation() {
@@ -145,11 +145,11 @@ void Menu::BackgroundColorSelectorStartAnimation() {
 }
 
 void Menu::IntroButton() {
-    circleanim1->SetTrigger("fade");
-    circleanim2->SetTrigger("fade");
-    circleanim3->SetTrigger("fade");
-    logoanim->SetTrigger("pressed");
-    irisanim->SetTrigger("pressed");
+    circleanim1->Fire("fade");
+    circleanim2->Fire("fade");
+    circleanim3->Fire("fade");
+    logoanim->Fire("pressed");
+    irisanim->Fire("pressed");
 }
 
 void Menu::GameModeTimerPressed() {
@@ -163,8 +163,8 @@ void Menu::GameModeKnockoutPressed() {
 // Computer image first, then person image, then the side's two shared flags.
 void Menu::ChooseSide(Side s, bool person) {
     const bool left = s == Side::Left;
-    (left ? leftcpu : rightcpu)->SetColor(WhiteAt(person ? kOtherAlpha : kChosenAlpha));
-    (left ? leftplayer : rightplayer)->SetColor(WhiteAt(person ? kChosenAlpha : kOtherAlpha));
+    (left ? leftcpu : rightcpu)->SetColour(WhiteAt(person ? kOtherAlpha : kChosenAlpha));
+    (left ? leftplayer : rightplayer)->SetColour(WhiteAt(person ? kChosenAlpha : kOtherAlpha));
     GameData& g = shared();
     bool& personFlag = left ? g.leftplayer : g.rightplayer;
     bool& computerFlag = left ? g.compleft : g.compright;
@@ -190,10 +190,10 @@ void Menu::rightcpupressed() {
 
 void Menu::StartMatch(Routine level) {
     FindSharedData();
-    gd->GetComponent<AudioSource>()->Play();
-    irisanimatiogameobject->SetActive(true);
+    gd->Get<SoundSource>()->Play();
+    irisanimatiogameobject->SetShown(true);
     shared().isstart = false;
-    StartCoroutine(std::move(level));
+    StartRoutine(std::move(level));
 }
 
 void Menu::lv1() {
@@ -213,7 +213,7 @@ Routine Menu::level2() {
 }
 
 Routine Menu::OpenSceneAfterWait(int buildIndex) {
-    co_await WaitForSecondsRealtime{kMatchStartDelay};
+    co_await RealTimeWait{kMatchStartDelay};
     engine().LoadScene(buildIndex);
 }
 
@@ -227,13 +227,13 @@ void Menu::Exit() {
 void Menu::Pick(const SwatchRow& r, int index) {
     PressOnly(r.selectors, index);
     r.selection = index;
-    r.swatches.at(index)->transform().SetLocalScale(kChosenScale);
-    r.rings.at(index)->SetColor(WhiteAt(kChosenAlpha));
-    r.Paint(r.swatches.at(index)->color());
+    r.swatches.at(index)->transform().SetScale(kChosenScale);
+    r.rings.at(index)->SetColour(WhiteAt(kChosenAlpha));
+    r.Paint(r.swatches.at(index)->colour());
     for (int j = 0; j < static_cast<int>(r.swatches.size()); ++j) {
         if (j == index) continue;
-        r.swatches.at(j)->transform().SetLocalScale(kPlainScale);
-        r.rings.at(j)->SetColor(WhiteAt(kOtherAlpha));
+        r.swatches.at(j)->transform().SetScale(kPlainScale);
+        r.rings.at(j)->SetColour(WhiteAt(kOtherAlpha));
     }
     SaveColorDataManually();
 }
@@ -266,9 +266,9 @@ void Menu::rightred() {
 void Menu::SaveColorDataManually() {
     GameData& g = shared();
     g.colorchange = false;
-    g.paddle1color = paddle1->color();
-    g.paddle2color = paddle2->color();
-    g.backgroundcolor = background->color();
+    g.paddle1color = paddle1->colour();
+    g.paddle2color = paddle2->colour();
+    g.backgroundcolor = background->colour();
     g.paddleselector = paddleselector;
     g.backgroundselector = backgroundselector;
     g.exceptcolor = exceptcolor;
@@ -302,29 +302,29 @@ void Menu::Background7() {
 
 void Menu::VibrateModeSet() {
     const Store& store = engine().store();
-    if (store.GetInt(kVibrationOffKey, 0) == 0) {
-        von->SetActive(true);
-        voff->SetActive(false);
+    if (store.Read(kVibrationOffKey, 0) == 0) {
+        von->SetShown(true);
+        voff->SetShown(false);
         return;
     }
-    if (store.GetInt(kVibrationOffKey, 0) == 1) {
-        voff->SetActive(true);
-        von->SetActive(false);
+    if (store.Read(kVibrationOffKey, 0) == 1) {
+        voff->SetShown(true);
+        von->SetShown(false);
     }
 }
 
 void Menu::VibrateChange() {
     Store& store = engine().store();
-    if (store.GetInt(kVibrationOffKey, 0) == 0 && von->activeSelf()) {
-        store.SetInt(kVibrationOffKey, 1);
-        von->SetActive(false);
-        voff->SetActive(true);
+    if (store.Read(kVibrationOffKey, 0) == 0 && von->shown()) {
+        store.Write(kVibrationOffKey, 1);
+        von->SetShown(false);
+        voff->SetShown(true);
         return;
     }
-    if (store.GetInt(kVibrationOffKey, 0) == 1 && voff->activeSelf()) {
-        store.SetInt(kVibrationOffKey, 0);
-        von->SetActive(true);
-        voff->SetActive(false);
+    if (store.Read(kVibrationOffKey, 0) == 1 && voff->shown()) {
+        store.Write(kVibrationOffKey, 0);
+        von->SetShown(true);
+        voff->SetShown(false);
     }
 }
 

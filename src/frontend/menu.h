@@ -2,8 +2,8 @@
 // The menu: side, mode, colour, background and vibration choices; match start; quit.
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -15,7 +15,7 @@ class Menu : public Behaviour {
     Ref<Image> leftcpu;
     Ref<Image> rightplayer;
     Ref<Image> rightcpu;
-    Ref<GameObject> gd;
+    Ref<SceneObject> gd;
     std::vector<Ref<Image>> paddlecolorpalatte1;
     std::vector<Ref<Image>> paddlecolorpalatte2;
     std::vector<Ref<Image>> paddlerings1;
@@ -24,31 +24,31 @@ class Menu : public Behaviour {
     std::vector<Ref<Image>> backgroundrings;
     Ref<Image> paddle1;
     Ref<Image> paddle2;
-    Ref<SpriteRenderer> background;
+    Ref<Sprite> background;
     int paddleselector = 0;
     int backgroundselector = 0;
     int exceptcolor = 0;
-    Ref<Animator> paddlecolorselectoranim, paddlecolorselectoranim2, paddlecolorselectoranim3,
+    Ref<Animation> paddlecolorselectoranim, paddlecolorselectoranim2, paddlecolorselectoranim3,
         paddlecolorselectoranim4;
-    Ref<Animator> paddlecolorselectoranim5, paddlecolorselectoranim6, paddlecolorselectoranim7,
+    Ref<Animation> paddlecolorselectoranim5, paddlecolorselectoranim6, paddlecolorselectoranim7,
         paddlecolorselectoranim8;
-    Ref<Animator> backgroundcolorselectoranim, backgroundcolorselectoranim2,
+    Ref<Animation> backgroundcolorselectoranim, backgroundcolorselectoranim2,
         backgroundcolorselectoranim3, backgroundcolorselectoranim4, backgroundcolorselectoranim5,
         backgroundcolorselectoranim6, backgroundcolorselectoranim7;
-    Ref<Animator> circleanim1, circleanim2, circleanim3;
-    Ref<Animator> logoanim;
-    Ref<Animator> irisanim;
-    Ref<GameObject> intrologo;
-    Ref<GameObject> introbutton;
-    Ref<GameObject> irisanimatiogameobject;
-    Ref<GameObject> GameModeTimerImage, GameModeTimerText, GameModeTimerButton;
-    Ref<GameObject> GameModeKnockoutImage, GameModeknockoutText, GameModeKnockoutButton;
-    Ref<GameObject> lefttimerbutton, righttimerbutton;
-    Ref<GameObject> leftknockoutbutton, rightknockoutbutton;
-    Ref<GameObject> von, voff;
+    Ref<Animation> circleanim1, circleanim2, circleanim3;
+    Ref<Animation> logoanim;
+    Ref<Animation> irisanim;
+    Ref<SceneObject> intrologo;
+    Ref<SceneObject> introbutton;
+    Ref<SceneObject> irisanimatiogameobject;
+    Ref<SceneObject> GameModeTimerImage, GameModeTimerText, GameModeTimerButton;
+    Ref<SceneObject> GameModeKnockoutImage, GameModeknockoutText, GameModeKnockoutButton;
+    Ref<SceneObject> lefttimerbutton, righttimerbutton;
+    Ref<SceneObject> leftknockoutbutton, rightknockoutbutton;
+    Ref<SceneObject> von, voff;
 
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnStart() override;
 
     void GameInit();
     void IntroButton();
@@ -92,7 +92,7 @@ class Menu : public Behaviour {
 
   private:
     enum class Side { Left, Right };
-    // One row of swatches with its rings, selection, selector animators and what it paints.
+    // One row of swatches with its rings, selection, selector animations and what it paints.
     struct SwatchRow;
 
     Routine level1();

@@ -26,8 +26,8 @@ Canvas MenuLayout::CanvasOf(Which w) {
     return c;
 }
 
-void MenuLayout::Add(GameObject& o, Vec2 compactOffset, Vec2 compactSize) {
-    auto* rt = o.GetComponent<RectTransform>();
+void MenuLayout::Add(SceneObject& o, Vec2 compactOffset, Vec2 compactSize) {
+    auto* rt = o.Get<UiRect>();
     Spot s;
     s.rect = rt;
     s.offset[Wide] = rt->offset();
@@ -37,9 +37,9 @@ void MenuLayout::Add(GameObject& o, Vec2 compactOffset, Vec2 compactSize) {
     spots_.push_back(s);
 }
 
-void MenuLayout::AddText(GameObject& o, Vec2 compactOffset, float compactFont) {
-    auto* rt = o.GetComponent<RectTransform>();
-    Text* t = o.GetComponent<Text>();
+void MenuLayout::AddText(SceneObject& o, Vec2 compactOffset, float compactFont) {
+    auto* rt = o.Get<UiRect>();
+    Label* t = o.Get<Label>();
     Spot s;
     s.rect = rt;
     s.text = t;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -21,15 +21,15 @@ class MenuLayout : public Behaviour {
 
     // An object's place in each layout; a text's rectangle follows its font size.
     struct Spot {
-        Ref<RectTransform> rect;
-        Ref<Text> text;
+        Ref<UiRect> rect;
+        Ref<Label> text;
         Vec2 offset[2];
         Vec2 size[2];
         float font[2] = {0, 0};
     };
     // Takes the object's present place as its wide one.
-    void Add(GameObject& o, Vec2 compactOffset, Vec2 compactSize);
-    void AddText(GameObject& o, Vec2 compactOffset, float compactFont);
+    void Add(SceneObject& o, Vec2 compactOffset, Vec2 compactSize);
+    void AddText(SceneObject& o, Vec2 compactOffset, float compactFont);
 
     // Lays the menu out for the screen as it is now.
     void Apply();

@@ -8,14 +8,14 @@
 
 namespace rally {
 
-void GameManager::Start() {
+void GameManager::OnStart() {
     wait = false;
-    GameManagerBase::Start();
+    GameManagerBase::OnStart();
 }
 
-void GameManager::Update() {
+void GameManager::OnFrame() {
     if (timer > 0 && !wait) {
-        timer -= engine().time().deltaTime();
+        timer -= engine().time().frameTime();
         time->SetText(std::to_string(static_cast<int>(timer)) + "s");
     } else if (timer > 0) {
         // Serve pause: the clock holds still.
@@ -26,12 +26,12 @@ void GameManager::Update() {
         time->SetText("0s");
         const int left = ScoreOf(*player1score);
         const int right = ScoreOf(*player2score);
-        GameObject& mark = left > right ? *cross2 : left < right ? *cross1 : *equals;
-        mark.SetActive(true);
+        SceneObject& mark = left > right ? *cross2 : left < right ? *cross1 : *equals;
+        mark.SetShown(true);
         gameover = true;
-        StartCoroutine(GameOver());
+        StartRoutine(GameOver());
     }
-    if (engine().input().backPressed()) StartCoroutine(Menu());
+    if (engine().input().backPressed()) StartRoutine(Menu());
 }
 
 Routine GameManager::GameOver() {

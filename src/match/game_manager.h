@@ -9,15 +9,15 @@ class AiMovement;
 
 class GameManager : public GameManagerBase<PlayerMovement, AiMovement> {
   public:
-    Ref<Text> time;
+    Ref<Label> time;
     float timer = 5;
-    Ref<Text> player1score;
-    Ref<Text> player2score;
-    Ref<GameObject> equals;
+    Ref<Label> player1score;
+    Ref<Label> player2score;
+    Ref<SceneObject> equals;
     bool wait = false;
 
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
     Routine GameOver();
 };

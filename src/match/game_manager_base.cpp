@@ -2,25 +2,25 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "engine/audio.h"
+#include "engine/physics.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
 
 namespace rally {
 
 template <class Person, class Computer>
 void GameManagerBase<Person, Computer>::FindGameData() {
-    if (!gamedata) gamedata = engine().FindWithTag(tags::GameData);
+    if (!gamedata) gamedata = engine().FindByTag(tags::GameData);
 }
 
 template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::Awake() {
+void GameManagerBase<Person, Computer>::OnCreate() {
     FindGameData();
 }
 
 template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::Start() {
+void GameManagerBase<Person, Computer>::OnStart() {
     FindGameData();
     gameover = false;
     GameInit();
@@ -28,10 +28,10 @@ void GameManagerBase<Person, Computer>::Start() {
 
 template <class Person, class Computer>
 void GameManagerBase<Person, Computer>::GameInit() {
-    const GameData& gd = *gamedata->template GetComponent<GameData>();
-    paddle1sprite->SetColor(gd.paddle1color);
-    paddle2sprite->SetColor(gd.paddle2color);
-    backgroudsprite->SetColor(gd.backgroundcolor);
+    const GameData& gd = *gamedata->template Get<GameData>();
+    paddle1sprite->SetColour(gd.paddle1color);
+    paddle2sprite->SetColour(gd.paddle2color);
+    backgroudsprite->SetColour(gd.backgroundcolor);
 
     playerleft = gd.leftplayer;
     playerright = gd.rightplayer;
@@ -44,20 +44,20 @@ void GameManagerBase<Person, Computer>::GameInit() {
         playerai2->SetEnabled(true);
     }
 
-    auto& rightbody = *playermovement2->template GetComponent<Rigidbody2D>();
+    auto& rightbody = *playermovement2->template Get<Body>();
     if (playerleft && playerright) {
-        rightbody.SetDrag(8);
-        playervsplayerbuttons->SetActive(true);
+        rightbody.SetLinearDamping(8);
+        playervsplayerbuttons->SetShown(true);
         playermovement1->SetEnabled(true);
         playermovement2->SetEnabled(true);
     } else if (playerleft) {
         playermovement1->SetEnabled(true);
         playerai2->SetEnabled(true);
-        rightbody.SetDrag(0);
+        rightbody.SetLinearDamping(0);
     } else if (playerright) {
         playermovement2->SetEnabled(true);
         playerai1->SetEnabled(true);
-        rightbody.SetDrag(8);
+        rightbody.SetLinearDamping(8);
     }
 }
 
@@ -68,10 +68,10 @@ Routine GameManagerBase<Person, Computer>::Menu() {
 
 template <class Person, class Computer>
 Routine GameManagerBase<Person, Computer>::LeaveMatch(float before, float after) {
-    if (before > 0) co_await WaitForSecondsRealtime{before};
-    gamedata->template GetComponent<AudioSource>()->Play();
-    closeirisgameobject->SetActive(true);
-    co_await WaitForSecondsRealtime{after};
+    if (before > 0) co_await RealTimeWait{before};
+    gamedata->template Get<SoundSource>()->Play();
+    closeirisgameobject->SetShown(true);
+    co_await RealTimeWait{after};
     engine().LoadScene(scenes::Menu);
 }
 

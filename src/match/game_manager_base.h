@@ -1,8 +1,8 @@
 #pragma once
 // What both match controllers share: the fields the scene wires, the set-up from
 // the shared data and the exits. Person and Computer are the mode's paddle behaviours.
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -16,19 +16,19 @@ class GameManagerBase : public Behaviour {
     Ref<Person> playermovement2;
     Ref<Computer> playerai1;
     Ref<Computer> playerai2;
-    Ref<GameObject> playervsplayerbuttons;
-    Ref<GameObject> cross1;
-    Ref<GameObject> cross2;
+    Ref<SceneObject> playervsplayerbuttons;
+    Ref<SceneObject> cross1;
+    Ref<SceneObject> cross2;
     bool gameover = false;
-    Ref<GameObject> gamedata;
-    Ref<SpriteRenderer> paddle1sprite;
-    Ref<SpriteRenderer> paddle2sprite;
-    Ref<SpriteRenderer> backgroudsprite;
-    Ref<GameObject> closeirisgameobject;
+    Ref<SceneObject> gamedata;
+    Ref<Sprite> paddle1sprite;
+    Ref<Sprite> paddle2sprite;
+    Ref<Sprite> backgroudsprite;
+    Ref<SceneObject> closeirisgameobject;
 
-    void Awake() override;
+    void OnCreate() override;
     // The set-up, then play.
-    void Start() override;
+    void OnStart() override;
 
     // Paints the paddles and the background from the shared data, copies the side
     // flags and enables the paddle behaviours. It only enables: all four sit disabled

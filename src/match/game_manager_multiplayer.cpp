@@ -7,24 +7,24 @@
 
 namespace rally {
 
-void GameManagerMultiPlayer::Start() {
+void GameManagerMultiPlayer::OnStart() {
     increaseddiff = false;
-    GameManagerBase::Start();
+    GameManagerBase::OnStart();
 }
 
-void GameManagerMultiPlayer::Update() {
+void GameManagerMultiPlayer::OnFrame() {
     // Not gated by gameover: while a count stays at 5 every frame starts one more exit.
     if (leftpoint->i == rules::kLives) {
-        cross1->SetActive(true);
+        cross1->SetShown(true);
         gameover = true;
-        StartCoroutine(GameOver());
+        StartRoutine(GameOver());
     } else if (rightpoint->i == rules::kLives) {
-        cross2->SetActive(true);
+        cross2->SetShown(true);
         gameover = true;
-        StartCoroutine(GameOver());
+        StartRoutine(GameOver());
     }
 
-    if (engine().input().backPressed()) StartCoroutine(Menu());
+    if (engine().input().backPressed()) StartRoutine(Menu());
 
     // Once a match, a computer playing a person and two lives behind gets quicker.
     const int lostleft = leftpoint->i;

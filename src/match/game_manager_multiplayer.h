@@ -15,8 +15,8 @@ class GameManagerMultiPlayer
     Ref<MultiPlayerScoreSystem> rightpoint;
     bool increaseddiff = false;
 
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
     Routine GameOver();
 };

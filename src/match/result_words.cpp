@@ -1,10 +1,10 @@
 #include "match/result_words.h"
 
 #include "common/game_data.h"
+#include "common/score_label.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "zones/multiplayer_score_system.h"
-#include "common/score_label.h"
 
 namespace rally {
 
@@ -20,9 +20,9 @@ void ResultWords::Tell() {
     const std::string who = WinnerWords(outcome, s.personLeft, s.personRight);
     words->SetText(who);
     score->SetText(s.score);
-    banner->SetActive(true);
+    banner->SetShown(true);
     if (s.gamedata)
-        if (auto* gd = s.gamedata->GetComponent<GameData>()) gd->lastresult = who + ", " + s.score;
+        if (auto* gd = s.gamedata->Get<GameData>()) gd->lastresult = who + ", " + s.score;
 }
 
 ResultWords::Standing TimerResult::Read() const {

@@ -6,8 +6,8 @@
 // the menu shows it for the rest of the run.
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -20,20 +20,20 @@ enum class Outcome { LeftLost, RightLost, Draw };
 class ResultWords : public Behaviour {
   public:
     Outcome outcome = Outcome::Draw;
-    Ref<Text> words;         // the big line
-    Ref<Text> score;         // the line beneath it
-    Ref<GameObject> banner;  // holds both; shown with the words
+    Ref<Label> words;         // the big line
+    Ref<Label> score;         // the line beneath it
+    Ref<SceneObject> banner;  // holds both; shown with the words
 
     // Runs when the mark is first shown, and again if it is shown anew.
-    void Awake() override { Tell(); }
-    void OnBecameActive() override { Tell(); }
+    void OnCreate() override { Tell(); }
+    void OnShown() override { Tell(); }
 
   protected:
     // The match as the controller has it when it decides.
     struct Standing {
         bool personLeft, personRight;
         std::string score;  // final score or lives, left to right
-        GameObject* gamedata;
+        SceneObject* gamedata;
     };
     virtual Standing Read() const = 0;
 

@@ -14,10 +14,10 @@ constexpr float kGateY = 3.8f;
 }  // namespace
 
 template <class GM>
-void AiMovementBase<GM>::Start() {
+void AiMovementBase<GM>::OnStart() {
     Random& r = this->engine().random();
-    const int s = gm->compvscomp ? r.Range(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
-                                 : r.Range(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
+    const int s = gm->compvscomp ? r.Draw(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
+                                 : r.Draw(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
     speed = static_cast<float>(s);
 }
 
@@ -30,7 +30,7 @@ void AiMovementBase<GM>::FollowBall(float limit) {
     t.SetPosition(p);
 
     Vec3 b = ball->transform().position();
-    float k = Clamp(this->engine().time().deltaTime() * speed, 0, 1);
+    float k = Clamp(this->engine().time().frameTime() * speed, 0, 1);
     targetpos = p + (b - p) * k;
 
     // A ball resting at the centre is waiting for its serve: don't chase it.
@@ -42,7 +42,7 @@ void AiMovementBase<GM>::FollowBall(float limit) {
 template class AiMovementBase<GameManager>;
 template class AiMovementBase<GameManagerMultiPlayer>;
 
-void AiMovement::Update() {
+void AiMovement::OnFrame() {
     FollowBall(rules::kTimerComputerLimit);
 
     // Against a person the computer sharpens up twice as the countdown runs.
@@ -55,7 +55,7 @@ void AiMovement::Update() {
     }
 }
 
-void AiMovementMultiplayer::Update() {
+void AiMovementMultiplayer::OnFrame() {
     FollowBall(rules::kPaddleLimit);
 }
 

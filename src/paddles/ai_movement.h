@@ -1,6 +1,6 @@
 #pragma once
 // The computer's paddle: eases its height towards the ball's.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace rally {
 
@@ -11,13 +11,13 @@ class GameManagerMultiPlayer;
 template <class GM>
 class AiMovementBase : public Behaviour {
   public:
-    Ref<GameObject> ball;  // its transform is followed
+    Ref<SceneObject> ball;  // its transform is followed
     float speed = 0;
     Vec3 targetpos{};
     Ref<GM> gm;
 
     // Draws the speed once: quicker against the computer.
-    void Start() override;
+    void OnStart() override;
 
   protected:
     // Held within `limit` of the centre, follows the ball at `speed`.
@@ -26,12 +26,12 @@ class AiMovementBase : public Behaviour {
 
 class AiMovement : public AiMovementBase<GameManager> {
   public:
-    void Update() override;
+    void OnFrame() override;
 };
 
 class AiMovementMultiplayer : public AiMovementBase<GameManagerMultiPlayer> {
   public:
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace rally

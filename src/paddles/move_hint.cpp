@@ -4,8 +4,8 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "engine/camera.h"
 #include "paddles/player_movement.h"
-#include "platform/camera.h"
 
 namespace rally {
 
@@ -13,7 +13,8 @@ std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer) {
     const InputDevice d = in.lastDevice();
     const size_t pads = in.connectedPads().size();
     bool padDrives = false;
-    for (size_t i = 0; i < pads; ++i) padDrives = padDrives || PadDrives(i, multiplayer, playercontrol);
+    for (size_t i = 0; i < pads; ++i)
+        padDrives = padDrives || PadDrives(i, multiplayer, playercontrol);
     // Two people share a desktop: the one without a pad is on the keys.
     if (padDrives && (multiplayer || d == InputDevice::Pad || d == InputDevice::None))
         return "stick";
@@ -26,42 +27,42 @@ std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer) {
 void MoveHint::Decide() {
     decided_ = true;
     // Only the run's first match with a person in it.
-    GameObject* shared = engine().FindWithTag(tags::GameData);
-    GameData* gd = shared ? shared->GetComponent<GameData>() : nullptr;
+    SceneObject* shared = engine().FindByTag(tags::GameData);
+    GameData* gd = shared ? shared->Get<GameData>() : nullptr;
     const bool first = !gd || !gd->movehintsshown;
     multiplayer_ = person[0]->enabled() && person[1]->enabled();
-    since_ = engine().time().realtimeSinceStartup();
+    since_ = engine().time().realTime();
     for (int s = 0; s < 2; ++s) {
         const bool show = first && person[s]->enabled();
-        label[s]->gameObject().SetActive(show);
+        label[s]->object().SetShown(show);
         startY_[s] = paddle[s]->transform().position().y;
-        colour_[s] = label[s]->color();
+        colour_[s] = label[s]->colour();
         if (show && gd) gd->movehintsshown = true;
     }
 }
 
-void MoveHint::Update() {
+void MoveHint::OnFrame() {
     if (!decided_) Decide();
     Engine& e = engine();
-    const bool timeUp = e.time().realtimeSinceStartup() - since_ >= seconds;
+    const bool timeUp = e.time().realTime() - since_ >= seconds;
     const Camera* cam = e.mainCamera();
     for (int s = 0; s < 2; ++s) {
-        GameObject& o = label[s]->gameObject();
-        if (!o.activeSelf()) continue;
+        SceneObject& o = label[s]->object();
+        if (!o.shown()) continue;
         if (timeUp || paddle[s]->transform().position().y != startY_[s]) {
-            o.SetActive(false);
+            o.SetShown(false);
             continue;
         }
         label[s]->SetText(MoveHintText(e.input(), s + 1, multiplayer_));
         // Out of sight while the ball passes behind it.
-        const Vec3 b = cam->WorldToScreenPoint(ball->transform().position());
+        const Vec3 b = cam->WorldToScreen(ball->transform().position());
         const float r = ballradius / cam->unitsPerPixel();
-        const auto rect = o.GetComponent<RectTransform>()->screenRect();
+        const auto rect = o.Get<UiRect>()->screenRect();
         const bool under = b.x + r >= rect.x && b.x - r <= rect.x + rect.w && b.y + r >= rect.y &&
                            b.y - r <= rect.y + rect.h;
         Colour c = colour_[s];
         if (under) c.a = 0;
-        label[s]->SetColor(c);
+        label[s]->SetColour(c);
     }
 }
 

@@ -4,8 +4,8 @@
 // paddle first moves. A hint steps out of the ball's way.
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -16,14 +16,14 @@ std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer);
 class MoveHint : public Behaviour {
   public:
     // Index 0 is the left side, 1 the right.
-    Ref<GameObject> paddle[2];
+    Ref<SceneObject> paddle[2];
     Ref<Behaviour> person[2];  // enabled on a side a person plays
-    Ref<Text> label[2];
-    Ref<GameObject> ball;
+    Ref<Label> label[2];
+    Ref<SceneObject> ball;
     float ballradius = 0;  // world units
     float seconds = 0;     // real time a hint stays at most
 
-    void Update() override;
+    void OnFrame() override;
 
   private:
     void Decide();

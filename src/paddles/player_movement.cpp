@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/rules.h"
+#include "engine/camera.h"
+#include "engine/input.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "platform/camera.h"
-#include "platform/input.h"
 
 namespace rally {
 
@@ -19,7 +19,7 @@ float Limited(float y) {
 }
 
 Vec3 WorldPoint(const Engine& e, Vec2 px) {
-    return e.mainCamera()->ScreenToWorldPoint({px.x, px.y, 0});
+    return e.mainCamera()->ScreenToWorld({px.x, px.y, 0});
 }
 
 // Whole pixels on purpose: on an odd-width screen the line sits half a pixel
@@ -39,7 +39,7 @@ float Stick(float v) {
 }
 
 float Pair(const Input& in, Key up, Key down) {
-    return (in.GetKey(up) ? 1.0f : 0.0f) - (in.GetKey(down) ? 1.0f : 0.0f);
+    return (in.keyHeld(up) ? 1.0f : 0.0f) - (in.keyHeld(down) ? 1.0f : 0.0f);
 }
 
 float PadSteering(const Input& in, int pad) {
@@ -63,7 +63,7 @@ bool PadDrives(size_t i, bool multiplayer, int playercontrol) {
 template <class GM>
 void PlayerMovementBase<GM>::StartSteps() {
     startpos = rb->position();
-    playerCollider_ = GetComponent<BoxCollider2D>();
+    playerCollider_ = Get<BoxShape>();
     multiplayer = gm->playerleft && gm->playerright;
 }
 
@@ -87,9 +87,9 @@ void PlayerMovementBase<GM>::FrameSteps() {
     Input& in = e.input();
 
     // Two people: every touch on our half is judged afresh each frame.
-    if (multiplayer && in.touchCount() > 0) {
-        for (int i = 0; i < in.touchCount(); ++i) {
-            const Touch& touch = in.GetTouch(i);
+    if (multiplayer && in.fingerCount() > 0) {
+        for (int i = 0; i < in.fingerCount(); ++i) {
+            const Touch& touch = in.touch(i);
             bool moving = touch.phase == TouchPhase::Began || touch.phase == TouchPhase::Moved;
             Vec3 w = WorldPoint(e, touch.position);
             if (playercontrol == 2) {
@@ -117,15 +117,15 @@ void PlayerMovementBase<GM>::FrameSteps() {
     // Keys and pads move the paddle as a drag would, one frame's step at a time,
     // so the body's motion (and the push it gives the ball) is the same.
     if (float ask = Steering(in); ask != 0)
-        Place(transform(), transform().position().y + ask * keyspeed * e.time().deltaTime());
+        Place(transform(), transform().position().y + ask * keyspeed * e.time().frameTime());
 
     Place(transform(), Limited(transform().position().y));
 
-    if (!in.GetMouseButton(0) || multiplayer) {
+    if (!in.pointerHeld() || multiplayer) {
         wasJustClicked = true;
         return;
     }
-    Vec3 p = WorldPoint(e, in.mousePosition());
+    Vec3 p = WorldPoint(e, in.pointerPosition());
     // One person: the half where the press began decides until it is released.
     if (wasJustClicked) {
         wasJustClicked = false;
@@ -140,10 +140,10 @@ void PlayerMovementBase<GM>::FrameSteps() {
 template class PlayerMovementBase<GameManager>;
 template class PlayerMovementBase<GameManagerMultiPlayer>;
 
-void PlayerMovement::Start() {
+void PlayerMovement::OnStart() {
     StartSteps();
 }
-void PlayerMovement::Update() {
+void PlayerMovement::OnFrame() {
     FrameSteps();
 }
 
@@ -158,10 +158,10 @@ bool PlayerMovement::PressTable(bool onLeft, bool onRight) const {
     return false;
 }
 
-void PlayerMovementMultiPlayer::Start() {
+void PlayerMovementMultiPlayer::OnStart() {
     StartSteps();
 }
-void PlayerMovementMultiPlayer::Update() {
+void PlayerMovementMultiPlayer::OnFrame() {
     FrameSteps();
 }
 

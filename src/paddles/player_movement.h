@@ -3,8 +3,8 @@
 // and moves at `keyspeed` while its keys, its pad's stick or d-pad are held.
 #include <cstddef>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace rally {
 
@@ -20,12 +20,12 @@ class GameManagerMultiPlayer;
 template <class GM>
 class PlayerMovementBase : public Behaviour {
   public:
-    Ref<Rigidbody2D> rb;
+    Ref<Body> rb;
     float speed = 0;
     bool left = false;
     bool right = false;
     Vec2 startpos{};
-    BoxCollider2D* PlayerCollider() const { return playerCollider_.get(); }
+    BoxShape* PlayerCollider() const { return playerCollider_.get(); }
     bool wasJustClicked = true;
     bool canMove = false;
     float minx = 0, miny = 0, maxx = 0, maxy = 0;
@@ -50,15 +50,15 @@ class PlayerMovementBase : public Behaviour {
     // -1 (down) to 1 (up): what the keys and pads that drive this paddle ask for.
     float Steering(const Input& in) const;
 
-    Ref<BoxCollider2D> playerCollider_;
+    Ref<BoxShape> playerCollider_;
     // Two people: the half where the mouse press began (1 left, 2 right, 0 neither).
     int mouseHalf_ = 0;
 };
 
 class PlayerMovement : public PlayerMovementBase<GameManager> {
   public:
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
   private:
     bool PressTable(bool onLeft, bool onRight) const override;
@@ -66,8 +66,8 @@ class PlayerMovement : public PlayerMovementBase<GameManager> {
 
 class PlayerMovementMultiPlayer : public PlayerMovementBase<GameManagerMultiPlayer> {
   public:
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
   private:
     bool PressTable(bool onLeft, bool onRight) const override;

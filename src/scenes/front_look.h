@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/game.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally::front {
 
@@ -60,29 +60,28 @@ inline AnimClip Clip(float length, std::vector<AnimTrack> tracks, bool hideAtEnd
 }
 
 // A user-interface object: placed by anchor and offset on its parent (or the screen).
-inline GameObject& UiObject(Engine& e, std::string name, GameObject* parent, Vec2 anchor,
-                            Vec2 offset, Vec2 size, bool active = true) {
-    GameObject& o = e.CreateObject(std::move(name), "Untagged", active);
+inline SceneObject& UiObject(Engine& e, std::string name, SceneObject* parent, Vec2 anchor,
+                             Vec2 offset, Vec2 size, bool active = true) {
+    SceneObject& o = e.CreateObject(std::move(name), "", active);
     o.SetParent(parent);
-    o.AddComponent<RectTransform>(anchor, offset, size);
+    o.Add<UiRect>(anchor, offset, size);
     return o;
 }
 
 // A text label centred on `offset` from its parent's centre.
-inline Text& Label(Engine& e, std::string name, GameObject* parent, Vec2 offset, std::string text,
-                   float fontSize, Colour c, bool bold = false) {
-    GameObject& o = UiObject(e, std::move(name), parent, {0.5f, 0.5f}, offset,
-                             {fontSize * 0.7f * static_cast<float>(text.size()), fontSize * 1.3f});
-    Text& t = o.AddComponent<Text>(std::move(text), fontSize, c);
+inline Label& AddLabel(Engine& e, std::string name, SceneObject* parent, Vec2 offset,
+                       std::string text, float fontSize, Colour c, bool bold = false) {
+    SceneObject& o = UiObject(e, std::move(name), parent, {0.5f, 0.5f}, offset,
+                              {fontSize * 0.7f * static_cast<float>(text.size()), fontSize * 1.3f});
+    Label& t = o.Add<Label>(std::move(text), fontSize, c);
     t.SetBold(bold);
     return t;
 }
 
 // The camera both front-end scenes look through, and a backdrop wider than any screen.
-inline SpriteRenderer& CameraAndBackdrop(Engine& e, const char* backdropName, Colour c) {
-    e.CreateObject("Main Camera", tags::MainCamera).AddComponent<Camera>();
-    return e.CreateObject(backdropName)
-        .AddComponent<SpriteRenderer>(Shape::Rect, Vec2{60, 20}, c, -100);
+inline Sprite& CameraAndBackdrop(Engine& e, const char* backdropName, Colour c) {
+    e.CreateObject("Main Camera", tags::MainCamera).Add<Camera>();
+    return e.CreateObject(backdropName).Add<Sprite>(Figure::Rect, Vec2{60, 20}, c, -100);
 }
 
 }  // namespace rally::front

@@ -28,17 +28,17 @@ void BuildKnockoutMatchScene(Engine& e) {
                 0};
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);
-            GameObject& life =
-                MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Shape::Heart, t::kLifeColour);
+            SceneObject& life =
+                MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Figure::Heart, t::kLifeColour);
             z.lives.push_back(&life);
-            GameObject& cross = MakeIcon(e, who + " Lost Life " + n, {x, 1}, at, size, Shape::Cross,
-                                         t::kLostLifeColour, false);
-            for (GameObject* o : {&life, &cross})
-                m.fit->wallitems.push_back({o->GetComponent<RectTransform>(), true, t::kHudGap});
-            cross.AddComponent<Animator>().SetEnterClip(MarkPopClip());
+            SceneObject& cross = MakeIcon(e, who + " Lost Life " + n, {x, 1}, at, size,
+                                          Figure::Cross, t::kLostLifeColour, false);
+            for (SceneObject* o : {&life, &cross})
+                m.fit->wallitems.push_back({o->Get<UiRect>(), true, t::kHudGap});
+            cross.Add<Animation>().SetEnterClip(MarkPopClip());
             z.cross.push_back(&cross);
         }
-        z.gameoversound = &m.side[s].zoneObject->AddComponent<AudioSource>(t::kLastLifeClip);
+        z.gameoversound = &m.side[s].zoneObject->Add<SoundSource>(t::kLastLifeClip);
     }
     gm.leftpoint = m.zone[0];
     gm.rightpoint = m.zone[1];

@@ -36,12 +36,12 @@ AnimClip IrisCloseClip() {
                     {{AnimProp::Reveal, {{0, 1}, {t::kIrisCloseSeconds, 0}}}});
 }
 
-GameObject& MakeSprite(Engine& e, GameObject* parent, const std::string& name, Vec3 at, Shape shape,
-                       Vec2 size, Colour c, int order, const char* tag = "Untagged") {
-    GameObject& o = e.CreateObject(name, tag);
+SceneObject& MakeSprite(Engine& e, SceneObject* parent, const std::string& name, Vec3 at,
+                        Figure shape, Vec2 size, Colour c, int order, const char* tag = "") {
+    SceneObject& o = e.CreateObject(name, tag);
     o.SetParent(parent);
     o.transform().SetPosition(at);
-    o.AddComponent<SpriteRenderer>(shape, size, c, order);
+    o.Add<Sprite>(shape, size, c, order);
     return o;
 }
 
@@ -57,39 +57,39 @@ C& Bouncy(C& c) {
 }
 
 // The dark arena: background, centre line and ring, the walls' bands and edges.
-SpriteRenderer& MakeDecor(Engine& e, GameObject& arena) {
-    auto& bg = *MakeSprite(e, &arena, "Background", {}, Shape::Rect, t::kBackgroundSize,
+Sprite& MakeDecor(Engine& e, SceneObject& arena) {
+    auto& bg = *MakeSprite(e, &arena, "Background", {}, Figure::Rect, t::kBackgroundSize,
                            t::kBackgroundColour, t::kOrderBackground)
-                    .GetComponent<SpriteRenderer>();
-    MakeSprite(e, &arena, "Centre Line", {}, Shape::Rect, {t::kLineWidth, t::kArenaHeight},
+                    .Get<Sprite>();
+    MakeSprite(e, &arena, "Centre Line", {}, Figure::Rect, {t::kLineWidth, t::kArenaHeight},
                t::kLineColour, t::kOrderLines);
-    MakeSprite(e, &arena, "Centre Ring", {}, Shape::Ring, {t::kCentreRingSize, t::kCentreRingSize},
+    MakeSprite(e, &arena, "Centre Ring", {}, Figure::Ring, {t::kCentreRingSize, t::kCentreRingSize},
                t::kRingColour, t::kOrderLines);
     for (float sign : {1.0f, -1.0f}) {
         const char* where = sign > 0 ? "Top" : "Bottom";
         float bandY = sign * (t::kWallFace + t::kWallBandSize.y / 2);
-        MakeSprite(e, &arena, std::string(where) + " Wall Band", {0, bandY, 0}, Shape::Rect,
+        MakeSprite(e, &arena, std::string(where) + " Wall Band", {0, bandY, 0}, Figure::Rect,
                    t::kWallBandSize, t::kWallBandColour, t::kOrderWallBand);
         MakeSprite(e, &arena, std::string(where) + " Wall Edge",
-                   {0, sign * (t::kWallFace + t::kLineWidth / 2), 0}, Shape::Rect,
+                   {0, sign * (t::kWallFace + t::kLineWidth / 2), 0}, Figure::Rect,
                    {t::kWallBandSize.x, t::kLineWidth}, t::kWallEdgeColour, t::kOrderWallBand);
     }
     return bg;
 }
 
-BoxCollider2D& MakeWall(Engine& e, const char* name) {
-    GameObject& o = e.CreateObject(name, tags::Wall);
-    return Bouncy(o.AddComponent<BoxCollider2D>());
+BoxShape& MakeWall(Engine& e, const char* name) {
+    SceneObject& o = e.CreateObject(name, tags::Wall);
+    return Bouncy(o.Add<BoxShape>());
 }
 
 // A side bar: the line near the screen edge, carrying the solid backstop that
 // reaches outwards from it.
-GameObject& MakeBar(Engine& e, GameObject& arena, int s) {
+SceneObject& MakeBar(Engine& e, SceneObject& arena, int s) {
     // Tagged neither "wall" nor "Player": the ball makes no sound on it.
-    GameObject& o = MakeSprite(e, &arena, std::string(s == 0 ? "Left" : "Right") + " Bar", {},
-                               Shape::Rect, {t::kLineWidth, t::kArenaHeight}, t::kBarColour,
-                               t::kOrderLines, t::kBackstopTag);
-    auto& box = Bouncy(o.AddComponent<BoxCollider2D>());
+    SceneObject& o = MakeSprite(e, &arena, std::string(s == 0 ? "Left" : "Right") + " Bar", {},
+                                Figure::Rect, {t::kLineWidth, t::kArenaHeight}, t::kBarColour,
+                                t::kOrderLines, t::kBackstopTag);
+    auto& box = Bouncy(o.Add<BoxShape>());
     box.SetSize(t::kBackstopSize);
     box.SetOffset({kSideSign[s] * t::kBackstopSize.x / 2, 0});
     return o;
@@ -97,19 +97,19 @@ GameObject& MakeBar(Engine& e, GameObject& arena, int s) {
 
 }  // namespace
 
-GameObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-                      const std::string& text, float fontSize, Colour c, bool active) {
-    GameObject& o = e.CreateObject(name, "Untagged", active);
-    o.AddComponent<RectTransform>(anchor, offset, size);
-    o.AddComponent<Text>(text, fontSize, c).SetBold(true);
+SceneObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                       const std::string& text, float fontSize, Colour c, bool active) {
+    SceneObject& o = e.CreateObject(name, "", active);
+    o.Add<UiRect>(anchor, offset, size);
+    o.Add<Label>(text, fontSize, c).SetBold(true);
     return o;
 }
 
-GameObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-                     Shape shape, Colour c, bool active) {
-    GameObject& o = e.CreateObject(name, "Untagged", active);
-    o.AddComponent<RectTransform>(anchor, offset, size);
-    o.AddComponent<Image>(shape, c);
+SceneObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                      Figure shape, Colour c, bool active) {
+    SceneObject& o = e.CreateObject(name, "", active);
+    o.Add<UiRect>(anchor, offset, size);
+    o.Add<Image>(shape, c);
     return o;
 }
 
@@ -139,23 +139,23 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     using Person = typename Roles::Person;
     using Computer = typename Roles::Computer;
     MatchScene<Roles> m;
-    e.time().SetFixedDeltaTime(t::kPhysicsStep);
+    e.time().SetStepTime(t::kPhysicsStep);
     Canvas canvas;
     canvas.minPoints = t::kLeastPoints;
     e.SetCanvas(canvas);
 
-    GameObject& camObject = e.CreateObject("Main Camera", tags::MainCamera);
-    Camera& cam = camObject.AddComponent<Camera>();
-    cam.SetOrthographicSize(t::kCameraSize);
+    SceneObject& camObject = e.CreateObject("Main Camera", tags::MainCamera);
+    Camera& cam = camObject.Add<Camera>();
+    cam.SetHalfHeight(t::kCameraSize);
 
     // Before the arena: its offsets are chosen before the fit uses them.
-    PhysicalFit& fit = e.CreateObject("Physical Fit").AddComponent<PhysicalFit>();
+    PhysicalFit& fit = e.CreateObject("Physical Fit").Add<PhysicalFit>();
     m.fit = &fit;
 
     // The arena object carries the fit; the shake turns it.
-    GameObject& arena = e.CreateObject("Arena");
-    Scaler& scaler = arena.AddComponent<Scaler>();
-    SpriteRenderer& background = MakeDecor(e, arena);
+    SceneObject& arena = e.CreateObject("Arena");
+    Scaler& scaler = arena.Add<Scaler>();
+    Sprite& background = MakeDecor(e, arena);
 
     scaler.cam = &cam;
     scaler.topheightoffset = t::kTopHeightOffset;
@@ -173,28 +173,28 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     scaler.bottomwall = &MakeWall(e, "Bottom Wall");
 
     // The Scaler's left and right "walls" are the zones' triggers.
-    BoxCollider2D* zoneBox[2];
+    BoxShape* zoneBox[2];
     for (int s = 0; s < 2; ++s) {
-        GameObject& z =
+        SceneObject& z =
             e.CreateObject(std::string(s == 0 ? "Left" : "Right") + " Goal", t::kZoneTag);
-        zoneBox[s] = &z.AddComponent<BoxCollider2D>();
-        zoneBox[s]->SetTrigger(true);
-        m.zone[s] = &z.AddComponent<typename Roles::Zone>();
+        zoneBox[s] = &z.Add<BoxShape>();
+        zoneBox[s]->MakeTrigger(true);
+        m.zone[s] = &z.Add<typename Roles::Zone>();
         m.side[s].zoneObject = &z;
-        m.side[s].missSound = &z.AddComponent<AudioSource>(t::kMissClip);
+        m.side[s].missSound = &z.Add<SoundSource>(t::kMissClip);
     }
     scaler.leftwall = zoneBox[0];
     scaler.rightwall = zoneBox[1];
 
-    Animator* missedAnim[2];
-    GameObject* bar[2];
-    GameObject* missedBar[2];
+    Animation* missedAnim[2];
+    SceneObject* bar[2];
+    SceneObject* missedBar[2];
     for (int s = 0; s < 2; ++s) {
         bar[s] = &MakeBar(e, arena, s);
         missedBar[s] = &MakeSprite(
-            e, &arena, std::string(s == 0 ? "Left" : "Right") + " Missed Bar", {}, Shape::Rect,
+            e, &arena, std::string(s == 0 ? "Left" : "Right") + " Missed Bar", {}, Figure::Rect,
             {t::kMissedBarWidth, t::kArenaHeight}, t::kMissedBarColour, t::kOrderMissedBar);
-        missedAnim[s] = &missedBar[s]->AddComponent<Animator>();
+        missedAnim[s] = &missedBar[s]->Add<Animation>();
         missedAnim[s]->SetIdleClip(HiddenIdleClip());
         missedAnim[s]->AddTriggerClip("missed", MissedFlashClip());
     }
@@ -204,44 +204,44 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     scaler.rightmissedbar = missedBar[1];
 
     // The controller before the ball: see the header.
-    auto& gm = e.CreateObject("GameManager").AddComponent<typename Roles::Controller>();
+    auto& gm = e.CreateObject("GameManager").Add<typename Roles::Controller>();
     m.gm = &gm;
-    if (GameObject* gd = e.FindWithTag(tags::GameData)) gm.gamedata = gd;
+    if (SceneObject* gd = e.FindByTag(tags::GameData)) gm.gamedata = gd;
     gm.backgroudsprite = &background;
 
-    GameObject& ballObject = e.CreateObject("Ball", tags::Ball);
-    auto& ballBody = ballObject.AddComponent<Rigidbody2D>();
-    ballBody.SetBodyType(BodyType::Dynamic);
+    SceneObject& ballObject = e.CreateObject("Ball", tags::Ball);
+    auto& ballBody = ballObject.Add<Body>();
+    ballBody.SetType(BodyType::Dynamic);
     ballBody.SetGravityScale(0);
     ballBody.SetBullet(true);
     ballBody.SetMass(t::kBallMass);
-    ballBody.SetDrag(0);
-    auto& ballCollider = Bouncy(ballObject.AddComponent<CircleCollider2D>());
+    ballBody.SetLinearDamping(0);
+    auto& ballCollider = Bouncy(ballObject.Add<CircleShape>());
     ballCollider.SetRadius(t::kBallRadius);
     ballCollider.SetEnabled(false);  // the first serve turns it on
-    ballObject.AddComponent<SpriteRenderer>(
-        Shape::Circle, Vec2{2 * t::kBallRadius, 2 * t::kBallRadius}, t::kBallColour, t::kOrderBall);
-    auto& ball = ballObject.AddComponent<typename Roles::Ball>();
+    ballObject.Add<Sprite>(Figure::Circle, Vec2{2 * t::kBallRadius, 2 * t::kBallRadius},
+                           t::kBallColour, t::kOrderBall);
+    auto& ball = ballObject.Add<typename Roles::Ball>();
     m.ball = &ball;
     ball.rb = &ballBody;
     ball.speed = t::kServeForce;
     ball.gm = &gm;
     ball.left = m.zone[0];
     ball.right = m.zone[1];
-    ball.paddlesound = &ballObject.AddComponent<AudioSource>(t::kPaddleClip);
-    ball.wallsound = &ballObject.AddComponent<AudioSource>(t::kWallClip);
+    ball.paddlesound = &ballObject.Add<SoundSource>(t::kPaddleClip);
+    ball.wallsound = &ballObject.Add<SoundSource>(t::kWallClip);
 
     for (int s = 0; s < 2; ++s) {
-        GameObject& p = e.CreateObject(kSideNames[s], tags::Player);
+        SceneObject& p = e.CreateObject(kSideNames[s], tags::Player);
         m.side[s].paddle = &p;
-        auto& body = p.AddComponent<Rigidbody2D>();
-        body.SetBodyType(BodyType::Kinematic);
+        auto& body = p.Add<Body>();
+        body.SetType(BodyType::Kinematic);
         body.SetGravityScale(0);
-        Bouncy(p.AddComponent<BoxCollider2D>()).SetSize(t::kPaddleSize);
-        auto& sprite = p.AddComponent<SpriteRenderer>(Shape::RoundRect, t::kPaddleSize,
-                                                      t::kPaddleColour, t::kOrderPaddle);
+        Bouncy(p.Add<BoxShape>()).SetSize(t::kPaddleSize);
+        auto& sprite =
+            p.Add<Sprite>(Figure::RoundRect, t::kPaddleSize, t::kPaddleColour, t::kOrderPaddle);
         // Both behaviours start disabled: the controller's set-up enables them.
-        auto& person = p.AddComponent<Person>();
+        auto& person = p.Add<Person>();
         person.SetEnabled(false);
         person.rb = &body;
         person.gm = &gm;
@@ -251,7 +251,7 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         person.minx = person.maxx = 0;
         person.miny = -rules::kPaddleLimit;
         person.maxy = rules::kPaddleLimit;
-        auto& computer = p.AddComponent<Computer>();
+        auto& computer = p.Add<Computer>();
         computer.SetEnabled(false);
         computer.ball = &ballObject;
         computer.gm = &gm;
@@ -263,7 +263,7 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     }
 
     // After the fit on the same object: it sees each new layout in the frame it is made.
-    auto& keeper = arena.AddComponent<ResizeKeeper>();
+    auto& keeper = arena.Add<ResizeKeeper>();
     keeper.scaler = &scaler;
     keeper.ball = &ballObject;
     keeper.ballradius = t::kBallRadius;
@@ -285,16 +285,16 @@ namespace {
 // the controller's set-up has painted the paddle (the guide starts with that set-up).
 class GuideTint : public Behaviour {
   public:
-    Ref<SpriteRenderer> paddle;
-    Ref<SpriteRenderer> half;
-    Ref<Text> name;
-    Ref<Text> hint;
+    Ref<Sprite> paddle;
+    Ref<Sprite> half;
+    Ref<Label> name;
+    Ref<Label> hint;
 
-    void Start() override {
-        const Colour c = paddle->color();
-        half->SetColor({c.r, c.g, c.b, t::kGuideHalfAlpha});
-        name->SetColor({c.r, c.g, c.b, t::kGuideNameAlpha});
-        hint->SetColor({c.r, c.g, c.b, t::kGuideHintAlpha});
+    void OnStart() override {
+        const Colour c = paddle->colour();
+        half->SetColour({c.r, c.g, c.b, t::kGuideHalfAlpha});
+        name->SetColour({c.r, c.g, c.b, t::kGuideNameAlpha});
+        hint->SetColour({c.r, c.g, c.b, t::kGuideHintAlpha});
     }
 };
 
@@ -308,24 +308,25 @@ AnimClip FadeInClip() {
 template <class Roles>
 void BuildResult(Engine& e, MatchScene<Roles>& m) {
     auto& gm = *m.gm;
-    GameObject& band = MakeIcon(e, "Result Banner", {0.5f, 0.5f}, {0, -t::kResultBandDrop},
-                                t::kResultBandSize, Shape::RoundRect, t::kResultBandColour, false);
-    band.AddComponent<Animator>().SetEnterClip(FadeInClip());
-    GameObject& words = MakeLabel(e, "Result", {0.5f, 0.5f}, t::kResultWordsAt, t::kResultWordsSize, "",
-                                  t::kResultFont, t::kLabelColour);
+    SceneObject& band =
+        MakeIcon(e, "Result Banner", {0.5f, 0.5f}, {0, -t::kResultBandDrop}, t::kResultBandSize,
+                 Figure::RoundRect, t::kResultBandColour, false);
+    band.Add<Animation>().SetEnterClip(FadeInClip());
+    SceneObject& words = MakeLabel(e, "Result", {0.5f, 0.5f}, t::kResultWordsAt,
+                                   t::kResultWordsSize, "", t::kResultFont, t::kLabelColour);
     words.SetParent(&band);
-    words.AddComponent<Animator>().SetEnterClip(MarkPopClip());
-    GameObject& score = MakeLabel(e, "Result Score", {0.5f, 0.5f}, t::kResultScoreAt, t::kResultScoreSize, "",
-                                  t::kResultScoreFont, t::kLabelColour);
+    words.Add<Animation>().SetEnterClip(MarkPopClip());
+    SceneObject& score = MakeLabel(e, "Result Score", {0.5f, 0.5f}, t::kResultScoreAt,
+                                   t::kResultScoreSize, "", t::kResultScoreFont, t::kLabelColour);
     score.SetParent(&band);
-    score.AddComponent<Animator>().SetEnterClip(FadeInClip());
+    score.Add<Animation>().SetEnterClip(FadeInClip());
 
-    auto tell = [&](GameObject& mark, Outcome o) {
-        auto& r = mark.AddComponent<typename Roles::Result>();
+    auto tell = [&](SceneObject& mark, Outcome o) {
+        auto& r = mark.Add<typename Roles::Result>();
         r.gm = &gm;
         r.outcome = o;
-        r.words = words.GetComponent<Text>();
-        r.score = score.GetComponent<Text>();
+        r.words = words.Get<Label>();
+        r.score = score.Get<Label>();
         r.banner = &band;
     };
     tell(*gm.cross1, Outcome::LeftLost);
@@ -338,12 +339,12 @@ void BuildResult(Engine& e, MatchScene<Roles>& m) {
 template <class Roles>
 void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     auto& gm = *m.gm;
-    GameObject* mark[2];
+    SceneObject* mark[2];
     for (int s = 0; s < 2; ++s) {
         mark[s] = &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1),
-                            {kHalfAnchor[s], 0.5f}, {0, t::kMarkRise},
-                            {t::kMarkSize, t::kMarkSize}, Shape::Cross, t::kLoseMarkColour, false);
-        mark[s]->AddComponent<Animator>().SetEnterClip(MarkPopClip());
+                            {kHalfAnchor[s], 0.5f}, {0, t::kMarkRise}, {t::kMarkSize, t::kMarkSize},
+                            Figure::Cross, t::kLoseMarkColour, false);
+        mark[s]->Add<Animation>().SetEnterClip(MarkPopClip());
     }
     gm.cross1 = mark[0];
     gm.cross2 = mark[1];
@@ -352,43 +353,41 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     // marked "DRAG HERE": a paddle follows its person's touch anywhere on their half.
     // The up and down regions stay for the handlers that record presses; they move
     // nothing, so nothing is drawn for them.
-    GameObject& guide = e.CreateObject("Two Player Controls", "Untagged", false);
-    GameObject& divider = MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize,
-                                   Shape::Rect, t::kGuideLineColour);
+    SceneObject& guide = e.CreateObject("Two Player Controls", "", false);
+    SceneObject& divider = MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize,
+                                    Figure::Rect, t::kGuideLineColour);
     divider.SetParent(&guide);
-    m.fit->wallspans.push_back(divider.GetComponent<RectTransform>());
+    m.fit->wallspans.push_back(divider.Get<UiRect>());
     for (int s = 0; s < 2; ++s) {
-        GameObject& half =
-            MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
-                       {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Shape::Rect,
-                       {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour,
-                       t::kOrderGuideHalf);
-        GameObject& name =
-            MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
-                      {}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2", t::kGuideFont,
-                      t::kGuideTextColour);
+        SceneObject& half = MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
+                                       {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Figure::Rect,
+                                       {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour,
+                                       t::kOrderGuideHalf);
+        SceneObject& name = MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
+                                      {}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
+                                      t::kGuideFont, t::kGuideTextColour);
         name.SetParent(&guide);
-        m.fit->wallitems.push_back({name.GetComponent<RectTransform>(), false, t::kGuideNameGap});
-        GameObject& hint =
-            MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0},
-                      {}, t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
+        m.fit->wallitems.push_back({name.Get<UiRect>(), false, t::kGuideNameGap});
+        SceneObject& hint =
+            MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0}, {},
+                      t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
         hint.SetParent(&guide);
-        m.fit->wallitems.push_back({hint.GetComponent<RectTransform>(), false, t::kGuideHintGap});
-        auto& tint = half.AddComponent<GuideTint>();
-        tint.paddle = m.side[s].paddle->template GetComponent<SpriteRenderer>();
-        tint.half = half.GetComponent<SpriteRenderer>();
-        tint.name = name.GetComponent<Text>();
-        tint.hint = hint.GetComponent<Text>();
+        m.fit->wallitems.push_back({hint.Get<UiRect>(), false, t::kGuideHintGap});
+        auto& tint = half.Add<GuideTint>();
+        tint.paddle = m.side[s].paddle->template Get<Sprite>();
+        tint.half = half.Get<Sprite>();
+        tint.name = name.Get<Label>();
+        tint.hint = hint.Get<Label>();
 
         Ref<typename Roles::Person> person =
-            m.side[s].paddle->template GetComponent<typename Roles::Person>();
+            m.side[s].paddle->template Get<typename Roles::Person>();
         for (bool up : {true, false}) {
             std::string n = std::string(kSideNames[s]) + (up ? " Up" : " Down");
-            GameObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
-                                        t::kGuideAreaSize, Shape::None, t::kGuideTextColour);
+            SceneObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
+                                         t::kGuideAreaSize, Figure::None, t::kGuideTextColour);
             area.SetParent(&guide);
-            m.fit->halfareas.push_back(area.GetComponent<RectTransform>());
-            auto& b = area.AddComponent<Button>();
+            m.fit->halfareas.push_back(area.Get<UiRect>());
+            auto& b = area.Add<Control>();
             if (up) {
                 b.onDown = [person] { person->MoveUpButtonDown(); };
                 b.onUp = [person] { person->MoveUpButtonUp(); };
@@ -402,27 +401,26 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     m.fit->halfareasize = t::kGuideAreaSize;
     m.fit->halfareamargin = t::kGuideAreaMargin;
 
-    auto& hint = e.CreateObject("Move Hints").AddComponent<MoveHint>();
+    auto& hint = e.CreateObject("Move Hints").Add<MoveHint>();
     for (int s = 0; s < 2; ++s) {
         hint.paddle[s] = m.side[s].paddle;
-        hint.person[s] = m.side[s].paddle->template GetComponent<typename Roles::Person>();
-        hint.label[s] = MakeLabel(e, std::string(kSideNames[s]) + " Move Hint",
-                                  {kHalfAnchor[s], 0}, {}, t::kMoveHintSize, "",
-                                  t::kMoveHintFont, t::kMoveHintColour, false)
-                            .GetComponent<Text>();
-        m.fit->wallitems.push_back(
-            {hint.label[s]->GetComponent<RectTransform>(), false, t::kMoveHintGap});
+        hint.person[s] = m.side[s].paddle->template Get<typename Roles::Person>();
+        hint.label[s] =
+            MakeLabel(e, std::string(kSideNames[s]) + " Move Hint", {kHalfAnchor[s], 0}, {},
+                      t::kMoveHintSize, "", t::kMoveHintFont, t::kMoveHintColour, false)
+                .Get<Label>();
+        m.fit->wallitems.push_back({hint.label[s]->Get<UiRect>(), false, t::kMoveHintGap});
     }
-    hint.ball = &m.ball->gameObject();
+    hint.ball = &m.ball->object();
     hint.ballradius = t::kBallRadius;
     hint.seconds = t::kMoveHintSeconds;
 
     BuildResult(e, m);
 
     // Drawn last, over everything.
-    GameObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
-                                Shape::Iris, t::kIrisColour, false);
-    iris.AddComponent<Animator>().SetEnterClip(IrisCloseClip());
+    SceneObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
+                                 Figure::Iris, t::kIrisColour, false);
+    iris.Add<Animation>().SetEnterClip(IrisCloseClip());
     gm.closeirisgameobject = &iris;
     m.fit->Fit();  // with every label by the walls now known
 }

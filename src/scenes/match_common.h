@@ -7,15 +7,15 @@
 #include "arena/physical_fit.h"
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "match/result_words.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
 #include "zones/multiplayer_score_system.h"
 #include "zones/player2_scored.h"
 
@@ -41,9 +41,9 @@ struct KnockoutRoles {
 
 // One side of the arena: 0 is "Player 1" on the left, 1 is "Player 2".
 struct MatchSide {
-    GameObject* paddle = nullptr;
-    GameObject* zoneObject = nullptr;
-    AudioSource* missSound = nullptr;
+    SceneObject* paddle = nullptr;
+    SceneObject* zoneObject = nullptr;
+    SoundSource* missSound = nullptr;
 };
 
 template <class Roles>
@@ -66,11 +66,11 @@ template <class Roles>
 void FinishMatchScene(Engine& e, MatchScene<Roles>& m);
 
 // User-interface helpers the scenes use for their own labels and icons.
-GameObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-                      const std::string& text, float fontSize, Colour c, bool active = true);
-GameObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-                     Shape shape, Colour c, bool active = true);
-// Clips the scenes give their animators.
+SceneObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                       const std::string& text, float fontSize, Colour c, bool active = true);
+SceneObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                      Figure shape, Colour c, bool active = true);
+// Clips the scenes give their animations.
 AnimClip ScoreBumpClip();
 AnimClip ScorePopClip();
 AnimClip HiddenIdleClip();

@@ -7,9 +7,9 @@
 // left and right screen edges are chosen from these, in points and world
 // units, for each screen (PhysicalFit).
 #include "common/rules.h"
-#include "platform/colour.h"
-#include "platform/math.h"
-#include "platform/services.h"
+#include "engine/colour.h"
+#include "engine/math.h"
+#include "engine/services.h"
 
 namespace rally::tuning {
 
@@ -146,7 +146,7 @@ inline constexpr Colour kIrisColour{0, 0, 0, 1};
 // lies 32 reference pixels below the top edge on a landscape screen, more on
 // an upright one; the labels and icons stand a fixed gap inside the faces.
 inline constexpr float kLeastPoints = 0.5f;
-inline constexpr float kHudGap = 48;        // to the centres of the time, the scores and the hearts
+inline constexpr float kHudGap = 48;  // to the centres of the time, the scores and the hearts
 // To the centres of the two-person guide's side names and "DRAG HERE" hints,
 // above the bottom wall's face.
 inline constexpr float kGuideNameGap = 72;
@@ -181,7 +181,7 @@ inline constexpr float kGuideHintFont = 30;
 inline constexpr float kMoveHintSeconds = 4;
 inline constexpr float kMoveHintFont = 34;
 inline constexpr Vec2 kMoveHintSize{360, 50};  // within a half of an upright phone
-inline constexpr float kMoveHintGap = 138;      // above the bottom wall's face
+inline constexpr float kMoveHintGap = 138;     // above the bottom wall's face
 inline constexpr Colour kMoveHintColour{1, 1, 1, 0.85f};
 inline constexpr Vec2 kGuideNameSize{300, 40};
 inline constexpr Vec2 kGuideHintSize{300, 48};

@@ -7,10 +7,10 @@
 
 #include "common/game_data.h"
 #include "common/rules.h"
+#include "engine/audio.h"
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "frontend/menu_layout.h"
-#include "platform/audio.h"
 #include "scenes/front_look.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -26,24 +26,24 @@ using Handler = void (Menu::*)();
 // Column centres sit this far in from their screen edge (reference pixels).
 constexpr float kSideInset = 200;
 
-Button& OnClick(GameObject& o, std::function<void()> f) {
-    Button& b = o.AddComponent<Button>();
-    b.onClick = std::move(f);
-    b.click = &o.AddComponent<AudioSource>("click");
+Control& OnClick(SceneObject& o, std::function<void()> f) {
+    Control& b = o.Add<Control>();
+    b.onPress = std::move(f);
+    b.click = &o.Add<SoundSource>("click");
     return b;
 }
 
-Button& Bind(GameObject& o, Menu& m, Handler h) {
+Control& Bind(SceneObject& o, Menu& m, Handler h) {
     Menu* mp = &m;
     return OnClick(o, [mp, h] { (mp->*h)(); });
 }
 
 // A pill-shaped control with a centred label.
-GameObject& Pill(Engine& e, const std::string& name, GameObject& parent, Vec2 offset, Vec2 size,
-                 Colour fill, const std::string& text, float fontSize, Colour ink) {
-    GameObject& o = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, size);
-    o.AddComponent<Image>(Shape::RoundRect, fill);
-    Label(e, name + "Label", &o, {0, 0}, text, fontSize, ink, true);
+SceneObject& Pill(Engine& e, const std::string& name, SceneObject& parent, Vec2 offset, Vec2 size,
+                  Colour fill, const std::string& text, float fontSize, Colour ink) {
+    SceneObject& o = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, size);
+    o.Add<Image>(Figure::RoundRect, fill);
+    AddLabel(e, name + "Label", &o, {0, 0}, text, fontSize, ink, true);
     return o;
 }
 
@@ -55,31 +55,31 @@ struct SwatchSpec {
 struct SwatchParts {
     Image* swatch;
     Image* ring;
-    Animator* selector;
+    Animation* selector;
 };
 
 // Glow behind (the selector: grows in when chosen, gone otherwise), swatch, ring on top.
 // Glow and ring hang under the swatch, so its press area takes them in.
-SwatchParts Swatch(Engine& e, Menu& m, GameObject& parent, const std::string& name, Vec2 offset,
+SwatchParts Swatch(Engine& e, Menu& m, SceneObject& parent, const std::string& name, Vec2 offset,
                    Colour colour, const SwatchSpec& spec, Handler h) {
-    GameObject& glow =
+    SceneObject& glow =
         UiObject(e, name + "Glow", nullptr, {0.5f, 0.5f}, {0, 0}, {spec.glow, spec.glow});
-    glow.AddComponent<Image>(Shape::Circle, spec.glowColour);
-    Animator& selector = glow.AddComponent<Animator>();
+    glow.Add<Image>(Figure::Circle, spec.glowColour);
+    Animation& selector = glow.Add<Animation>();
     selector.SetEnterClip(Clip(0, {Track(AnimProp::Alpha, {{0, 0}})}));
-    selector.AddBoolClips("pressed",
+    selector.AddFlagClips("pressed",
                           Clip(0.3f, {Track(AnimProp::Scale, {{0, 0.5f}, {0.2f, 1.1f}, {0.3f, 1}}),
                                       Track(AnimProp::Alpha, {{0, 0}, {0.15f, 1}})}),
                           Clip(0.1f, {Track(AnimProp::Alpha, {{0, 0}})}));
 
-    GameObject& sw = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, {spec.size, spec.size});
-    Image& swatch = sw.AddComponent<Image>(Shape::Circle, colour);
+    SceneObject& sw = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, {spec.size, spec.size});
+    Image& swatch = sw.Add<Image>(Figure::Circle, colour);
     Bind(sw, m, h);
     glow.SetParent(&sw);  // made first: drawn behind
 
-    GameObject& ring =
+    SceneObject& ring =
         UiObject(e, name + "Ring", &sw, {0.5f, 0.5f}, {0, 0}, {spec.ring, spec.ring});
-    Image& ringImage = ring.AddComponent<Image>(Shape::Ring, WhiteAt(0.4f));
+    Image& ringImage = ring.Add<Image>(Figure::Ring, WhiteAt(0.4f));
     return {&swatch, &ringImage, &selector};
 }
 
@@ -94,10 +94,10 @@ struct SideSpec {
     std::vector<Ref<Image>> Menu::*swatches;
     std::vector<Ref<Image>> Menu::*rings;
     Ref<Image> Menu::*preview;
-    std::array<Ref<Animator> Menu::*, 4> selectors;
+    std::array<Ref<Animation> Menu::*, 4> selectors;
     std::array<Handler, 4> pick;
-    Ref<GameObject> Menu::*timerBadge;
-    Ref<GameObject> Menu::*knockoutBadge;
+    Ref<SceneObject> Menu::*timerBadge;
+    Ref<SceneObject> Menu::*knockoutBadge;
 };
 
 const SideSpec kLeftSide{
@@ -136,41 +136,41 @@ const SideSpec kRightSide{
     &Menu::rightknockoutbutton,
 };
 
-void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
+void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
     const std::string p = s.prefix;
-    Label(e, p + "Header", &column, {0, 262}, s.header, 30, kInk, true);
+    AddLabel(e, p + "Header", &column, {0, 262}, s.header, 30, kInk, true);
 
     // Person / computer: the chosen one is drawn opaque white, the other dimmed.
-    GameObject& person = Pill(e, p + "PlayerToggle", column, {-75, 190}, {140, 54}, WhiteAt(0.4f),
-                              "PLAYER", 24, kDarkInk);
-    m.*s.person = person.GetComponent<Image>();
+    SceneObject& person = Pill(e, p + "PlayerToggle", column, {-75, 190}, {140, 54}, WhiteAt(0.4f),
+                               "PLAYER", 24, kDarkInk);
+    m.*s.person = person.Get<Image>();
     Bind(person, m, s.personPressed);
-    GameObject& cpu =
+    SceneObject& cpu =
         Pill(e, p + "CpuToggle", column, {75, 190}, {140, 54}, WhiteAt(0.4f), "CPU", 24, kDarkInk);
-    m.*s.computer = cpu.GetComponent<Image>();
+    m.*s.computer = cpu.Get<Image>();
     Bind(cpu, m, s.computerPressed);
 
-    GameObject& preview =
+    SceneObject& preview =
         UiObject(e, p + "PaddlePreview", &column, {0.5f, 0.5f}, {0, 55}, {24, 140});
-    m.*s.preview = &preview.AddComponent<Image>(Shape::RoundRect, kMuted);
+    m.*s.preview = &preview.Add<Image>(Figure::RoundRect, kMuted);
 
     // What the side plays for in each mode: a point for each miss of the other side,
     // or lives that its own misses cost.
-    GameObject& points =
+    SceneObject& points =
         UiObject(e, p + "TimerBadge", &column, {0.5f, 0.5f}, {0, -50}, {340, 30}, false);
-    points.AddComponent<Text>(s.timerRule, 18, kMuted).SetBold(true);
+    points.Add<Label>(s.timerRule, 18, kMuted).SetBold(true);
     m.*s.timerBadge = &points;
-    GameObject& lives =
+    SceneObject& lives =
         UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -40}, {170, 30}, false);
     for (int i = 0; i < rules::kLives; ++i)
         UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
                  {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
-            .AddComponent<Image>(Shape::Heart, kLife);
-    Label(e, p + "KnockoutRule", &lives, {0, -28},
-          std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
+            .Add<Image>(Figure::Heart, kLife);
+    AddLabel(e, p + "KnockoutRule", &lives, {0, -28},
+             std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
 
-    Label(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
+    AddLabel(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
     for (int i = 0; i < 4; ++i) {
         SwatchParts parts =
             Swatch(e, m, column, p + kPaddleColourNames[i],
@@ -183,13 +183,13 @@ void BuildSide(Engine& e, Menu& m, GameObject& column, const SideSpec& s) {
 }
 
 void ShowMode(Menu& m, bool timer) {
-    for (Ref<GameObject>* o : {&m.GameModeTimerImage, &m.GameModeTimerText, &m.GameModeTimerButton,
-                               &m.lefttimerbutton, &m.righttimerbutton})
-        (*o)->SetActive(timer);
-    for (Ref<GameObject>* o :
+    for (Ref<SceneObject>* o : {&m.GameModeTimerImage, &m.GameModeTimerText, &m.GameModeTimerButton,
+                                &m.lefttimerbutton, &m.righttimerbutton})
+        (*o)->SetShown(timer);
+    for (Ref<SceneObject>* o :
          {&m.GameModeKnockoutImage, &m.GameModeknockoutText, &m.GameModeKnockoutButton,
           &m.leftknockoutbutton, &m.rightknockoutbutton})
-        (*o)->SetActive(!timer);
+        (*o)->SetShown(!timer);
 }
 
 struct ModeSpec {
@@ -199,53 +199,52 @@ struct ModeSpec {
     float x;
     Handler pressed;
     bool timer;
-    Ref<GameObject> Menu::*image;
-    Ref<GameObject> Menu::*text;
-    Ref<GameObject> Menu::*info;
+    Ref<SceneObject> Menu::*image;
+    Ref<SceneObject> Menu::*text;
+    Ref<SceneObject> Menu::*info;
 };
 
 const std::array<ModeSpec, 2> kModes{{
     {"Timer", "TIMER",
-     std::to_string(static_cast<int>(tuning::kMatchSeconds)) +
-         " SECONDS - MOST POINTS WINS",
-     -102, &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
+     std::to_string(static_cast<int>(tuning::kMatchSeconds)) + " SECONDS - MOST POINTS WINS", -102,
+     &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
      &Menu::GameModeTimerButton},
-    {"Knockout", "KNOCKOUT",
-     std::to_string(rules::kLives) + " LIVES EACH - LAST ONE STANDING WINS", 102,
-     &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
+    {"Knockout", "KNOCKOUT", std::to_string(rules::kLives) + " LIVES EACH - LAST ONE STANDING WINS",
+     102, &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
      &Menu::GameModeknockoutText, &Menu::GameModeKnockoutButton},
 }};
 
 // A segmented mode control: the dim segment takes the press; the chosen look lies over it.
-void BuildModes(Engine& e, Menu& m, GameObject& centre) {
+void BuildModes(Engine& e, Menu& m, SceneObject& centre) {
     for (const ModeSpec& s : kModes) {
         const std::string p = s.prefix;
-        GameObject& segment =
+        SceneObject& segment =
             Pill(e, p + "ModeButton", centre, {s.x, 182}, {196, 56}, kPanel, s.title, 24, kMuted);
         Menu* mp = &m;
         OnClick(segment, [mp, s] {
             (mp->*s.pressed)();
             ShowMode(*mp, s.timer);
         });
-        GameObject& highlight =
+        SceneObject& highlight =
             UiObject(e, p + "ModeHighlight", &centre, {0.5f, 0.5f}, {s.x, 182}, {196, 56}, false);
-        highlight.AddComponent<Image>(Shape::RoundRect, kAccent);
+        highlight.Add<Image>(Figure::RoundRect, kAccent);
         m.*s.image = &highlight;
-        Text& chosen = Label(e, p + "ModeLabel", &centre, {s.x, 182}, s.title, 24, kDarkInk, true);
-        chosen.gameObject().SetActive(false);
-        m.*s.text = &chosen.gameObject();
-        Text& info = Label(e, p + "ModeCaption", &centre, {0, 128}, s.caption, 16, kMuted);
-        info.gameObject().SetActive(false);
-        m.*s.info = &info.gameObject();
+        Label& chosen =
+            AddLabel(e, p + "ModeLabel", &centre, {s.x, 182}, s.title, 24, kDarkInk, true);
+        chosen.object().SetShown(false);
+        m.*s.text = &chosen.object();
+        Label& info = AddLabel(e, p + "ModeCaption", &centre, {0, 128}, s.caption, 16, kMuted);
+        info.object().SetShown(false);
+        m.*s.info = &info.object();
     }
 }
 
-void BuildArenaPicker(Engine& e, Menu& m, GameObject& centre) {
-    Label(e, "ArenaCaption", &centre, {0, -82}, "ARENA COLOUR", 18, kMuted, true);
+void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
+    AddLabel(e, "ArenaCaption", &centre, {0, -82}, "ARENA COLOUR", 18, kMuted, true);
     const std::array<Handler, 7> pick{&Menu::Background1, &Menu::Background2, &Menu::Background3,
                                       &Menu::Background4, &Menu::Background5, &Menu::Background6,
                                       &Menu::Background7};
-    const std::array<Ref<Animator> Menu::*, 7> selectors{
+    const std::array<Ref<Animation> Menu::*, 7> selectors{
         &Menu::backgroundcolorselectoranim,  &Menu::backgroundcolorselectoranim2,
         &Menu::backgroundcolorselectoranim3, &Menu::backgroundcolorselectoranim4,
         &Menu::backgroundcolorselectoranim5, &Menu::backgroundcolorselectoranim6,
@@ -260,16 +259,15 @@ void BuildArenaPicker(Engine& e, Menu& m, GameObject& centre) {
     }
 }
 
-void BuildSettings(Engine& e, Menu& m, GameObject& centre) {
-    GameObject& sw = UiObject(e, "VibrationSwitch", &centre, {0.5f, 0.5f}, {0, -230}, {270, 52});
-    sw.AddComponent<Image>(Shape::RoundRect, kPanel);
+void BuildSettings(Engine& e, Menu& m, SceneObject& centre) {
+    SceneObject& sw = UiObject(e, "VibrationSwitch", &centre, {0.5f, 0.5f}, {0, -230}, {270, 52});
+    sw.Add<Image>(Figure::RoundRect, kPanel);
     Bind(sw, m, &Menu::VibrateChange);
     // Off until set-up says otherwise: a stored value set-up does not know means silence.
-    Text& on = Label(e, "VibrationOn", &sw, {0, 0}, "VIBRATION: ON", 22, kInk, true);
-    on.gameObject().SetActive(false);
-    m.von = &on.gameObject();
-    m.voff =
-        &Label(e, "VibrationOff", &sw, {0, 0}, "VIBRATION: OFF", 22, kMuted, true).gameObject();
+    Label& on = AddLabel(e, "VibrationOn", &sw, {0, 0}, "VIBRATION: ON", 22, kInk, true);
+    on.object().SetShown(false);
+    m.von = &on.object();
+    m.voff = &AddLabel(e, "VibrationOff", &sw, {0, 0}, "VIBRATION: OFF", 22, kMuted, true).object();
 
     Bind(Pill(e, "QuitButton", centre, {0, -300}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
          &Menu::Exit);
@@ -277,24 +275,24 @@ void BuildSettings(Engine& e, Menu& m, GameObject& centre) {
 
 // The first visit's title card: an iris over the menu, three bouncing balls and the logo.
 void BuildIntro(Engine& e, Menu& m) {
-    GameObject& card = UiObject(e, "IntroLogo", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
+    SceneObject& card = UiObject(e, "IntroLogo", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
     m.intrologo = &card;
 
-    GameObject& iris = UiObject(e, "IntroIris", &card, {0.5f, 0.5f}, {0, 0}, {1280, 720});
-    iris.AddComponent<Image>(Shape::Iris, kCover);
-    Animator& irisAnim = iris.AddComponent<Animator>();
+    SceneObject& iris = UiObject(e, "IntroIris", &card, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    iris.Add<Image>(Figure::Iris, kCover);
+    Animation& irisAnim = iris.Add<Animation>();
     irisAnim.SetEnterClip(Clip(0, {Track(AnimProp::Reveal, {{0, 0}})}));
     irisAnim.AddTriggerClip("pressed", Clip(0.7f, {Track(AnimProp::Reveal, {{0, 0}, {0.7f, 1}})},
                                             /*hideAtEnd=*/true));
     m.irisanim = &irisAnim;
 
-    const std::array<Ref<Animator>*, 3> circles{&m.circleanim1, &m.circleanim2, &m.circleanim3};
+    const std::array<Ref<Animation>*, 3> circles{&m.circleanim1, &m.circleanim2, &m.circleanim3};
     for (int i = 0; i < 3; ++i) {
         const float f = static_cast<float>(i);
-        GameObject& ball = UiObject(e, "IntroCircle" + std::to_string(i + 1), &card, {0.5f, 0.5f},
-                                    {-70 + 70 * f, 268}, {34, 34});
-        ball.AddComponent<Image>(Shape::Circle, kPaddleColours[static_cast<size_t>(i)]);
-        Animator& a = ball.AddComponent<Animator>();
+        SceneObject& ball = UiObject(e, "IntroCircle" + std::to_string(i + 1), &card, {0.5f, 0.5f},
+                                     {-70 + 70 * f, 268}, {34, 34});
+        ball.Add<Image>(Figure::Circle, kPaddleColours[static_cast<size_t>(i)]);
+        Animation& a = ball.Add<Animation>();
         const float phase = 0.15f * f;
         a.SetIdleClip(
             Clip(0.9f,
@@ -308,8 +306,8 @@ void BuildIntro(Engine& e, Menu& m) {
         *circles[static_cast<size_t>(i)] = &a;
     }
 
-    Text& title = Label(e, "IntroTitle", &card, {0, 165}, "RALLY", 120, kInk, true);
-    Animator& logo = title.gameObject().AddComponent<Animator>();
+    Label& title = AddLabel(e, "IntroTitle", &card, {0, 165}, "RALLY", 120, kInk, true);
+    Animation& logo = title.object().Add<Animation>();
     logo.SetEnterClip(Clip(0.5f, {Track(AnimProp::Alpha, {{0, 0}, {0.4f, 1}}),
                                   Track(AnimProp::Scale, {{0, 0.8f}, {0.5f, 1}})}));
     logo.AddTriggerClip("pressed",
@@ -320,32 +318,33 @@ void BuildIntro(Engine& e, Menu& m) {
     m.logoanim = &logo;
 
     // A tap anywhere but PLAY opens the menu; the button then gets out of the way.
-    GameObject& tap =
+    SceneObject& tap =
         UiObject(e, "IntroButton", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
     Menu* mp = &m;
-    GameObject* tapObject = &tap;
-    Button& tapButton = OnClick(tap, [mp, tapObject] {
+    SceneObject* tapObject = &tap;
+    Control& tapButton = OnClick(tap, [mp, tapObject] {
         mp->IntroButton();
-        tapObject->SetActive(false);
+        tapObject->SetShown(false);
     });
     m.introbutton = &tap;
-    Text& prompt = Label(e, "IntroPrompt", &tap, {0, -110}, "TAP ANYWHERE FOR OPTIONS", 20, kMuted);
+    Label& prompt =
+        AddLabel(e, "IntroPrompt", &tap, {0, -110}, "TAP ANYWHERE FOR OPTIONS", 20, kMuted);
     // Keys and pads reach it through its prompt, under PLAY.
-    tapButton.focusFrame = &prompt.gameObject();
-    prompt.gameObject().AddComponent<Animator>().SetIdleClip(
+    tapButton.focusFrame = &prompt.object();
+    prompt.object().Add<Animation>().SetIdleClip(
         Clip(1.6f, {Track(AnimProp::Alpha, {{0, 1}, {0.8f, 0.35f}, {1.6f, 1}})}, false, true));
 }
 
 // One start control for both modes: the shared choice decides which match opens.
-Button& BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
-    GameObject& start =
+Control& BuildStartButton(Engine& e, Menu& m, SceneObject& centre) {
+    SceneObject& start =
         Pill(e, "StartButton", centre, {0, 28}, {300, 92}, kAccent, "PLAY", 46, kDarkInk);
-    start.AddComponent<Animator>().SetIdleClip(
+    start.Add<Animation>().SetIdleClip(
         Clip(1.6f, {Track(AnimProp::Scale, {{0, 1}, {0.8f, 1.04f}, {1.6f, 1}})}, false, true));
     Menu* mp = &m;
     return OnClick(start, [mp] {
-        GameObject* shared = mp->engine().FindWithTag(tags::GameData);
-        if (shared->GetComponent<GameData>()->gamemodetimer)
+        SceneObject* shared = mp->engine().FindByTag(tags::GameData);
+        if (shared->Get<GameData>()->gamemodetimer)
             mp->lv1();
         else
             mp->lv2();
@@ -353,19 +352,19 @@ Button& BuildStartButton(Engine& e, Menu& m, GameObject& centre) {
 }
 
 // The last decided match of the run, under PLAY; hidden until there is one.
-void BuildLastResult(Engine& e, GameObject& centre) {
+void BuildLastResult(Engine& e, SceneObject& centre) {
     // Wide enough for the longest line, "LAST MATCH: PLAYER 2 WINS, LIVES LEFT 0 - 3".
-    Text& line = Label(e, "LastResultLabel", &centre, {0, -44}, "", 16, kInk, true);
-    line.gameObject().GetComponent<RectTransform>()->SetSize({490, 22});
-    line.gameObject().SetActive(false);
-    e.CreateObject("LastResult").AddComponent<LastResult>().label = &line;
+    Label& line = AddLabel(e, "LastResultLabel", &centre, {0, -44}, "", 16, kInk, true);
+    line.object().Get<UiRect>()->SetSize({490, 22});
+    line.object().SetShown(false);
+    e.CreateObject("LastResult").Add<LastResult>().label = &line;
 }
 
 void BuildClosingIris(Engine& e, Menu& m) {
-    GameObject& iris =
+    SceneObject& iris =
         UiObject(e, "ClosingIris", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
-    iris.AddComponent<Image>(Shape::Iris, kCover);
-    iris.AddComponent<Animator>().SetEnterClip(
+    iris.Add<Image>(Figure::Iris, kCover);
+    iris.Add<Animation>().SetEnterClip(
         Clip(0.45f, {Track(AnimProp::Reveal, {{0, 1}, {0.45f, 0}})}));
     m.irisanimatiogameobject = &iris;
 }
@@ -376,10 +375,10 @@ void BuildClosingIris(Engine& e, Menu& m) {
 // vibration and quit side by side at the bottom.
 void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     auto at = [&](const std::string& name, Vec2 offset, Vec2 size) {
-        layout.Add(*e.Find(name), offset, size);
+        layout.Add(*e.FindByName(name), offset, size);
     };
     auto text = [&](const std::string& name, Vec2 offset, float font) {
-        layout.AddText(*e.Find(name), offset, font);
+        layout.AddText(*e.FindByName(name), offset, font);
     };
     constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46, kSwatchRow = -56;
     auto swatch = [&](const std::string& name, Vec2 offset) {
@@ -454,38 +453,38 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
 void BuildMenuScene(Engine& e) {
     // The shared data comes first, so a later visit's copy has removed itself and the
     // first visit's defaults are in place before the menu's set-up reads them.
-    GameObject& shared = e.CreateObject("GameData", tags::GameData);
-    shared.AddComponent<GameData>();
-    shared.AddComponent<AudioSource>("transition");
+    SceneObject& shared = e.CreateObject("GameData", tags::GameData);
+    shared.Add<GameData>();
+    shared.Add<SoundSource>("transition");
 
-    SpriteRenderer& backdrop = CameraAndBackdrop(e, "MenuBackground", kArenaColours[0]);
-    Menu& m = e.CreateObject("Menu").AddComponent<Menu>();
+    Sprite& backdrop = CameraAndBackdrop(e, "MenuBackground", kArenaColours[0]);
+    Menu& m = e.CreateObject("Menu").Add<Menu>();
     m.gd = &shared;
     m.background = &backdrop;
 
-    GameObject& left =
+    SceneObject& left =
         UiObject(e, "LeftColumn", nullptr, {0, 0.5f}, {kSideInset, 0}, {360, kCanvasHeight});
-    GameObject& right =
+    SceneObject& right =
         UiObject(e, "RightColumn", nullptr, {1, 0.5f}, {-kSideInset, 0}, {360, kCanvasHeight});
-    GameObject& centre =
+    SceneObject& centre =
         UiObject(e, "CentreColumn", nullptr, {0.5f, 0.5f}, {0, 0}, {500, kCanvasHeight});
 
     BuildSide(e, m, left, kLeftSide);
     BuildSide(e, m, right, kRightSide);
-    Label(e, "MenuTitle", &centre, {0, 282}, "RALLY", 64, kInk, true);
+    AddLabel(e, "MenuTitle", &centre, {0, 282}, "RALLY", 64, kInk, true);
     BuildModes(e, m, centre);
     BuildArenaPicker(e, m, centre);
     BuildSettings(e, m, centre);
     BuildIntro(e, m);
-    Button& start = BuildStartButton(e, m, centre);
+    Control& start = BuildStartButton(e, m, centre);
     BuildLastResult(e, centre);
     BuildClosingIris(e, m);
 
     // Keys and pads move between the controls, starting on PLAY.
-    ControlNavigation& nav = e.CreateObject("Navigation").AddComponent<ControlNavigation>();
+    ControlNavigation& nav = e.CreateObject("Navigation").Add<ControlNavigation>();
     nav.first = &start;
     nav.focusColour = kInk;
-    PlanCompactLayout(e, e.CreateObject("MenuLayout").AddComponent<MenuLayout>());
+    PlanCompactLayout(e, e.CreateObject("MenuLayout").Add<MenuLayout>());
 }
 
 }  // namespace rally

@@ -17,7 +17,7 @@ void RegisterScenes(Engine& e) {
 void OpenFirstScene(Engine& e, int buildIndex) {
     if (buildIndex == scenes::TimerMatch || buildIndex == scenes::KnockoutMatch) {
         // The menu brings the shared data object; one frame of it draws the colours.
-        e.LoadSceneImmediately(scenes::Menu);
+        e.LoadSceneNow(scenes::Menu);
         e.RunFrame(0);
         // As if this mode had been picked and started: the way back shows it, without
         // the first visit's intro.
@@ -25,10 +25,10 @@ void OpenFirstScene(Engine& e, int buildIndex) {
             gd->gamemodetimer = buildIndex == scenes::TimerMatch;
             gd->isstart = false;
         }
-        e.LoadSceneImmediately(buildIndex);
+        e.LoadSceneNow(buildIndex);
         return;
     }
-    e.LoadSceneImmediately(buildIndex);
+    e.LoadSceneNow(buildIndex);
 }
 
 }  // namespace rally

@@ -1,6 +1,6 @@
 #pragma once
 // The game's four scenes, by build index, and their registration.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace rally {
 

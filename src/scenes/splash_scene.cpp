@@ -11,27 +11,27 @@ using namespace front;
 
 void BuildSplashScene(Engine& e) {
     CameraAndBackdrop(e, "SplashBackground", kArenaColours[0]);
-    e.CreateObject("SplashDirector").AddComponent<intro>();
+    e.CreateObject("SplashDirector").Add<intro>();
 
-    Text& logo = Label(e, "SplashLogo", nullptr, {0, 40}, "RALLY", 140, kInk, true);
-    logo.gameObject().AddComponent<Animator>().SetEnterClip(
+    Label& logo = AddLabel(e, "SplashLogo", nullptr, {0, 40}, "RALLY", 140, kInk, true);
+    logo.object().Add<Animation>().SetEnterClip(
         Clip(2.5f, {Track(AnimProp::Alpha, {{0, 0}, {0.5f, 1}, {2.1f, 1}, {2.45f, 0}}),
                     Track(AnimProp::Scale, {{0, 0.85f}, {0.6f, 1}})}));
 
     // The four paddle colours pop in one after another under the logo.
     for (int i = 0; i < 4; ++i) {
-        GameObject& dot = UiObject(e, "SplashDot" + std::to_string(i + 1), nullptr, {0.5f, 0.5f},
-                                   {-66.0f + 44.0f * static_cast<float>(i), -70}, {22, 22});
-        dot.AddComponent<Image>(Shape::Circle, kPaddleColours[i]);
+        SceneObject& dot = UiObject(e, "SplashDot" + std::to_string(i + 1), nullptr, {0.5f, 0.5f},
+                                    {-66.0f + 44.0f * static_cast<float>(i), -70}, {22, 22});
+        dot.Add<Image>(Figure::Circle, kPaddleColours[i]);
         const float at = 0.35f + 0.12f * static_cast<float>(i);
-        dot.AddComponent<Animator>().SetEnterClip(Clip(
+        dot.Add<Animation>().SetEnterClip(Clip(
             2.5f, {Track(AnimProp::Scale, {{0, 0}, {at, 0}, {at + 0.18f, 1.2f}, {at + 0.28f, 1}}),
                    Track(AnimProp::Alpha, {{0, 1}, {2.1f, 1}, {2.45f, 0}})}));
     }
 
-    Text& tagline =
-        Label(e, "SplashTagline", nullptr, {0, -130}, "TWO PADDLES. ONE BALL.", 24, kMuted);
-    tagline.gameObject().AddComponent<Animator>().SetEnterClip(Clip(
+    Label& tagline =
+        AddLabel(e, "SplashTagline", nullptr, {0, -130}, "TWO PADDLES. ONE BALL.", 24, kMuted);
+    tagline.object().Add<Animation>().SetEnterClip(Clip(
         2.5f, {Track(AnimProp::Alpha, {{0, 0}, {0.9f, 0}, {1.3f, 1}, {2.1f, 1}, {2.45f, 0}})}));
 }
 

@@ -14,34 +14,34 @@ void BuildTimerMatchScene(Engine& e) {
     MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
     GameManager& gm = *m.gm;
     gm.timer = t::kMatchSeconds;
-    auto byTheTop = [&](GameObject& o) {
-        m.fit->wallitems.push_back({o.GetComponent<RectTransform>(), true, t::kHudGap});
+    auto byTheTop = [&](SceneObject& o) {
+        m.fit->wallitems.push_back({o.Get<UiRect>(), true, t::kHudGap});
         return &o;
     };
-    byTheTop(MakeIcon(e, "Time Pill", {0.5f, 1}, {}, t::kTimePillSize, Shape::RoundRect,
+    byTheTop(MakeIcon(e, "Time Pill", {0.5f, 1}, {}, t::kTimePillSize, Figure::RoundRect,
                       t::kPillColour));
     gm.time = byTheTop(MakeLabel(e, "Time", {0.5f, 1}, {}, t::kTimePillSize,
                                  std::to_string(static_cast<int>(t::kMatchSeconds)) + "s",
                                  t::kTimeFont, t::kLabelColour))
-                  ->GetComponent<Text>();
+                  ->Get<Label>();
 
     // Each side's score in its top corner, and a big copy of it that pops up
     // over its half when it scores.
-    Text* score[2];
-    Text* pop[2];
+    Label* score[2];
+    Label* pop[2];
     for (int s = 0; s < 2; ++s) {
         const float x = s == 0 ? 0.25f : 0.75f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
-        GameObject& label = *byTheTop(MakeLabel(e, who + " Score", {x, 1}, {}, t::kScoreSize,
-                                      "0", t::kScoreFont, t::kLabelColour));
-        label.AddComponent<Animator>().AddTriggerClip("score", ScoreBumpClip());
-        score[s] = label.GetComponent<Text>();
-        GameObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, t::kPopSize, "0",
-                                    t::kPopFont, t::kPopColour);
-        auto& anim = big.AddComponent<Animator>();
+        SceneObject& label = *byTheTop(MakeLabel(e, who + " Score", {x, 1}, {}, t::kScoreSize, "0",
+                                                 t::kScoreFont, t::kLabelColour));
+        label.Add<Animation>().AddTriggerClip("score", ScoreBumpClip());
+        score[s] = label.Get<Label>();
+        SceneObject& big = MakeLabel(e, who + " Score Pop", {x, 0.5f}, {}, t::kPopSize, "0",
+                                     t::kPopFont, t::kPopColour);
+        auto& anim = big.Add<Animation>();
         anim.SetIdleClip(HiddenIdleClip());
         anim.AddTriggerClip("score", ScorePopClip());
-        pop[s] = big.GetComponent<Text>();
+        pop[s] = big.Get<Label>();
     }
     gm.player1score = score[0];
     gm.player2score = score[1];
@@ -52,13 +52,13 @@ void BuildTimerMatchScene(Engine& e) {
         const int scorer = 1 - s;
         z.p21 = score[scorer];
         z.p22 = pop[scorer];
-        z.scoreanim1 = score[scorer]->GetComponent<Animator>();
-        z.scoreanim2 = pop[scorer]->GetComponent<Animator>();
+        z.scoreanim1 = score[scorer]->Get<Animation>();
+        z.scoreanim2 = pop[scorer]->Get<Animation>();
     }
 
-    GameObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {0, t::kMarkRise}, t::kEqualsSize, Shape::Equals,
-                                  t::kDrawMarkColour, false);
-    equals.AddComponent<Animator>().SetEnterClip(MarkPopClip());
+    SceneObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {0, t::kMarkRise}, t::kEqualsSize,
+                                   Figure::Equals, t::kDrawMarkColour, false);
+    equals.Add<Animation>().SetEnterClip(MarkPopClip());
     gm.equals = &equals;
 
     FinishMatchScene(e, m);

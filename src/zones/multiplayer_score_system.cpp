@@ -7,21 +7,21 @@
 
 namespace rally {
 
-void MultiPlayerScoreSystem::Start() {
+void MultiPlayerScoreSystem::OnStart() {
     ballmissed = false;
     i = 0;
 }
 
-void MultiPlayerScoreSystem::OnTriggerEnter2D(Collider2D& other) {
-    if (other.gameObject().tag() != tags::Ball) return;
+void MultiPlayerScoreSystem::OnTriggerEntry(Shape& other) {
+    if (other.object().tag() != tags::Ball) return;
     ballmissed = true;
     // No life left: the match is over and the menu is on its way.
     if (i >= rules::kLives) return;
-    lives[static_cast<size_t>(i)]->SetActive(false);
-    cross[static_cast<size_t>(i)]->SetActive(true);
+    lives[static_cast<size_t>(i)]->SetShown(false);
+    cross[static_cast<size_t>(i)]->SetShown(true);
     ++i;
     (i < rules::kLives ? misssound : gameoversound)->Play();
-    missedbaranim->SetTrigger("missed");
+    missedbaranim->Fire("missed");
     scaler->shake = true;
     ResetBallAndServe(*this, *bm);
 }

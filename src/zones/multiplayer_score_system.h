@@ -2,9 +2,9 @@
 // Knockout-mode miss zone behind a paddle: a ball entering it costs that side a life.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -14,17 +14,17 @@ class Scaler;
 class MultiPlayerScoreSystem : public Behaviour {
   public:
     Ref<BallMovementMultiPlayer> bm;
-    Ref<Animator> missedbaranim;
+    Ref<Animation> missedbaranim;
     Ref<Scaler> scaler;
-    std::vector<Ref<GameObject>> lives;
-    std::vector<Ref<GameObject>> cross;
+    std::vector<Ref<SceneObject>> lives;
+    std::vector<Ref<SceneObject>> cross;
     int i = 0;
     bool ballmissed = false;
-    Ref<AudioSource> misssound;
-    Ref<AudioSource> gameoversound;
+    Ref<SoundSource> misssound;
+    Ref<SoundSource> gameoversound;
 
-    void Start() override;
-    void OnTriggerEnter2D(Collider2D& other) override;
+    void OnStart() override;
+    void OnTriggerEntry(Shape& other) override;
 };
 
 }  // namespace rally

@@ -18,18 +18,18 @@ constexpr float kLastCountedSecond = 1.0f;
 
 }  // namespace
 
-void Player2Scored::Start() {
+void Player2Scored::OnStart() {
     ballmissed = false;
 }
 
-void Player2Scored::OnTriggerEnter2D(Collider2D& other) {
-    if (other.gameObject().tag() != tags::Ball) return;
+void Player2Scored::OnTriggerEntry(Shape& other) {
+    if (other.object().tag() != tags::Ball) return;
     if (bm->gm->timer < kLastCountedSecond) return;
     misssound->Play();
     ballmissed = true;
-    missedbaranim->SetTrigger("missed");
-    scoreanim1->SetTrigger("score");
-    scoreanim2->SetTrigger("score");
+    missedbaranim->Fire("missed");
+    scoreanim1->Fire("score");
+    scoreanim2->Fire("score");
     scaler->shake = true;
     const int score = ScoreOf(*p21);
     p21->SetText(std::to_string(score == INT_MAX ? score : score + 1));

@@ -1,8 +1,8 @@
 #pragma once
 // Timer-mode goal zone behind a paddle: a ball entering it scores for the other side.
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -11,18 +11,18 @@ class Scaler;
 
 class Player2Scored : public Behaviour {
   public:
-    Ref<Text> p21;
-    Ref<Text> p22;
+    Ref<Label> p21;
+    Ref<Label> p22;
     Ref<BallMovement> bm;
-    Ref<Animator> missedbaranim;
+    Ref<Animation> missedbaranim;
     Ref<Scaler> scaler;
-    Ref<Animator> scoreanim1;
-    Ref<Animator> scoreanim2;
+    Ref<Animation> scoreanim1;
+    Ref<Animation> scoreanim2;
     bool ballmissed = false;
-    Ref<AudioSource> misssound;
+    Ref<SoundSource> misssound;
 
-    void Start() override;
-    void OnTriggerEnter2D(Collider2D& other) override;
+    void OnStart() override;
+    void OnTriggerEntry(Shape& other) override;
 };
 
 }  // namespace rally

@@ -7,9 +7,10 @@ namespace rally {
 namespace {
 
 TEST(Options, ValuesAreReadIntoTheirFields) {
-    ParsedOptions p = ParseOptions({"--headless", "--fps", "30", "--seconds", "2.5", "--seed",
-                                    "18446744073709551615", "--scene", "3", "--screen", "400x300",
-                                    "--density", "2.625", "--trace", "t.jsonl", "--script", "s.txt", "--data-dir", "d"});
+    ParsedOptions p =
+        ParseOptions({"--headless", "--fps", "30", "--seconds", "2.5", "--seed",
+                      "18446744073709551615", "--scene", "3", "--screen", "400x300", "--density",
+                      "2.625", "--trace", "t.jsonl", "--script", "s.txt", "--data-dir", "d"});
     ASSERT_EQ(p.exitCode, -1) << p.message;
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);

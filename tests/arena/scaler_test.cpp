@@ -7,7 +7,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/headless/headless.h"
+#include "engine/headless/headless.h"
 
 namespace rally {
 namespace {
@@ -18,19 +18,19 @@ struct Arena {
     Engine e;
     HeadlessRunner run{e, 60};
     Scaler* scaler = nullptr;
-    GameObject* arena = nullptr;
+    SceneObject* arena = nullptr;
 
     explicit Arena(float playeroffset = 100) {
         e.RegisterScene(2, "arena", [this, playeroffset](Engine& en) {
             auto& camObject = en.CreateObject("Main Camera", "MainCamera");
-            auto& cam = camObject.AddComponent<Camera>();
-            cam.SetOrthographicSize(kCameraSize);
+            auto& cam = camObject.Add<Camera>();
+            cam.SetHalfHeight(kCameraSize);
             arena = &en.CreateObject("Arena");
-            scaler = &arena->AddComponent<Scaler>();
+            scaler = &arena->Add<Scaler>();
             Scaler& s = *scaler;
             s.cam = &cam;
             auto wall = [&](const char* name) {
-                return &en.CreateObject(name, "wall").AddComponent<BoxCollider2D>();
+                return &en.CreateObject(name, "wall").Add<BoxShape>();
             };
             s.topwall = wall("top");
             s.bottomwall = wall("bottom");
@@ -54,7 +54,7 @@ struct Arena {
             s.rightmissedbar = thing("rightmissedbar", {1, 1, 1});
             s.missedbaroffset = 10;
         });
-        e.LoadSceneImmediately(2);
+        e.LoadSceneNow(2);
     }
 };
 
@@ -93,7 +93,7 @@ void ExpectLayout(const Arena& a, Expected x, float playeroffset) {
     EXPECT_EQ(p1.z, 0);
     EXPECT_EQ(p2.z, 0);
     struct Bar {
-        GameObject* o;
+        SceneObject* o;
         float px;
     };
     for (Bar b : {Bar{s.leftbar.get(), 40}, Bar{s.rightbar.get(), x.w - 40},
@@ -154,7 +154,7 @@ TEST(ScalerShake, OneRequestJittersThenSettles) {
     while (a.scaler->shake && frames < 120) {
         a.run.Step();
         ++frames;
-        const Vec3 r = a.arena->transform().eulerAngles();
+        const Vec3 r = a.arena->transform().angles();
         if (!a.scaler->shake) break;  // this frame's first finisher set it back
         EXPECT_EQ(r.x, 0);
         EXPECT_EQ(r.z, 0);
@@ -168,10 +168,10 @@ TEST(ScalerShake, OneRequestJittersThenSettles) {
     EXPECT_GE(tilts.size(), 17u);
     EXPECT_GE(mostRuns, 17u);
     EXPECT_LE(mostRuns, 20u);
-    EXPECT_EQ(a.arena->transform().eulerAngles(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(a.arena->transform().angles(), (Vec3{0, 0, 0}));
     a.run.RunSeconds(0.5);  // the later runs end one by one
     EXPECT_EQ(a.e.routineCount(), 0u);
-    EXPECT_EQ(a.arena->transform().eulerAngles(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(a.arena->transform().angles(), (Vec3{0, 0, 0}));
     EXPECT_FALSE(a.scaler->shake);
 }
 

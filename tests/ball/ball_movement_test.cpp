@@ -56,11 +56,12 @@ TYPED_TEST(BallBothModes, ServeGoesTowardsTheSideThatMissed) {
             f.run.Step();  // the ball's own first run begins its pause
             f.left->ballmissed = c.leftMissed;
             f.right->ballmissed = c.rightMissed;
-            ASSERT_TRUE(f.run.RunUntil([&] { return f.rb->velocity().y != 0; }, kPause + 0.2));
+            ASSERT_TRUE(
+                f.run.RunUntil([&] { return f.rb->linearVelocity().y != 0; }, kPause + 0.2));
 
             const int dir = c.towards != 0 ? c.towards : (f.ball->randdirection == 1 ? -1 : +1);
             draws.insert(f.ball->randdirection);
-            const Vec2 v = f.rb->velocity();
+            const Vec2 v = f.rb->linearVelocity();
             EXPECT_EQ(v.x, 15.0f * static_cast<float>(dir));  // held at 15 from the next frame
             EXPECT_NEAR(v.y, VelocityFrom(f.e, static_cast<float>(dir) * f.ball->randy * 3), 1e-4);
             EXPECT_FALSE(f.left->ballmissed);
@@ -83,7 +84,7 @@ TYPED_TEST(BallBothModes, ServeDrawsStayInTheirRanges) {
     std::set<int> directions;
     std::set<float> xs, ys;
     for (int k = 0; k < 600 + 130; ++k) {
-        if (k < 600) f.ball->StartCoroutine(f.ball->WaitForBallThrow());
+        if (k < 600) f.ball->StartRoutine(f.ball->WaitForBallThrow());
         f.run.Step();
         if (f.run.now() <= kPause + 0.05) continue;  // nothing served yet
         directions.insert(f.ball->randdirection);
@@ -96,7 +97,7 @@ TYPED_TEST(BallBothModes, ServeDrawsStayInTheirRanges) {
     EXPECT_EQ(ys, oneToNine);
 }
 
-TYPED_TEST(BallBothModes, ServeEnablesTheCollider) {
+TYPED_TEST(BallBothModes, ServeEnablesTheShape) {
     MatchFixture<TypeParam> f;
     f.setup = [](auto& m) {
         AllowServe(m);
@@ -120,7 +121,7 @@ TYPED_TEST(BallBothModes, NoServeOnceTheMatchIsOver) {
     f.run.Step();
     EXPECT_EQ(f.e.routineCount(), 0u);
     f.run.RunSeconds(kPause + 1);
-    EXPECT_EQ(f.rb->velocity(), (Vec2{0, 0}));
+    EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
     EXPECT_FALSE(f.circle->enabled());
 }
 
@@ -142,7 +143,7 @@ TEST(BallTimerServe, PausesOnlyWithTwoSecondsLeft) {
         bool waitSeenWhileResting = false, waitSeenAfter = false;
         while (f.run.now() < kPause + 1) {
             f.run.Step();
-            const bool resting = f.rb->velocity() == Vec2{0, 0};
+            const bool resting = f.rb->linearVelocity() == Vec2{0, 0};
             (resting ? waitSeenWhileResting : waitSeenAfter) |= f.gm->wait;
             if (c.serves && f.run.now() < kPause - 0.02) {
                 ASSERT_TRUE(f.gm->wait);
@@ -152,9 +153,9 @@ TEST(BallTimerServe, PausesOnlyWithTwoSecondsLeft) {
         EXPECT_FALSE(waitSeenAfter);
         EXPECT_FALSE(f.gm->wait);
         if (c.serves) {
-            EXPECT_NE(f.rb->velocity().x, 0);
+            EXPECT_NE(f.rb->linearVelocity().x, 0);
         } else {
-            EXPECT_EQ(f.rb->velocity(), (Vec2{0, 0}));
+            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
             EXPECT_EQ(f.ballPosition(), (Vec3{0.5f, -1, 0}));
         }
     }
@@ -171,11 +172,11 @@ TEST(BallTimerFreeze, BodyTurnsStaticWhenTimeIsUp) {
         f.gm->timer = timeUp;
         f.run.Step();
         const Vec3 stopped = f.ballPosition();
-        EXPECT_EQ(f.rb->bodyType(), BodyType::Static);
+        EXPECT_EQ(f.rb->type(), BodyType::Static);
         f.gm->timer = 10;  // nothing turns it back
         f.run.RunFrames(30);
         EXPECT_EQ(f.ballPosition(), stopped);
-        EXPECT_EQ(f.rb->bodyType(), BodyType::Static);
+        EXPECT_EQ(f.rb->type(), BodyType::Static);
     }
 }
 
@@ -199,9 +200,9 @@ TYPED_TEST(BallBothModes, HorizontalSpeedHeldAtFifteen) {
         f.setup = [](auto& m) { m.gm->gameover = true; };
         f.Load();
         f.run.Step();
-        f.rb->SetVelocity(c.v);
+        f.rb->SetLinearVelocity(c.v);
         f.run.Step();
-        EXPECT_EQ(f.rb->velocity(), (Vec2{c.expectX, c.v.y}));
+        EXPECT_EQ(f.rb->linearVelocity(), (Vec2{c.expectX, c.v.y}));
     }
 }
 
@@ -248,15 +249,15 @@ TYPED_TEST(BallBothModes, PaddleContactPushedByThePersonsPaddle) {
                 m.gm->playerright = c.playerright;
             };
             f.Load(seed);
-            f.paddleBodies[0]->SetVelocity({0, c.paddleVy.x});
-            f.paddleBodies[1]->SetVelocity({0, c.paddleVy.y});
+            f.paddleBodies[0]->SetLinearVelocity({0, c.paddleVy.x});
+            f.paddleBodies[1]->SetLinearVelocity({0, c.paddleVy.y});
             HitPaddle(f, c.touched);
 
             coins.insert(f.ball->i);
             int sign = c.push != 0 ? c.push : (f.ball->i == 0 ? +1 : -1);
             const float expect =
                 c.push == 2 ? 0 : VelocityFrom(f.e, 15.0f * static_cast<float>(sign));
-            EXPECT_NEAR(f.rb->velocity().y, expect, 1e-4);
+            EXPECT_NEAR(f.rb->linearVelocity().y, expect, 1e-4);
             EXPECT_EQ(Sounds(f.e), std::vector<std::string>{"paddle"});
             EXPECT_EQ(Vibrations(f.e), std::vector<int>{100});
             EXPECT_TRUE(f.e.log().lines().empty());
@@ -282,7 +283,7 @@ TYPED_TEST(BallBothModes, ComputerAgainstComputerContact) {
                 m.gm->compvscomp = true;
             };
             f.Load(seed);
-            f.paddleBodies[0]->SetVelocity({0, 3});  // no person: paddle motion plays no part
+            f.paddleBodies[0]->SetLinearVelocity({0, 3});  // no person: paddle motion plays no part
             HitPaddle(f, touched);
 
             const int i = f.ball->i;
@@ -291,7 +292,7 @@ TYPED_TEST(BallBothModes, ComputerAgainstComputerContact) {
             if (touched < 0) lines.push_back(i == 0 ? "2" : "3");
             EXPECT_EQ(f.e.log().lines(), lines);
             const float total = (knockout ? 31.0f : 16.0f) * (i == 0 ? 1.0f : -1.0f);
-            EXPECT_NEAR(f.rb->velocity().y, VelocityFrom(f.e, total), 1e-4);
+            EXPECT_NEAR(f.rb->linearVelocity().y, VelocityFrom(f.e, total), 1e-4);
         }
         EXPECT_EQ(coins, (std::set<int>{0, 1}));
     }
@@ -310,7 +311,7 @@ TYPED_TEST(BallBothModes, ContactSoundsAndVibration) {
         {tags::Wall, 1, {"wall"}, {}},
         {tags::Player, 0, {"paddle"}, {100}},
         {tags::Player, 1, {"paddle"}, {}},
-        {"Untagged", 0, {}, {}},
+        {"", 0, {}, {}},
         {tags::Ball, 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -320,17 +321,17 @@ TYPED_TEST(BallBothModes, ContactSoundsAndVibration) {
             m.gm->gameover = true;
             auto& block = m.e.CreateObject("block", c.tag);
             block.transform().SetPosition({0, 2, 0});
-            block.template AddComponent<BoxCollider2D>().SetSize({4, 0.5f});
+            block.template Add<BoxShape>().SetSize({4, 0.5f});
         };
         f.Load();
-        f.e.store().SetInt(kVibrationOffKey, c.vibrationOff);
+        f.e.store().Write(kVibrationOffKey, c.vibrationOff);
         f.run.Step();
         f.e.trace().Clear();
         f.Launch({0, 10});  // straight up into the block
         f.run.RunSeconds(0.5);
         EXPECT_EQ(Sounds(f.e), c.sounds);
         EXPECT_EQ(Vibrations(f.e), c.buzzes);
-        EXPECT_TRUE(f.rb->velocity().y < 0) << "rebounds off the block";
+        EXPECT_TRUE(f.rb->linearVelocity().y < 0) << "rebounds off the block";
     }
 }
 

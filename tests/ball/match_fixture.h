@@ -16,12 +16,12 @@
 #include "ball/ball_movement.h"
 #include "common/game.h"
 #include "common/rules.h"
+#include "engine/audio.h"
+#include "engine/headless/headless.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "platform/audio.h"
-#include "platform/headless/headless.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
 #include "zones/multiplayer_score_system.h"
 #include "zones/player2_scored.h"
 
@@ -47,13 +47,13 @@ struct KnockoutMode {
 
 // What a zone of either kind is wired to, kept for the tests to look at.
 struct ZoneParts {
-    GameObject* object = nullptr;
-    Animator* missedbar = nullptr;
-    Animator* score1 = nullptr;
-    Animator* score2 = nullptr;
-    Text* p21 = nullptr;
-    Text* p22 = nullptr;
-    std::vector<GameObject*> lives, cross;
+    SceneObject* object = nullptr;
+    Animation* missedbar = nullptr;
+    Animation* score1 = nullptr;
+    Animation* score2 = nullptr;
+    Label* p21 = nullptr;
+    Label* p22 = nullptr;
+    std::vector<SceneObject*> lives, cross;
 };
 
 template <class Mode>
@@ -66,11 +66,11 @@ struct MatchFixture {
     HeadlessRunner run{e, 60};
     Controller* gm = nullptr;
     Ball* ball = nullptr;
-    GameObject* ballObject = nullptr;
-    Rigidbody2D* rb = nullptr;
-    CircleCollider2D* circle = nullptr;
-    std::array<GameObject*, 2> paddles{};  // "Player 1", "Player 2"
-    std::array<Rigidbody2D*, 2> paddleBodies{};
+    SceneObject* ballObject = nullptr;
+    Body* rb = nullptr;
+    CircleShape* circle = nullptr;
+    std::array<SceneObject*, 2> paddles{};  // "Player 1", "Player 2"
+    std::array<Body*, 2> paddleBodies{};
     Zone* left = nullptr;
     Zone* right = nullptr;
     ZoneParts leftParts, rightParts;
@@ -82,7 +82,7 @@ struct MatchFixture {
     void Load(std::uint64_t seed = 1) {
         e.random().Seed(seed);
         e.RegisterScene(scenes::TimerMatch, "fixture", [this](Engine& en) { Build(en); });
-        e.LoadSceneImmediately(scenes::TimerMatch);
+        e.LoadSceneNow(scenes::TimerMatch);
     }
 
     Vec3 ballPosition() const { return ballObject->transform().position(); }
@@ -90,44 +90,44 @@ struct MatchFixture {
     // Sets the ball going from the origin.
     void Launch(Vec2 v) {
         ballObject->transform().SetPosition({0, 0, 0});
-        rb->SetVelocity(v);
+        rb->SetLinearVelocity(v);
     }
 
     // Sends the ball into the zone behind the paddle at `side` (-1 left, +1 right),
     // over the paddle's head so the paddle is not in the way.
     void SendIntoZone(int side) {
         ballObject->transform().SetPosition({0, 3.5f, 0});
-        rb->SetVelocity({15.0f * static_cast<float>(side), 0});
+        rb->SetLinearVelocity({15.0f * static_cast<float>(side), 0});
     }
 
   private:
     void Build(Engine& en) {
         auto& control = en.CreateObject("GameManager");
-        gm = &control.AddComponent<Controller>();
+        gm = &control.Add<Controller>();
         gm->SetEnabled(false);
 
         ballObject = &en.CreateObject("Ball", tags::Ball);
-        rb = &ballObject->AddComponent<Rigidbody2D>();
+        rb = &ballObject->Add<Body>();
         rb->SetMass(kBallMass);
         rb->SetGravityScale(0);
-        circle = &ballObject->AddComponent<CircleCollider2D>();
+        circle = &ballObject->Add<CircleShape>();
         circle->SetRadius(0.25f);
         circle->SetFriction(0);
         circle->SetRestitution(1);
-        ball = &ballObject->AddComponent<Ball>();
+        ball = &ballObject->Add<Ball>();
         ball->rb = rb;
         ball->speed = 1;
         ball->gm = gm;
-        ball->paddlesound = &en.CreateObject("paddlesound").AddComponent<AudioSource>("paddle");
-        ball->wallsound = &en.CreateObject("wallsound").AddComponent<AudioSource>("wall");
+        ball->paddlesound = &en.CreateObject("paddlesound").Add<SoundSource>("paddle");
+        ball->wallsound = &en.CreateObject("wallsound").Add<SoundSource>("wall");
 
         const char* paddleNames[] = {names::Player1, names::Player2};
         for (int k = 0; k < 2; ++k) {
             auto& p = en.CreateObject(paddleNames[k], tags::Player);
             p.transform().SetPosition({k == 0 ? -kPaddleX : kPaddleX, 0, 0});
-            auto& body = p.AddComponent<Rigidbody2D>();
-            body.SetBodyType(BodyType::Kinematic);
-            auto& box = p.AddComponent<BoxCollider2D>();
+            auto& body = p.Add<Body>();
+            body.SetType(BodyType::Kinematic);
+            auto& box = p.Add<BoxShape>();
             box.SetSize({0.3f, 2.0f});
             box.SetFriction(0);
             paddles[static_cast<size_t>(k)] = &p;
@@ -137,7 +137,7 @@ struct MatchFixture {
         ball->player2 = paddleBodies[1];
 
         auto& arena = en.CreateObject("Arena");
-        scaler = &arena.AddComponent<Scaler>();
+        scaler = &arena.Add<Scaler>();
         scaler->SetEnabled(false);  // only its flag is looked at here
 
         left = &MakeZone(en, "left zone", -kZoneX, leftParts);
@@ -150,17 +150,17 @@ struct MatchFixture {
     Zone& MakeZone(Engine& en, const std::string& name, float x, ZoneParts& parts) {
         auto& o = en.CreateObject(name);
         o.transform().SetPosition({x, 0, 0});
-        auto& box = o.AddComponent<BoxCollider2D>();
+        auto& box = o.Add<BoxShape>();
         box.SetSize({1.0f, 20.0f});
-        box.SetTrigger(true);
-        auto& zone = o.AddComponent<Zone>();
+        box.MakeTrigger(true);
+        auto& zone = o.Add<Zone>();
         parts.object = &o;
         auto animator = [&](const std::string& what) {
-            return &en.CreateObject(name + " " + what).AddComponent<Animator>();
+            return &en.CreateObject(name + " " + what).Add<Animation>();
         };
         zone.bm = ball;
         zone.scaler = scaler;
-        zone.misssound = &en.CreateObject(name + " misssound").AddComponent<AudioSource>("miss");
+        zone.misssound = &en.CreateObject(name + " misssound").Add<SoundSource>("miss");
         parts.missedbar = animator("missedbar");
         zone.missedbaranim = parts.missedbar;
         if constexpr (std::is_same_v<Zone, Player2Scored>) {
@@ -168,19 +168,16 @@ struct MatchFixture {
             parts.score2 = animator("score2");
             zone.scoreanim1 = parts.score1;
             zone.scoreanim2 = parts.score2;
-            parts.p21 =
-                &en.CreateObject(name + " p21").AddComponent<Text>("0", 32, Colour{1, 1, 1, 1});
-            parts.p22 =
-                &en.CreateObject(name + " p22").AddComponent<Text>("0", 32, Colour{1, 1, 1, 1});
+            parts.p21 = &en.CreateObject(name + " p21").Add<Label>("0", 32, Colour{1, 1, 1, 1});
+            parts.p22 = &en.CreateObject(name + " p22").Add<Label>("0", 32, Colour{1, 1, 1, 1});
             zone.p21 = parts.p21;
             zone.p22 = parts.p22;
         } else {
             zone.gameoversound =
-                &en.CreateObject(name + " gameoversound").AddComponent<AudioSource>("gameover");
+                &en.CreateObject(name + " gameoversound").Add<SoundSource>("gameover");
             for (int k = 0; k < rules::kLives; ++k) {
                 auto& life = en.CreateObject(name + " life " + std::to_string(k));
-                auto& mark =
-                    en.CreateObject(name + " cross " + std::to_string(k), "Untagged", false);
+                auto& mark = en.CreateObject(name + " cross " + std::to_string(k), "", false);
                 zone.lives.push_back(&life);
                 zone.cross.push_back(&mark);
                 parts.lives.push_back(&life);
@@ -205,7 +202,7 @@ inline std::vector<int> Vibrations(Engine& e) {
 
 // The vertical velocity a force of `f` gives the ball in one physics step.
 inline float VelocityFrom(Engine& e, float f) {
-    return f * e.time().fixedDeltaTime() / kBallMass;
+    return f * e.time().stepTime() / kBallMass;
 }
 
 }  // namespace rally::testing

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/game.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 
 namespace rally {
 namespace {
@@ -14,12 +14,12 @@ namespace {
 constexpr int kElsewhere = scenes::TimerMatch;
 
 void BuildMenuStandIn(Engine& e) {
-    e.CreateObject("GameData", tags::GameData).AddComponent<GameData>();
+    e.CreateObject("GameData", tags::GameData).Add<GameData>();
 }
 
 int TaggedObjects(Engine& e) {
     int n = 0;
-    for (auto& o : e.objects()) n += o->CompareTag(tags::GameData) ? 1 : 0;
+    for (auto& o : e.objects()) n += o->HasTag(tags::GameData) ? 1 : 0;
     return n;
 }
 
@@ -30,7 +30,7 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
     engine.RegisterScene(scenes::Menu, "Menu", BuildMenuStandIn);
     engine.RegisterScene(kElsewhere, "Elsewhere", [](Engine&) {});
 
-    engine.LoadSceneImmediately(scenes::Menu);
+    engine.LoadSceneNow(scenes::Menu);
     run.Step();
     ASSERT_NE(GameData::registered(), nullptr);
     GameData& gd = *GameData::registered();
@@ -40,7 +40,7 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
     EXPECT_FALSE(gd.compright);
     EXPECT_TRUE(gd.gamemodetimer);
     EXPECT_TRUE(gd.isstart);
-    GameObject* first = engine.FindWithTag(tags::GameData);
+    SceneObject* first = engine.FindByTag(tags::GameData);
 
     // What a menu visit writes.
     gd.gamemodetimer = false;
@@ -52,13 +52,13 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
     engine.LoadScene(kElsewhere);
     run.Step();
     ASSERT_EQ(engine.activeScene(), kElsewhere);
-    EXPECT_EQ(engine.FindWithTag(tags::GameData), first);
+    EXPECT_EQ(engine.FindByTag(tags::GameData), first);
 
     engine.LoadScene(scenes::Menu);
     run.RunFrames(3);
     ASSERT_EQ(engine.activeScene(), scenes::Menu);
     EXPECT_EQ(TaggedObjects(engine), 1);
-    ASSERT_EQ(engine.FindWithTag(tags::GameData), first);
+    ASSERT_EQ(engine.FindByTag(tags::GameData), first);
     ASSERT_EQ(GameData::registered(), &gd);
     EXPECT_FALSE(gd.gamemodetimer);
     EXPECT_TRUE(gd.leftplayer);

@@ -11,26 +11,26 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 #include "frontend/menu.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
 #include "scenes/scenes.h"
 
 namespace rally::test {
 
 class BackToMenu : public Behaviour {
   public:
-    void Start() override { StartCoroutine(Leave()); }
+    void OnStart() override { StartRoutine(Leave()); }
 
   private:
     Routine Leave() {
-        co_await WaitForSecondsRealtime{1.0f};
+        co_await RealTimeWait{1.0f};
         engine().LoadScene(scenes::Menu);
     }
 };
 
 inline void BuildMatchStandIn(Engine& e) {
-    e.CreateObject("MatchStandIn").AddComponent<BackToMenu>();
+    e.CreateObject("MatchStandIn").Add<BackToMenu>();
 }
 
 struct FrontEnd {
@@ -49,19 +49,19 @@ struct FrontEnd {
 
     // Opens the menu as the splash does and runs its first frame (the set-up).
     void OpenMenu() {
-        e.LoadSceneImmediately(scenes::Menu);
+        e.LoadSceneNow(scenes::Menu);
         run.Step();
     }
 
-    Menu& menu() const { return *e.FindComponents<Menu>().at(0); }
-    GameData& shared() const { return *e.FindWithTag(tags::GameData)->GetComponent<GameData>(); }
+    Menu& menu() const { return *e.FindAll<Menu>().at(0); }
+    GameData& shared() const { return *e.FindByTag(tags::GameData)->Get<GameData>(); }
 
-    GameObject& Obj(const std::string& name) const {
-        GameObject* o = e.Find(name);
+    SceneObject& Obj(const std::string& name) const {
+        SceneObject* o = e.FindByName(name);
         if (!o) throw std::runtime_error("no object named " + name);
         return *o;
     }
-    bool Shown(const std::string& name) const { return Obj(name).activeInHierarchy(); }
+    bool Shown(const std::string& name) const { return Obj(name).shownInTree(); }
 
     // Presses a control by its object's name, as a script does, and runs that frame.
     void Press(const std::string& name) {
@@ -90,7 +90,7 @@ struct FrontEnd {
 };
 
 inline float Alpha(const Ref<Image>& i) {
-    return i->color().a;
+    return i->colour().a;
 }
 
 // Both sides' toggle images and shared flags.
@@ -117,24 +117,24 @@ inline void ExpectSaved(FrontEnd& f) {
     const Menu& m = f.menu();
     const GameData& g = f.shared();
     EXPECT_FALSE(g.colorchange);
-    EXPECT_EQ(g.paddle1color, m.paddle1->color());
-    EXPECT_EQ(g.paddle2color, m.paddle2->color());
-    EXPECT_EQ(g.backgroundcolor, m.background->color());
+    EXPECT_EQ(g.paddle1color, m.paddle1->colour());
+    EXPECT_EQ(g.paddle2color, m.paddle2->colour());
+    EXPECT_EQ(g.backgroundcolor, m.background->colour());
     EXPECT_EQ(g.paddleselector, m.paddleselector);
     EXPECT_EQ(g.exceptcolor, m.exceptcolor);
     EXPECT_EQ(g.backgroundselector, m.backgroundselector);
 }
 
-// Selector animators of a row, by index.
-inline std::vector<Animator*> LeftSelectors(const Menu& m) {
+// Selector animations of a row, by index.
+inline std::vector<Animation*> LeftSelectors(const Menu& m) {
     return {m.paddlecolorselectoranim.get(), m.paddlecolorselectoranim2.get(),
             m.paddlecolorselectoranim3.get(), m.paddlecolorselectoranim4.get()};
 }
-inline std::vector<Animator*> RightSelectors(const Menu& m) {
+inline std::vector<Animation*> RightSelectors(const Menu& m) {
     return {m.paddlecolorselectoranim5.get(), m.paddlecolorselectoranim6.get(),
             m.paddlecolorselectoranim7.get(), m.paddlecolorselectoranim8.get()};
 }
-inline std::vector<Animator*> BackgroundSelectors(const Menu& m) {
+inline std::vector<Animation*> BackgroundSelectors(const Menu& m) {
     return {m.backgroundcolorselectoranim.get(),  m.backgroundcolorselectoranim2.get(),
             m.backgroundcolorselectoranim3.get(), m.backgroundcolorselectoranim4.get(),
             m.backgroundcolorselectoranim5.get(), m.backgroundcolorselectoranim6.get(),
@@ -142,10 +142,10 @@ inline std::vector<Animator*> BackgroundSelectors(const Menu& m) {
 }
 
 // The one index whose "pressed" is true, or -1 when it is not exactly one.
-inline int PressedIndex(const std::vector<Animator*>& row) {
+inline int PressedIndex(const std::vector<Animation*>& row) {
     int found = -1;
     for (int i = 0; i < static_cast<int>(row.size()); ++i)
-        if (row[static_cast<size_t>(i)]->GetBool("pressed")) {
+        if (row[static_cast<size_t>(i)]->flag("pressed")) {
             if (found >= 0) return -1;
             found = i;
         }

@@ -30,17 +30,17 @@ TEST(Splash, MenuOpensTwoAndAHalfSecondsAfterTheFirstFrameWhateverHappens) {
                  << error;
              f.run.SetScript(script);
          }},
-        {"slow motion", [](FrontEnd& f) { f.e.time().SetTimeScale(0.25f); }},
-        {"fast forward", [](FrontEnd& f) { f.e.time().SetTimeScale(3.0f); }},
-        {"paused", [](FrontEnd& f) { f.e.time().SetTimeScale(0.0f); }},
+        {"slow motion", [](FrontEnd& f) { f.e.time().SetSpeed(0.25f); }},
+        {"fast forward", [](FrontEnd& f) { f.e.time().SetSpeed(3.0f); }},
+        {"paused", [](FrontEnd& f) { f.e.time().SetSpeed(0.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FrontEnd f;
-        f.e.LoadSceneImmediately(scenes::Splash);
+        f.e.LoadSceneNow(scenes::Splash);
         c.during(f);
         f.run.Step();
-        const double firstFrame = f.e.time().realtimeSinceStartup();
+        const double firstFrame = f.e.time().realTime();
         ASSERT_TRUE(f.run.RunUntil([&] { return f.e.activeScene() == scenes::Menu; }, 5));
 
         const double opened = f.LoadTime(scenes::Menu);

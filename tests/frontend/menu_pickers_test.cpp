@@ -25,24 +25,24 @@ struct RowState {
 };
 
 RowState Snapshot(const std::vector<Ref<Image>>& swatches, const std::vector<Ref<Image>>& rings,
-                  int selection, const std::vector<Animator*>& selectors, Colour painted) {
+                  int selection, const std::vector<Animation*>& selectors, Colour painted) {
     RowState s{selection, {}, {}, PressedIndex(selectors), painted};
-    for (auto& w : swatches) s.scales.push_back(w->transform().localScale());
-    for (auto& r : rings) s.ringAlphas.push_back(r->color().a);
+    for (auto& w : swatches) s.scales.push_back(w->transform().scale());
+    for (auto& r : rings) s.ringAlphas.push_back(r->colour().a);
     return s;
 }
 
 RowState LeftRow(const Menu& m) {
     return Snapshot(m.paddlecolorpalatte1, m.paddlerings1, m.paddleselector, LeftSelectors(m),
-                    m.paddle1->color());
+                    m.paddle1->colour());
 }
 RowState RightRow(const Menu& m) {
     return Snapshot(m.paddlecolorpalatte2, m.paddlerings2, m.exceptcolor, RightSelectors(m),
-                    m.paddle2->color());
+                    m.paddle2->colour());
 }
 RowState BackgroundRow(const Menu& m) {
     return Snapshot(m.backgroundcolorpalatte, m.backgroundrings, m.backgroundselector,
-                    BackgroundSelectors(m), m.background->color());
+                    BackgroundSelectors(m), m.background->colour());
 }
 
 // What a press of swatch `index` must leave on its row.
@@ -98,8 +98,8 @@ TEST(ColourPickers, BothPaddlesMayTakeTheSameColour) {
     const Menu& m = f.menu();
     EXPECT_EQ(m.paddleselector, 0);
     EXPECT_EQ(m.exceptcolor, 0);
-    EXPECT_EQ(m.paddle1->color(), front::kPaddleColours[0]);
-    EXPECT_EQ(m.paddle2->color(), front::kPaddleColours[0]);
+    EXPECT_EQ(m.paddle1->colour(), front::kPaddleColours[0]);
+    EXPECT_EQ(m.paddle2->colour(), front::kPaddleColours[0]);
     ExpectSaved(f);
 }
 
@@ -140,7 +140,7 @@ TEST(FirstDraw, NeverGivesBothPaddlesOneColourNorTheRightPaddleRed) {
         EXPECT_EQ(m.exceptcolor, m.paddleselector == 0 ? 1 : m.paddleselector - 1);
         EXPECT_NE(m.exceptcolor, m.paddleselector);
         EXPECT_NE(m.exceptcolor, 3);
-        EXPECT_NE(m.paddle1->color(), m.paddle2->color());
+        EXPECT_NE(m.paddle1->colour(), m.paddle2->colour());
         ASSERT_GE(m.backgroundselector, 0);
         ASSERT_LT(m.backgroundselector, 7);
         lefts.insert(m.paddleselector);

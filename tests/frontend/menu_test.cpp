@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.h"
 #include "front_end.h"
-#include "platform/ui.h"
 #include "scenes/front_look.h"
 
 namespace rally::test {
@@ -46,9 +46,9 @@ TEST(MenuVisit, FirstVisitShowsIntroDrawsColoursAndShowsDefaults) {
     EXPECT_EQ(SidesOf(f), (Sides{0.4f, 1, 1, 0.4f, false, true, true, false}));
 
     // The drawn choices are shown and saved, and no swatch is enlarged yet.
-    EXPECT_EQ(m.paddle1->color(), m.paddlecolorpalatte1[m.paddleselector]->color());
-    EXPECT_EQ(m.paddle2->color(), m.paddlecolorpalatte2[m.exceptcolor]->color());
-    EXPECT_EQ(m.background->color(), m.backgroundcolorpalatte[m.backgroundselector]->color());
+    EXPECT_EQ(m.paddle1->colour(), m.paddlecolorpalatte1[m.paddleselector]->colour());
+    EXPECT_EQ(m.paddle2->colour(), m.paddlecolorpalatte2[m.exceptcolor]->colour());
+    EXPECT_EQ(m.background->colour(), m.backgroundcolorpalatte[m.backgroundselector]->colour());
     EXPECT_EQ(Alpha(m.paddlerings1[m.paddleselector]), 1.0f);
     EXPECT_EQ(Alpha(m.paddlerings2[m.exceptcolor]), 1.0f);
     EXPECT_EQ(Alpha(m.backgroundrings[m.backgroundselector]), 1.0f);
@@ -56,7 +56,7 @@ TEST(MenuVisit, FirstVisitShowsIntroDrawsColoursAndShowsDefaults) {
     EXPECT_EQ(PressedIndex(RightSelectors(m)), m.exceptcolor);
     EXPECT_EQ(PressedIndex(BackgroundSelectors(m)), m.backgroundselector);
     for (auto* row : {&m.paddlecolorpalatte1, &m.paddlecolorpalatte2, &m.backgroundcolorpalatte})
-        for (auto& s : *row) EXPECT_EQ(s->transform().localScale(), (Vec3{1, 1, 1}));
+        for (auto& s : *row) EXPECT_EQ(s->transform().scale(), (Vec3{1, 1, 1}));
     ExpectSaved(f);
 }
 
@@ -69,7 +69,7 @@ TEST(MenuVisit, LaterVisitRestoresEveryChoiceWithoutIntro) {
         f.Press(c);
     PlayAMatchAndReturn(f);
 
-    ASSERT_EQ(f.e.FindAllWithTag(tags::GameData).size(), 1u);
+    ASSERT_EQ(f.e.FindAllByTag(tags::GameData).size(), 1u);
     EXPECT_EQ(&f.shared(), first);
     EXPECT_FALSE(f.Shown("IntroLogo"));
     EXPECT_FALSE(f.Shown("IntroButton"));
@@ -79,9 +79,9 @@ TEST(MenuVisit, LaterVisitRestoresEveryChoiceWithoutIntro) {
     EXPECT_EQ(m.paddleselector, 2);
     EXPECT_EQ(m.exceptcolor, 2);
     EXPECT_EQ(m.backgroundselector, 4);
-    EXPECT_EQ(m.paddle1->color(), front::kPaddleColours[2]);
-    EXPECT_EQ(m.paddle2->color(), front::kPaddleColours[2]);
-    EXPECT_EQ(m.background->color(), front::kArenaColours[4]);
+    EXPECT_EQ(m.paddle1->colour(), front::kPaddleColours[2]);
+    EXPECT_EQ(m.paddle2->colour(), front::kPaddleColours[2]);
+    EXPECT_EQ(m.background->colour(), front::kArenaColours[4]);
     EXPECT_EQ(PressedIndex(LeftSelectors(m)), 2);
     EXPECT_EQ(PressedIndex(RightSelectors(m)), 2);
     EXPECT_EQ(PressedIndex(BackgroundSelectors(m)), 4);
@@ -128,9 +128,9 @@ TEST(MenuSides, EachToggleSetsItsSideOnlyComputerImageFirst) {
         const Menu& m = f.menu();
         auto colours = f.e.trace().Find("colour");
         ASSERT_EQ(colours.size(), 2u);
-        EXPECT_EQ(colours[0].str("object"), (c.left ? m.leftcpu : m.rightcpu)->gameObject().name());
+        EXPECT_EQ(colours[0].str("object"), (c.left ? m.leftcpu : m.rightcpu)->object().name());
         EXPECT_EQ(colours[1].str("object"),
-                  (c.left ? m.leftplayer : m.rightplayer)->gameObject().name());
+                  (c.left ? m.leftplayer : m.rightplayer)->object().name());
     }
 }
 
@@ -183,7 +183,7 @@ TEST(MenuIntro, IntroButtonFadesCirclesThenLogoAndIrisAndClearsTheWay) {
          {"IntroCircle1", "IntroCircle2", "IntroCircle3", "IntroTitle", "IntroIris"})
         EXPECT_FALSE(f.Shown(n)) << n;
     // With the card gone a pointer press reaches the controls beneath it.
-    auto r = f.Obj("LeftRed").GetComponent<RectTransform>()->screenRect();
+    auto r = f.Obj("LeftRed").Get<UiRect>()->screenRect();
     f.e.input().PointerDown({r.x + r.w / 2, r.y + r.h / 2});
     f.run.Step();
     f.e.input().PointerUp();
@@ -194,7 +194,7 @@ TEST(MenuIntro, IntroButtonFadesCirclesThenLogoAndIrisAndClearsTheWay) {
 TEST(MenuIntro, PlayOnTheIntroCardStartsAMatchAtOnce) {
     FrontEnd f;
     f.OpenMenu();
-    auto r = f.Obj("StartButton").GetComponent<RectTransform>()->screenRect();
+    auto r = f.Obj("StartButton").Get<UiRect>()->screenRect();
     f.e.input().PointerDown({r.x + r.w / 2, r.y + r.h / 2});
     f.run.Step();
     f.e.input().PointerUp();
@@ -216,7 +216,7 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
         f.Press(c.mode);
         f.e.trace().Clear();
         f.Press("StartButton");
-        const double pressedAt = f.e.time().realtimeSinceStartup();
+        const double pressedAt = f.e.time().realTime();
 
         auto sounds = f.e.trace().Find("sound");
         ASSERT_EQ(sounds.size(), 1u);
@@ -231,7 +231,7 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
         EXPECT_LT(openedAt, pressedAt + 0.5 + 1.0 / f.run.fps());
         EXPECT_EQ(f.e.trace().Find("scene").size(), 1u);
         // The object that played the sound lives on into the match.
-        ASSERT_EQ(f.e.FindAllWithTag(tags::GameData).size(), 1u);
+        ASSERT_EQ(f.e.FindAllByTag(tags::GameData).size(), 1u);
         EXPECT_EQ(&f.shared(), GameData::registered());
     }
 }

@@ -39,7 +39,7 @@ TEST_F(VibrationTest, SwitchFlipsTheStoredFlagAndTheChoiceLastsIntoTheNextRun) {
         EXPECT_EQ(f.Shown("VibrationOn"), onAtStart[run]);
         EXPECT_EQ(f.Shown("VibrationOff"), !onAtStart[run]);
         f.Press("VibrationSwitch");
-        EXPECT_EQ(f.e.store().GetInt("v"), onAtStart[run] ? 1 : 0);
+        EXPECT_EQ(f.e.store().Read("v"), onAtStart[run] ? 1 : 0);
         EXPECT_EQ(f.Shown("VibrationOn"), !onAtStart[run]);
         EXPECT_EQ(f.Shown("VibrationOff"), onAtStart[run]);
     }
@@ -73,7 +73,7 @@ TEST_F(VibrationTest, SettingsFileAsFoundDecidesTheIndicatorsAndWhetherTheSwitch
         EXPECT_EQ(f.Shown("VibrationOff"), c.off);
 
         f.Press("VibrationSwitch");
-        EXPECT_EQ(f.e.store().GetInt("v"), c.afterPress);
+        EXPECT_EQ(f.e.store().Read("v"), c.afterPress);
         const bool acted = c.afterPress == 0 || c.afterPress == 1;
         EXPECT_EQ(f.e.trace().Find("store").empty(), !acted);
         EXPECT_EQ(f.Shown("VibrationOn"), acted ? !c.on : c.on);

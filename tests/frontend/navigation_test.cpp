@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/focus.h"
 #include "front_end.h"
-#include "platform/focus.h"
 
 namespace rally::test {
 namespace {
@@ -84,24 +84,24 @@ TEST_P(MenuJourney, ReachesAMatchFromTheFirstFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, MenuJourney,
-    ::testing::Values(
-        Journey{"KeysToKnockout",
-                false,
-                {FocusMove::Down, FocusMove::Up, FocusMove::Right, FocusMove::Down},
-                {1, 3, 4},
-                {"StartButton", "IntroButton", "StartButton", "TimerModeButton",
-                 "KnockoutModeButton", "StartButton"},
-                {"IntroButton", "KnockoutModeButton", "StartButton"},
-                scenes::KnockoutMatch},
-        Journey{"PadToTwoPeople",
-                true,
-                {FocusMove::Down, FocusMove::Right, FocusMove::Right, FocusMove::Up,
-                 FocusMove::Left, FocusMove::Down},
-                {1, 4, 6},
-                {"StartButton", "IntroButton", "StartButton", "Background7", "RightGreen",
-                 "RightPlayerToggle", "KnockoutModeButton", "StartButton"},
-                {"IntroButton", "RightPlayerToggle", "StartButton"},
-                scenes::TimerMatch}),
+    ::testing::Values(Journey{"KeysToKnockout",
+                              false,
+                              {FocusMove::Down, FocusMove::Up, FocusMove::Right, FocusMove::Down},
+                              {1, 3, 4},
+                              {"StartButton", "IntroButton", "StartButton", "TimerModeButton",
+                               "KnockoutModeButton", "StartButton"},
+                              {"IntroButton", "KnockoutModeButton", "StartButton"},
+                              scenes::KnockoutMatch},
+                      Journey{
+                          "PadToTwoPeople",
+                          true,
+                          {FocusMove::Down, FocusMove::Right, FocusMove::Right, FocusMove::Up,
+                           FocusMove::Left, FocusMove::Down},
+                          {1, 4, 6},
+                          {"StartButton", "IntroButton", "StartButton", "Background7", "RightGreen",
+                           "RightPlayerToggle", "KnockoutModeButton", "StartButton"},
+                          {"IntroButton", "RightPlayerToggle", "StartButton"},
+                          scenes::TimerMatch}),
     [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace

@@ -11,14 +11,14 @@
 #include "common/game.h"
 #include "common/game_data.h"
 #include "common/rules.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/headless/headless.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 #include "match/game_manager_multiplayer.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/headless/headless.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
 #include "zones/multiplayer_score_system.h"
 
 namespace rally {
@@ -34,39 +34,39 @@ enum class Mode { Timer, Knockout };
 // What the menu scene brings for these tests: the shared data object only.
 void BuildMenuStandIn(Engine& e) {
     auto& gd = e.CreateObject("GameData", tags::GameData);
-    gd.AddComponent<GameData>();
-    gd.AddComponent<AudioSource>(kTransition);
+    gd.Add<GameData>();
+    gd.Add<SoundSource>(kTransition);
 }
 
-GameObject& Hidden(Engine& e, const char* name) {
-    return e.CreateObject(name, "Untagged", false);
+SceneObject& Hidden(Engine& e, const char* name) {
+    return e.CreateObject(name, "", false);
 }
 
-Text& Label(Engine& e, const char* name, std::string text) {
-    return e.CreateObject(name).AddComponent<Text>(std::move(text), 40, Colour{1, 1, 1, 1});
+Label& AddLabel(Engine& e, const char* name, std::string text) {
+    return e.CreateObject(name).Add<Label>(std::move(text), 40, Colour{1, 1, 1, 1});
 }
 
 // Paddles, sprites, marks and the iris, wired the way both match scenes wire them;
 // the controller's gamedata is left for its own tag lookup.
 template <class PM, class AI, class GM>
 void WireMatch(Engine& e, GM& gm) {
-    e.CreateObject("Main Camera", tags::MainCamera).AddComponent<Camera>();
+    e.CreateObject("Main Camera", tags::MainCamera).Add<Camera>();
     auto& ball = e.CreateObject("Ball", tags::Ball);
     auto paddle = [&](const char* name, float x, int control, Ref<PM>& pm, Ref<AI>& ai,
-                      Ref<SpriteRenderer>& sprite) {
+                      Ref<Sprite>& sprite) {
         auto& o = e.CreateObject(name, tags::Player);
         o.transform().SetPosition({x, 0, 0});
-        auto& body = o.AddComponent<Rigidbody2D>();
-        body.SetBodyType(BodyType::Kinematic);
-        body.SetDrag(kSceneDrag);
-        o.AddComponent<BoxCollider2D>();
-        sprite = &o.AddComponent<SpriteRenderer>();
-        auto& person = o.AddComponent<PM>();
+        auto& body = o.Add<Body>();
+        body.SetType(BodyType::Kinematic);
+        body.SetLinearDamping(kSceneDrag);
+        o.Add<BoxShape>();
+        sprite = &o.Add<Sprite>();
+        auto& person = o.Add<PM>();
         person.rb = &body;
         person.gm = &gm;
         person.playercontrol = control;
         person.SetEnabled(false);
-        auto& computer = o.AddComponent<AI>();
+        auto& computer = o.Add<AI>();
         computer.ball = &ball;
         computer.gm = &gm;
         computer.SetEnabled(false);
@@ -75,7 +75,7 @@ void WireMatch(Engine& e, GM& gm) {
     };
     paddle(names::Player1, -8, 1, gm.playermovement1, gm.playerai1, gm.paddle1sprite);
     paddle(names::Player2, 8, 2, gm.playermovement2, gm.playerai2, gm.paddle2sprite);
-    gm.backgroudsprite = &e.CreateObject("Background").AddComponent<SpriteRenderer>();
+    gm.backgroudsprite = &e.CreateObject("Background").Add<Sprite>();
     gm.playervsplayerbuttons = &Hidden(e, "TwoPlayerButtons");
     gm.cross1 = &Hidden(e, "Cross1");
     gm.cross2 = &Hidden(e, "Cross2");
@@ -88,20 +88,20 @@ struct TimerScene {
 };
 
 void BuildTimerMatch(Engine& e, const TimerScene& s) {
-    auto& gm = e.CreateObject("GameManager").AddComponent<GameManager>();
+    auto& gm = e.CreateObject("GameManager").Add<GameManager>();
     gm.timer = s.timer;
     WireMatch<PlayerMovement, AiMovement>(e, gm);
-    gm.time = &Label(e, "Time", "30s");
-    gm.player1score = &Label(e, "Player1Score", s.left);
-    gm.player2score = &Label(e, "Player2Score", s.right);
+    gm.time = &AddLabel(e, "Time", "30s");
+    gm.player1score = &AddLabel(e, "Player1Score", s.left);
+    gm.player2score = &AddLabel(e, "Player2Score", s.right);
     gm.equals = &Hidden(e, "Equals");
 }
 
 void BuildKnockoutMatch(Engine& e) {
-    auto& gm = e.CreateObject("GameManagerMultiPlayer").AddComponent<GameManagerMultiPlayer>();
+    auto& gm = e.CreateObject("GameManagerMultiPlayer").Add<GameManagerMultiPlayer>();
     WireMatch<PlayerMovementMultiPlayer, AiMovementMultiplayer>(e, gm);
-    gm.leftpoint = &e.CreateObject("LeftZone").AddComponent<MultiPlayerScoreSystem>();
-    gm.rightpoint = &e.CreateObject("RightZone").AddComponent<MultiPlayerScoreSystem>();
+    gm.leftpoint = &e.CreateObject("LeftZone").Add<MultiPlayerScoreSystem>();
+    gm.rightpoint = &e.CreateObject("RightZone").Add<MultiPlayerScoreSystem>();
 }
 
 class MatchFlowTest : public testing::Test {
@@ -116,7 +116,7 @@ class MatchFlowTest : public testing::Test {
 
     // The first menu visit of a run: the shared object registers and sets the defaults.
     GameData& VisitMenu() {
-        engine.LoadSceneImmediately(scenes::Menu);
+        engine.LoadSceneNow(scenes::Menu);
         run.Step();
         return *GameData::registered();
     }
@@ -133,7 +133,7 @@ class MatchFlowTest : public testing::Test {
 
     template <class T>
     T& Only() {
-        auto all = engine.FindComponents<T>();
+        auto all = engine.FindAll<T>();
         EXPECT_EQ(all.size(), 1u);
         return *all.at(0);
     }
@@ -142,10 +142,10 @@ class MatchFlowTest : public testing::Test {
 
     bool Ended(Mode mode) { return mode == Mode::Timer ? Timer().gameover : Knockout().gameover; }
     bool Shown(const char* name) {
-        GameObject* o = engine.Find(name);
-        return o && o->activeSelf();
+        SceneObject* o = engine.FindByName(name);
+        return o && o->shown();
     }
-    double Now() const { return const_cast<Engine&>(engine).time().realtimeSinceStartup(); }
+    double Now() const { return const_cast<Engine&>(engine).time().realTime(); }
 
     // Brings the end about: the time runs out, or a zone takes the fifth life.
     void Finish(Mode mode, bool leftLoses = true) {
@@ -212,19 +212,17 @@ class SetUpTest : public MatchFlowTest,
         EXPECT_EQ(gm.playermovement2->enabled(), c.pm2);
         EXPECT_EQ(gm.playerai1->enabled(), c.ai1);
         EXPECT_EQ(gm.playerai2->enabled(), c.ai2);
-        EXPECT_FLOAT_EQ(gm.playermovement2->template GetComponent<Rigidbody2D>()->drag(),
-                        c.rightDrag);
-        EXPECT_FLOAT_EQ(gm.playermovement1->template GetComponent<Rigidbody2D>()->drag(),
-                        kSceneDrag);
-        EXPECT_EQ(gm.playervsplayerbuttons->activeSelf(), c.buttons);
+        EXPECT_FLOAT_EQ(gm.playermovement2->template Get<Body>()->linearDamping(), c.rightDrag);
+        EXPECT_FLOAT_EQ(gm.playermovement1->template Get<Body>()->linearDamping(), kSceneDrag);
+        EXPECT_EQ(gm.playervsplayerbuttons->shown(), c.buttons);
         // The person behaviours started after the set-up, so they saw its side flags.
         for (auto* pm : {gm.playermovement1.get(), gm.playermovement2.get()})
             if (pm->enabled()) {
                 EXPECT_EQ(pm->multiplayer, c.personLeft && c.personRight);
             }
-        EXPECT_EQ(gm.paddle1sprite->color(), (Colour{1, 0, 0, 1}));
-        EXPECT_EQ(gm.paddle2sprite->color(), (Colour{0, 0, 1, 1}));
-        EXPECT_EQ(gm.backgroudsprite->color(), (Colour{0.2f, 0.2f, 0.2f, 1}));
+        EXPECT_EQ(gm.paddle1sprite->colour(), (Colour{1, 0, 0, 1}));
+        EXPECT_EQ(gm.paddle2sprite->colour(), (Colour{0, 0, 1, 1}));
+        EXPECT_EQ(gm.backgroudsprite->colour(), (Colour{0.2f, 0.2f, 0.2f, 1}));
         EXPECT_FALSE(gm.gameover);
     }
 };

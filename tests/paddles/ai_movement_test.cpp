@@ -16,7 +16,7 @@ class ComputerPaddle : public ::testing::Test {};
 using Modes = ::testing::Types<TimerMode, KnockoutMode>;
 TYPED_TEST_SUITE(ComputerPaddle, Modes);
 
-void PlaceBall(GameObject& ball, float x, float y) {
+void PlaceBall(SceneObject& ball, float x, float y) {
     ball.transform().SetPosition({x, y, 0});
 }
 

@@ -40,13 +40,26 @@ TEST(MoveHintText, NamesWhatMovesThatPaddle) {
         {"the keys, right", key, 2, true, "arrows"},
         {"a pad in hand", pad, 2, false, "stick"},
         {"a pad plugged in, nothing else used", padUnused, 1, false, "stick"},
-        {"a pad plugged in, but the keys in use", [&](Input& in) { padUnused(in); key(in); }, 1,
-         false, "W / S"},
+        {"a pad plugged in, but the keys in use",
+         [&](Input& in) {
+             padUnused(in);
+             key(in);
+         },
+         1, false, "W / S"},
         {"two people, one pad: the left one's", pad, 1, true, "stick"},
         {"two people, one pad: the right one on the keys", pad, 2, true, "arrows"},
-        {"two people, one pad, fingers: the right one drags", [&](Input& in) { pad(in); touch(in); },
+        {"two people, one pad, fingers: the right one drags",
+         [&](Input& in) {
+             pad(in);
+             touch(in);
+         },
          2, true, "drag on this half"},
-        {"two people, two pads", [&](Input& in) { pad(in); in.PadConnect(1); }, 2, true, "stick"},
+        {"two people, two pads",
+         [&](Input& in) {
+             pad(in);
+             in.PadConnect(1);
+         },
+         2, true, "stick"},
     };
     for (const auto& c : cases) {
         Input in;
@@ -58,9 +71,11 @@ TEST(MoveHintText, NamesWhatMovesThatPaddle) {
 
 class MoveHintTest : public MatchTest {
   protected:
-    GameObject& Hint(int side) { return Obj(side == 0 ? "Player 1 Move Hint" : "Player 2 Move Hint"); }
-    bool Showing(int side) { return Hint(side).activeSelf(); }
-    std::string Words(int side) { return Hint(side).GetComponent<Text>()->text(); }
+    SceneObject& Hint(int side) {
+        return Obj(side == 0 ? "Player 1 Move Hint" : "Player 2 Move Hint");
+    }
+    bool Showing(int side) { return Hint(side).shown(); }
+    std::string Words(int side) { return Hint(side).Get<Label>()->text(); }
 };
 
 TEST_F(MoveHintTest, EachPersonsHintGoesWhenTheirPaddleMovesOrTimeIsUp) {
@@ -115,9 +130,9 @@ TEST_P(MoveHintPlace, NeverHidesTheBallOrTheScores) {
     // Clear of the time, the scores (the big ones too) and the hearts.
     for (int s = 0; s < 2; ++s) {
         ASSERT_TRUE(Showing(s));
-        const auto hint = Hint(s).GetComponent<RectTransform>()->screenRect();
+        const auto hint = Hint(s).Get<UiRect>()->screenRect();
         for (auto& o : e.objects()) {
-            auto* rt = o->GetComponent<RectTransform>();
+            auto* rt = o->Get<UiRect>();
             const std::string& n = o->name();
             // The result comes once the match is over, long after the hint.
             if (!rt || n.rfind("Result", 0) == 0 ||
@@ -130,16 +145,16 @@ TEST_P(MoveHintPlace, NeverHidesTheBallOrTheScores) {
             EXPECT_TRUE(apart) << n;
         }
         // The ball passing behind it: the hint steps aside, and comes back.
-        Text& words = *Hint(s).GetComponent<Text>();
-        const float alpha = words.color().a;
+        Label& words = *Hint(s).Get<Label>();
+        const float alpha = words.colour().a;
         const Vec2 c{hint.x + hint.w / 2, hint.y + hint.h / 2};
-        Obj("Ball").transform().SetPosition(Cam().ScreenToWorldPoint({c.x, c.y, 0}));
+        Obj("Ball").transform().SetPosition(Cam().ScreenToWorld({c.x, c.y, 0}));
         r.Step();
-        EXPECT_EQ(words.color().a, 0);
+        EXPECT_EQ(words.colour().a, 0);
         EXPECT_TRUE(Showing(s));
         Obj("Ball").transform().SetPosition({0, 0, 0});
         r.Step();
-        EXPECT_EQ(words.color().a, alpha);
+        EXPECT_EQ(words.colour().a, alpha);
     }
 }
 

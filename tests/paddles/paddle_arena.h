@@ -7,14 +7,14 @@
 
 #include "common/game.h"
 #include "common/rules.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
+#include "engine/physics.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
 #include "paddles/ai_movement.h"
 #include "paddles/player_movement.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
-#include "platform/physics.h"
 
 namespace rally::testing {
 
@@ -46,10 +46,10 @@ class PaddleArena {
     explicit PaddleArena(float startY = 0.5f) {
         engine.RegisterScene(scenes::TimerMatch, "PaddleFixture", [this, startY](Engine& e) {
             auto& cam = e.CreateObject("Main Camera", tags::MainCamera);
-            cam.AddComponent<Camera>().SetOrthographicSize(5);
+            cam.Add<Camera>().SetHalfHeight(5);
 
             auto& c = e.CreateObject("Controller");
-            gm = &c.AddComponent<Controller>();
+            gm = &c.Add<Controller>();
             gm->SetEnabled(false);
 
             auto& b = e.CreateObject("Ball", tags::Ball);
@@ -59,24 +59,24 @@ class PaddleArena {
             for (int i = 0; i < 2; ++i) {
                 auto& p = e.CreateObject(ids[i], tags::Player);
                 p.transform().SetPosition({i == 0 ? -7.0f : 7.0f, startY, 1});
-                auto& rb = p.AddComponent<Rigidbody2D>();
-                rb.SetBodyType(BodyType::Kinematic);
-                p.AddComponent<BoxCollider2D>().SetSize({0.3f, 2});
+                auto& rb = p.Add<Body>();
+                rb.SetType(BodyType::Kinematic);
+                p.Add<BoxShape>().SetSize({0.3f, 2});
                 paddle[i] = &p;
 
-                person[i] = &p.AddComponent<Person>();
+                person[i] = &p.Add<Person>();
                 person[i]->rb = &rb;
                 person[i]->gm = gm;
                 person[i]->playercontrol = i + 1;
                 person[i]->SetEnabled(false);
 
-                computer[i] = &p.AddComponent<Computer>();
+                computer[i] = &p.Add<Computer>();
                 computer[i]->ball = &b;
                 computer[i]->gm = gm;
                 computer[i]->SetEnabled(false);
             }
         });
-        engine.LoadSceneImmediately(scenes::TimerMatch);
+        engine.LoadSceneNow(scenes::TimerMatch);
     }
 
     // What the controller's set-up would leave: the side flags, then the
@@ -90,7 +90,7 @@ class PaddleArena {
 
     // Screen pixels of a world point, through the main camera.
     Vec2 Px(float x, float y) const {
-        Vec3 s = engine.mainCamera()->WorldToScreenPoint({x, y, 0});
+        Vec3 s = engine.mainCamera()->WorldToScreen({x, y, 0});
         return {s.x, s.y};
     }
 
@@ -100,8 +100,8 @@ class PaddleArena {
     Engine engine;
     HeadlessRunner run{engine};
     Controller* gm = nullptr;
-    GameObject* ball = nullptr;
-    GameObject* paddle[2] = {};
+    SceneObject* ball = nullptr;
+    SceneObject* paddle[2] = {};
     Person* person[2] = {};
     Computer* computer[2] = {};
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/rules.h"
+#include "engine/ui.h"
 #include "paddle_arena.h"
-#include "platform/ui.h"
 
 namespace rally::testing {
 namespace {
@@ -242,7 +242,7 @@ TYPED_TEST(PersonPaddle, HeightIsHeldWithinLimitsAndZFlattened) {
 
 TYPED_TEST(PersonPaddle, OnScreenControlsRecordPressesOnly) {
     using Person = typename PaddleArena<TypeParam>::Person;
-    struct Control {
+    struct Case {
         const char* name;
         void (Person::*down)();
         void (Person::*up)();
@@ -250,25 +250,25 @@ TYPED_TEST(PersonPaddle, OnScreenControlsRecordPressesOnly) {
         bool Person::*other;
         float anchorY;
     };
-    const Control controls[] = {
+    const Case controls[] = {
         {"Up", &Person::MoveUpButtonDown, &Person::MoveUpButtonUp, &Person::left, &Person::right,
          0.7f},
         {"Down", &Person::MoveDownButtonDown, &Person::MoveDownButtonUp, &Person::right,
          &Person::left, 0.3f},
     };
-    for (const Control& c : controls) {
+    for (const Case& c : controls) {
         SCOPED_TRACE(c.name);
         PaddleArena<TypeParam> a(kStartY);
         a.PeoplePlay(true, true);  // the controls are shown in two-person play
         Person* p = a.person[0];
         auto& o = a.engine.CreateObject(c.name);
-        o.template AddComponent<RectTransform>(Vec2{0.1f, c.anchorY}, Vec2{}, Vec2{120, 120});
-        auto& b = o.template AddComponent<Button>();
+        o.template Add<UiRect>(Vec2{0.1f, c.anchorY}, Vec2{}, Vec2{120, 120});
+        auto& b = o.template Add<Control>();
         b.onDown = [p, &c] { (p->*c.down)(); };
         b.onUp = [p, &c] { (p->*c.up)(); };
         a.run.Step();
 
-        auto* rt = o.template GetComponent<RectTransform>();
+        auto* rt = o.template Get<UiRect>();
         auto r = rt->screenRect();
         const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
         a.engine.input().PointerDown(centre);
@@ -276,7 +276,7 @@ TYPED_TEST(PersonPaddle, OnScreenControlsRecordPressesOnly) {
         EXPECT_TRUE(p->*c.flag);
         EXPECT_FALSE(p->*c.other);
         // The press moves the paddle as a touch there would; the control adds nothing.
-        const float pressY = a.engine.mainCamera()->ScreenToWorldPoint({centre.x, centre.y, 0}).y;
+        const float pressY = a.engine.mainCamera()->ScreenToWorld({centre.x, centre.y, 0}).y;
         EXPECT_NEAR(a.Y(0), pressY, kTol);
 
         a.engine.input().PointerUp();
@@ -288,7 +288,7 @@ TYPED_TEST(PersonPaddle, OnScreenControlsRecordPressesOnly) {
 
 // --- Start ------------------------------------------------------------------
 
-TYPED_TEST(PersonPaddle, StartRecordsBodyColliderAndMode) {
+TYPED_TEST(PersonPaddle, StartRecordsBodyShapeAndMode) {
     struct Case {
         bool left, right, multiplayer;
     };
@@ -302,7 +302,7 @@ TYPED_TEST(PersonPaddle, StartRecordsBodyColliderAndMode) {
         a.run.Step();
         auto* p = a.person[i];
         EXPECT_EQ(p->multiplayer, c.multiplayer);
-        EXPECT_EQ(p->PlayerCollider(), a.paddle[i]->template GetComponent<BoxCollider2D>());
+        EXPECT_EQ(p->PlayerCollider(), a.paddle[i]->template Get<BoxShape>());
         EXPECT_EQ(p->startpos, (Vec2{i == 0 ? -7.0f : 7.0f, 1.5f}));
         // Decided once: a later change of the flags does not switch modes.
         a.gm->playerleft = a.gm->playerright = !c.multiplayer;

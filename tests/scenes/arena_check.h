@@ -7,7 +7,7 @@
 
 #include "arena/scaler.h"
 #include "common/game.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scenes/match_tuning.h"
 
 namespace rally::testing {
@@ -15,9 +15,9 @@ namespace rally::testing {
 // "" when inside, when no match is running or before its first layout;
 // otherwise where the ball is.
 inline std::string BallOutsideArena(Engine& e) {
-    auto scalers = e.FindComponents<Scaler>();
+    auto scalers = e.FindAll<Scaler>();
     if (scalers.empty()) return "";
-    GameObject* b = e.FindWithTag(tags::Ball);
+    SceneObject* b = e.FindByTag(tags::Ball);
     if (!b) return "no ball";
     const Scaler& s = *scalers.front();
     const float r = tuning::kBallRadius;
@@ -32,7 +32,7 @@ inline std::string BallOutsideArena(Engine& e) {
     return "ball at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") between bars at " +
            std::to_string(left) + " and " + std::to_string(right) + " on a " +
            std::to_string(e.screen().width()) + "x" + std::to_string(e.screen().height()) +
-           " screen, frame " + std::to_string(e.time().frameCount());
+           " screen, frame " + std::to_string(e.time().frame());
 }
 
 }  // namespace rally::testing

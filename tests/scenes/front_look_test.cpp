@@ -1,11 +1,11 @@
 // The arena palette on a phone: any two colours clearly apart, and white text, the
 // ball and every paddle colour readable on each.
+#include "scenes/front_look.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-
-#include "scenes/front_look.h"
 
 namespace rally::test {
 namespace {

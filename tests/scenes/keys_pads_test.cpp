@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/rules.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "scenes/match_fixture.h"
 
 namespace rally::testing {
@@ -54,32 +54,32 @@ TEST_P(SteerTest, EachInputMovesOnlyThePaddlesItDrives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SteerTest,
-    ::testing::Values(
-        SteerCase{"TwoW", kTwoPeople, "0 key down W", 1, 0},
-        SteerCase{"TwoS", kTwoPeople, "0 key down S", -1, 0},
-        SteerCase{"TwoUp", kTwoPeople, "0 key down Up", 0, 1},
-        SteerCase{"TwoDown", kTwoPeople, "0 key down Down", 0, -1},
-        SteerCase{"TwoBothOfAPair", kTwoPeople, "0 key down W\n0 key down S", 0, 0},
-        SteerCase{"TwoOneEach", kTwoPeople, "0 key down S\n0 key down Up", -1, 1},
-        SteerCase{"OneLeftArrows", kPersonLeft, "0 key down Up", 1, 0},
-        SteerCase{"OneRightWS", kPersonRight, "0 key down S", 0, -1},
-        SteerCase{"OneOpposingPairs", kPersonRight, "0 key down W\n0 key down Down", 0, 0},
-        SteerCase{"OnePadStickLeftOfTwo", kTwoPeople, "0 pad 0 connect\n0 pad 0 axis lefty -1",
-                  1, 0},
-        SteerCase{"OnePadDpadRightPerson", kPersonRight,
-                  "0 pad 2 connect\n0 pad 2 button dpdown down", 0, -1},
-        SteerCase{"StickInsideDeadZone", kPersonLeft, "0 pad 0 connect\n0 pad 0 axis lefty 0.2",
-                  0, 0},
-        SteerCase{"SecondPadRight", kTwoPeople,
-                  "0 pad 0 connect\n0 pad 1 connect\n0 pad 1 button dpup down", 0, 1},
-        SteerCase{"FirstOfTwoPadsLeft", kTwoPeople,
-                  "0 pad 0 connect\n0 pad 1 connect\n0 pad 0 axis lefty 1", -1, 0},
-        SteerCase{"EitherPadOnePerson", kPersonLeft,
-                  "0 pad 0 connect\n0 pad 1 connect\n0 pad 1 axis lefty -1", 1, 0},
-        SteerCase{"LeftPadGoneRightTakesLeft", kTwoPeople,
-                  "0 pad 0 connect\n0 pad 1 connect\n0 pad 0 disconnect\n"
-                  "0 pad 1 button dpup down",
-                  1, 0}),
+    ::testing::Values(SteerCase{"TwoW", kTwoPeople, "0 key down W", 1, 0},
+                      SteerCase{"TwoS", kTwoPeople, "0 key down S", -1, 0},
+                      SteerCase{"TwoUp", kTwoPeople, "0 key down Up", 0, 1},
+                      SteerCase{"TwoDown", kTwoPeople, "0 key down Down", 0, -1},
+                      SteerCase{"TwoBothOfAPair", kTwoPeople, "0 key down W\n0 key down S", 0, 0},
+                      SteerCase{"TwoOneEach", kTwoPeople, "0 key down S\n0 key down Up", -1, 1},
+                      SteerCase{"OneLeftArrows", kPersonLeft, "0 key down Up", 1, 0},
+                      SteerCase{"OneRightWS", kPersonRight, "0 key down S", 0, -1},
+                      SteerCase{"OneOpposingPairs", kPersonRight, "0 key down W\n0 key down Down",
+                                0, 0},
+                      SteerCase{"OnePadStickLeftOfTwo", kTwoPeople,
+                                "0 pad 0 connect\n0 pad 0 axis lefty -1", 1, 0},
+                      SteerCase{"OnePadDpadRightPerson", kPersonRight,
+                                "0 pad 2 connect\n0 pad 2 button dpdown down", 0, -1},
+                      SteerCase{"StickInsideDeadZone", kPersonLeft,
+                                "0 pad 0 connect\n0 pad 0 axis lefty 0.2", 0, 0},
+                      SteerCase{"SecondPadRight", kTwoPeople,
+                                "0 pad 0 connect\n0 pad 1 connect\n0 pad 1 button dpup down", 0, 1},
+                      SteerCase{"FirstOfTwoPadsLeft", kTwoPeople,
+                                "0 pad 0 connect\n0 pad 1 connect\n0 pad 0 axis lefty 1", -1, 0},
+                      SteerCase{"EitherPadOnePerson", kPersonLeft,
+                                "0 pad 0 connect\n0 pad 1 connect\n0 pad 1 axis lefty -1", 1, 0},
+                      SteerCase{"LeftPadGoneRightTakesLeft", kTwoPeople,
+                                "0 pad 0 connect\n0 pad 1 connect\n0 pad 0 disconnect\n"
+                                "0 pad 1 button dpup down",
+                                1, 0}),
     [](const auto& c) { return std::string(c.param.what); });
 
 // Held keys stop the paddle at its limits, as a drag does.
@@ -174,9 +174,9 @@ TEST_F(MatchTest, APlayerOnTheKeysBeatsTheComputer) {
         [&] {
             if (!InMatch()) return true;
             if (outside.empty()) outside = BallOutside();
-            GameObject* ball = e.FindWithTag(tags::Ball);
+            SceneObject* ball = e.FindByTag(tags::Ball);
             const Vec3 paddle = Pos("Player 1");
-            const Vec2 v = ball->GetComponent<Rigidbody2D>()->velocity();
+            const Vec2 v = ball->Get<Body>()->linearVelocity();
             const float aim = v.x < 0 ? Crossing(ball->transform().position(), v, paddle.x) : 0;
             set(Key::W, up, paddle.y < aim - 0.2f);
             set(Key::S, down, paddle.y > aim + 0.2f);

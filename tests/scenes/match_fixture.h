@@ -7,10 +7,10 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 #include "scenes/arena_check.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -32,9 +32,9 @@ inline constexpr Colour kArenaColour{0.1f, 0.1f, 0.2f, 1};
 
 // The stand-in menu scene: just the shared data object with its sound.
 inline void BuildStandInMenu(Engine& e) {
-    GameObject& o = e.CreateObject("GameData", tags::GameData);
-    o.AddComponent<GameData>();
-    o.AddComponent<AudioSource>("transition");
+    SceneObject& o = e.CreateObject("GameData", tags::GameData);
+    o.Add<GameData>();
+    o.Add<SoundSource>("transition");
 }
 
 class MatchTest : public ::testing::Test {
@@ -52,7 +52,7 @@ class MatchTest : public ::testing::Test {
     // Enters `scene` from the menu with these sides, on a screen of w x h.
     void Open(int scene, Sides sides, int w = 1280, int h = 720) {
         e.screen().RequestSize(w, h);
-        e.LoadSceneImmediately(scenes::Menu);
+        e.LoadSceneNow(scenes::Menu);
         e.RunFrame(0);
         GameData* gd = GameData::registered();
         ASSERT_NE(gd, nullptr);
@@ -64,14 +64,14 @@ class MatchTest : public ::testing::Test {
         gd->paddle2color = kRightColour;
         gd->backgroundcolor = kArenaColour;
         gd->gamemodetimer = scene == scenes::TimerMatch;
-        e.LoadSceneImmediately(scene);
+        e.LoadSceneNow(scene);
     }
 
     bool InMatch() const {
         return e.activeScene() == scenes::TimerMatch || e.activeScene() == scenes::KnockoutMatch;
     }
-    GameObject& Obj(const std::string& name) const {
-        GameObject* o = e.Find(name);
+    SceneObject& Obj(const std::string& name) const {
+        SceneObject* o = e.FindByName(name);
         EXPECT_NE(o, nullptr) << name;
         return *o;
     }
@@ -79,11 +79,11 @@ class MatchTest : public ::testing::Test {
     Camera& Cam() const { return *e.mainCamera(); }
     // World point of a screen point given as fractions of the screen.
     Vec3 ScreenAt(float fx, float fy) const {
-        return Cam().ScreenToWorldPoint({fx * static_cast<float>(e.screen().width()),
-                                         fy * static_cast<float>(e.screen().height()), 0});
+        return Cam().ScreenToWorld({fx * static_cast<float>(e.screen().width()),
+                                    fy * static_cast<float>(e.screen().height()), 0});
     }
     Vec2 PixelsOf(Vec3 world) const {
-        Vec3 p = Cam().WorldToScreenPoint(world);
+        Vec3 p = Cam().WorldToScreen(world);
         return {p.x, p.y};
     }
 

@@ -7,9 +7,9 @@
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
 #include "common/rules.h"
+#include "engine/physics.h"
 #include "match/game_manager.h"
 #include "paddles/player_movement.h"
-#include "platform/physics.h"
 #include "scenes/match_fixture.h"
 #include "zones/multiplayer_score_system.h"
 
@@ -22,13 +22,13 @@ const char* SceneName(int scene) {
     return scene == scenes::TimerMatch ? "Timer" : "Knockout";
 }
 
-Rigidbody2D& BallBody(Engine& e) {
-    return *e.FindWithTag(tags::Ball)->GetComponent<Rigidbody2D>();
+Body& BallBody(Engine& e) {
+    return *e.FindByTag(tags::Ball)->Get<Body>();
 }
 
 // Runs until the ball has been served (it moves), at most `seconds`.
 bool RunToServe(HeadlessRunner& r, Engine& e, double seconds) {
-    return r.RunUntil([&] { return BallBody(e).velocity().x != 0; }, seconds);
+    return r.RunUntil([&] { return BallBody(e).linearVelocity().x != 0; }, seconds);
 }
 
 // ---------------------------------------------------------------------------
@@ -44,12 +44,12 @@ TEST_P(ServeTest, FirstServeWaitsTwoSecondsWithTheCountdownHeldThenGoesDiagonall
     EXPECT_EQ(Pos("Ball"), (Vec3{0, 0, 0}));
     if (scene == scenes::TimerMatch) {
         // The serve pause began after the controller's start step, so it held.
-        EXPECT_FLOAT_EQ(e.FindComponents<GameManager>()[0]->timer, t::kMatchSeconds);
+        EXPECT_FLOAT_EQ(e.FindAll<GameManager>()[0]->timer, t::kMatchSeconds);
         EXPECT_EQ(LastText("Time", "60s"), "60s");
     }
     ASSERT_TRUE(RunToServe(r, e, 0.5));
     r.Step();  // the speed rule's first frame
-    Vec2 v = BallBody(e).velocity();
+    Vec2 v = BallBody(e).linearVelocity();
     EXPECT_FLOAT_EQ(std::fabs(v.x), 15);
     EXPECT_EQ(v.x > 0, v.y > 0) << "rightward serves go up, leftward ones down";
     EXPECT_GE(std::fabs(v.y), 0.99f * t::kServeVelocityPerUnit);
@@ -80,28 +80,27 @@ TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     // Send the ball flat above the still paddle.
     Obj("Ball").transform().SetPosition({out * 3, 3, 0});
-    BallBody(e).SetVelocity({out * 15, 0});
+    BallBody(e).SetLinearVelocity({out * 15, 0});
     const std::string missedBar = end == 0 ? "Left Missed Bar" : "Right Missed Bar";
     ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kMissClip) == 1; }, 2)) << BallOutside();
 
     EXPECT_EQ(Pos("Ball"), (Vec3{0, 0, 0}));
-    EXPECT_EQ(Obj(missedBar).GetComponent<Animator>()->triggerCount("missed"), 1);
+    EXPECT_EQ(Obj(missedBar).Get<Animation>()->triggerCount("missed"), 1);
     if (scene == scenes::TimerMatch) {
         const std::string scorer = end == 0 ? "Player 2" : "Player 1";
         const std::string other = end == 0 ? "Player 1" : "Player 2";
-        EXPECT_EQ(Obj(scorer + " Score").GetComponent<Text>()->text(), "1");
-        EXPECT_EQ(Obj(scorer + " Score Pop").GetComponent<Text>()->text(), "1");
-        EXPECT_EQ(Obj(other + " Score").GetComponent<Text>()->text(), "0");
-        EXPECT_EQ(Obj(scorer + " Score Pop").GetComponent<Animator>()->triggerCount("score"), 1);
+        EXPECT_EQ(Obj(scorer + " Score").Get<Label>()->text(), "1");
+        EXPECT_EQ(Obj(scorer + " Score Pop").Get<Label>()->text(), "1");
+        EXPECT_EQ(Obj(other + " Score").Get<Label>()->text(), "0");
+        EXPECT_EQ(Obj(scorer + " Score Pop").Get<Animation>()->triggerCount("score"), 1);
     } else {
         const std::string loser = end == 0 ? "Player 1" : "Player 2";
         const std::string other = end == 0 ? "Player 2" : "Player 1";
-        EXPECT_FALSE(Obj(loser + " Life 1").activeSelf());
-        EXPECT_TRUE(Obj(loser + " Lost Life 1").activeSelf());
-        EXPECT_TRUE(Obj(loser + " Life 2").activeSelf());
-        EXPECT_TRUE(Obj(other + " Life 1").activeSelf());
-        auto& zone =
-            *Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>();
+        EXPECT_FALSE(Obj(loser + " Life 1").shown());
+        EXPECT_TRUE(Obj(loser + " Lost Life 1").shown());
+        EXPECT_TRUE(Obj(loser + " Life 2").shown());
+        EXPECT_TRUE(Obj(other + " Life 1").shown());
+        auto& zone = *Obj(end == 0 ? "Left Goal" : "Right Goal").Get<MultiPlayerScoreSystem>();
         EXPECT_EQ(zone.i, 1);
     }
 
@@ -109,7 +108,7 @@ TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
     float tilt = 0;
     r.RunUntil(
         [&] {
-            Vec3 a = Obj("Arena").transform().eulerAngles();
+            Vec3 a = Obj("Arena").transform().angles();
             EXPECT_EQ(a.x, 0);
             EXPECT_EQ(a.z, 0);
             tilt = std::max(tilt, std::fabs(a.y));
@@ -119,11 +118,11 @@ TEST_P(MissTest, CountsAndServesTowardsTheSideThatMissed) {
     EXPECT_GT(tilt, 0);
     EXPECT_LE(tilt, 0.2f);
     r.RunSeconds(0.5);
-    EXPECT_EQ(Obj("Arena").transform().eulerAngles(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(Obj("Arena").transform().angles(), (Vec3{0, 0, 0}));
 
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     r.Step();
-    Vec2 v = BallBody(e).velocity();
+    Vec2 v = BallBody(e).linearVelocity();
     EXPECT_EQ(v.x > 0, end == 1);
     EXPECT_EQ(v.y > 0, end == 1);
 }
@@ -137,18 +136,17 @@ TEST_P(MissTest, ABallTheZoneLetsThroughBouncesBackSilently) {
     HeadlessRunner r(e, 60);
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     if (scene == scenes::TimerMatch)
-        e.FindComponents<GameManager>()[0]->timer = 0.95f;
+        e.FindAll<GameManager>()[0]->timer = 0.95f;
     else
-        Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
-            rules::kLives;
+        Obj(end == 0 ? "Left Goal" : "Right Goal").Get<MultiPlayerScoreSystem>()->i = rules::kLives;
     Obj("Ball").transform().SetPosition({out * 5, 3, 0});
-    BallBody(e).SetVelocity({out * 15, 0});
+    BallBody(e).SetLinearVelocity({out * 15, 0});
     const int wallSounds = Sounds(t::kWallClip);
     std::string outside;
     bool back = r.RunUntil(
         [&] {
             if (outside.empty()) outside = BallOutside();
-            return BallBody(e).velocity().x * out < 0;
+            return BallBody(e).linearVelocity().x * out < 0;
         },
         0.8);
     EXPECT_TRUE(back) << "the ball never turned back; " << BallOutside();
@@ -192,12 +190,12 @@ TEST_P(GrazeTest, BallBouncesOffAWallAtAShallowAngle) {
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     // Just short of the wall's face, far from either paddle.
     Obj("Ball").transform().SetPosition({-4, up * (t::kWallFace - t::kBallRadius - 0.05f), 0});
-    BallBody(e).SetVelocity({15, vy});
+    BallBody(e).SetLinearVelocity({15, vy});
     const int wallSounds = Sounds(t::kWallClip);
     ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kWallClip) > wallSounds; }, 0.5))
         << BallOutside();
     r.Step();
-    EXPECT_NEAR(BallBody(e).velocity().y, -vy, 0.01f);
+    EXPECT_NEAR(BallBody(e).linearVelocity().y, -vy, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, GrazeTest,
@@ -336,10 +334,10 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
     Open(GetParam(), kTwoPeople);
     HeadlessRunner r(e, 60);
     r.Step();
-    EXPECT_TRUE(Obj("Two Player Controls").activeInHierarchy());
-    EXPECT_EQ(Obj("Player 1").GetComponent<SpriteRenderer>()->color(), kLeftColour);
-    EXPECT_EQ(Obj("Player 2").GetComponent<SpriteRenderer>()->color(), kRightColour);
-    EXPECT_EQ(Obj("Background").GetComponent<SpriteRenderer>()->color(), kArenaColour);
+    EXPECT_TRUE(Obj("Two Player Controls").shownInTree());
+    EXPECT_EQ(Obj("Player 1").Get<Sprite>()->colour(), kLeftColour);
+    EXPECT_EQ(Obj("Player 2").Get<Sprite>()->colour(), kRightColour);
+    EXPECT_EQ(Obj("Background").Get<Sprite>()->colour(), kArenaColour);
 
     const float w = static_cast<float>(e.screen().width());
     const float h = static_cast<float>(e.screen().height());
@@ -364,9 +362,9 @@ TEST_P(TwoPeopleTest, EachTouchMovesOnlyThePaddleOnItsHalf) {
     // The guide's up region records the press; the press itself moves the
     // paddle as a touch on that half would, and the other paddle not at all.
     auto upHeld = [&] {
-        GameObject& p = Obj("Player 1");
-        if (auto* timer = p.GetComponent<PlayerMovement>()) return timer->left;
-        return p.GetComponent<PlayerMovementMultiPlayer>()->left;
+        SceneObject& p = Obj("Player 1");
+        if (auto* timer = p.Get<PlayerMovement>()) return timer->left;
+        return p.Get<PlayerMovementMultiPlayer>()->left;
     };
     const float right = Pos("Player 2").y;
     e.input().PointerDown({0.25f * w, 0.9f * h});
@@ -409,7 +407,7 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
         for (int s = 0; s < 2; ++s) {
             const float sign = s == 0 ? -1.0f : 1.0f;
             const char* side = s == 0 ? "Left" : "Right";
-            auto* zone = Obj(std::string(side) + " Goal").GetComponent<BoxCollider2D>();
+            auto* zone = Obj(std::string(side) + " Goal").Get<BoxShape>();
             const float zoneInner = sign * (zone->offset().x - sign * zone->size().x / 2);
             const float paddleFace =
                 sign * Pos(s == 0 ? "Player 1" : "Player 2").x - t::kPaddleSize.x / 2;
@@ -426,28 +424,28 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
             EXPECT_LT(backstopFace, edge) << side;
             EXPECT_GT(sign * zone->offset().x + zone->size().x / 2, edge) << side;
         }
-        auto* top = Obj("Top Wall").GetComponent<BoxCollider2D>();
+        auto* top = Obj("Top Wall").Get<BoxShape>();
         EXPECT_NEAR(top->offset().y - top->size().y / 2, t::kWallFace, 1e-4);
         EXPECT_GE(top->size().x, 2 * edge);
 
         const float topFace = PixelsOf({0, t::kWallFace, 0}).y;
         const float bottomFace = PixelsOf({0, -t::kWallFace, 0}).y;
-        std::vector<std::pair<std::string, RectTransform::ScreenRect>> controls;
-        for (auto* rt : e.FindComponents<RectTransform>()) {
-            const std::string& name = rt->gameObject().name();
+        std::vector<std::pair<std::string, UiRect::ScreenRect>> controls;
+        for (auto* rt : e.FindAll<UiRect>()) {
+            const std::string& name = rt->object().name();
             if (name == "Close Iris") continue;
             auto rect = rt->screenRect();
             EXPECT_GE(rect.x, 0) << name;
             EXPECT_LE(rect.x + rect.w, e.screen().width()) << name;
-            const auto* img = rt->GetComponent<Image>();
-            if (rt->GetComponent<Text>() || (img && img->shape() != Shape::None)) {
+            const auto* img = rt->Get<Image>();
+            if (rt->Get<Label>() || (img && img->figure() != Figure::None)) {
                 EXPECT_GE(rect.y, bottomFace) << name << " below the bottom wall";
                 EXPECT_LE(rect.y + rect.h, topFace) << name << " above the top wall";
             }
-            if (auto* text = rt->GetComponent<Text>()) {
+            if (auto* text = rt->Get<Label>()) {
                 EXPECT_GE(text->screenFontSize(), 12 * density - 0.01f) << name;
             }
-            if (auto* b = rt->GetComponent<Button>()) {
+            if (auto* b = rt->Get<Control>()) {
                 auto a = b->pressArea();
                 EXPECT_GE(std::min(a.w, a.h), 44 * density) << name;
                 controls.emplace_back(name, a);
@@ -494,7 +492,7 @@ TEST_P(LayoutTest, ABallInFrontOfAPaddleStaysInFrontOfItThroughAResize) {
     const float reach = t::kPaddleSize.x / 2 + t::kBallRadius + t::kPaddleReachMargin;
     const float x = 0.9f * (Pos("Player 1").x + reach);
     Obj("Ball").transform().SetPosition({x, 2.5f, 0});
-    BallBody(e).SetVelocity({0, 0});
+    BallBody(e).SetLinearVelocity({0, 0});
     r.Step();
     e.screen().RequestSize(c.otherW, c.otherH);
     r.Step();
@@ -505,23 +503,20 @@ TEST_P(LayoutTest, ABallInFrontOfAPaddleStaysInFrontOfItThroughAResize) {
     EXPECT_EQ(LastText("Player 2 Score"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(ScreenCase{1920, 1080, 2520, 1080, 1},
-                                           ScreenCase{3200, 1440, 1280, 720, 1},
-                                           ScreenCase{1280, 720, 1024, 768, 1},
-                                           ScreenCase{2532, 1170, 1170, 2532, 3},
-                                           ScreenCase{2001, 1125, 1125, 2001, 3},
-                                           ScreenCase{2400, 1080, 1080, 2400, 2.625f},
-                                           ScreenCase{2560, 1440, 1440, 2560, 2},
-                                           // The corners of the supported range.
-                                           ScreenCase{480, 240, 480, 1200, 1},
-                                           ScreenCase{12800, 3200, 1440, 3200, 1},
-                                           ScreenCase{960, 240, 1080, 2400, 1}),
-                         [](const auto& c) {
-                             return std::to_string(c.param.w) + "x" +
-                                    std::to_string(c.param.h) + "at" +
-                                    std::to_string(static_cast<int>(c.param.density * 1000));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LayoutTest,
+    ::testing::Values(ScreenCase{1920, 1080, 2520, 1080, 1}, ScreenCase{3200, 1440, 1280, 720, 1},
+                      ScreenCase{1280, 720, 1024, 768, 1}, ScreenCase{2532, 1170, 1170, 2532, 3},
+                      ScreenCase{2001, 1125, 1125, 2001, 3},
+                      ScreenCase{2400, 1080, 1080, 2400, 2.625f},
+                      ScreenCase{2560, 1440, 1440, 2560, 2},
+                      // The corners of the supported range.
+                      ScreenCase{480, 240, 480, 1200, 1}, ScreenCase{12800, 3200, 1440, 3200, 1},
+                      ScreenCase{960, 240, 1080, 2400, 1}),
+    [](const auto& c) {
+        return std::to_string(c.param.w) + "x" + std::to_string(c.param.h) + "at" +
+               std::to_string(static_cast<int>(c.param.density * 1000));
+    });
 
 // ---------------------------------------------------------------------------
 // Resizes at any moment: the screen flips between 1280x720 and another size
@@ -544,8 +539,8 @@ TEST_P(ResizeTest, TheBallStaysInsideAndTheMatchEnds) {
     bool outOfRange = false;
     e.SetFrameEndHook([&] {
         if (outside.empty()) outside = BallOutside();
-        outOfRange = outOfRange || !t::kSupportedScreen.Contains(e.screen().width(),
-                                                                 e.screen().height());
+        outOfRange =
+            outOfRange || !t::kSupportedScreen.Contains(e.screen().width(), e.screen().height());
     });
     long frame = 0;
     bool ended = r.RunUntil(
@@ -567,21 +562,20 @@ TEST_P(ResizeTest, TheBallStaysInsideAndTheMatchEnds) {
     EXPECT_EQ(e.activeScene(), scenes::Menu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ResizeTest,
-    ::testing::Values(ResizeCase{scenes::KnockoutMatch, 1080, 2400},
-                      ResizeCase{scenes::KnockoutMatch, 640, 360},
-                      ResizeCase{scenes::KnockoutMatch, 1, 1},
-                      ResizeCase{scenes::KnockoutMatch, 1000, 100},
-                      ResizeCase{scenes::KnockoutMatch, 100, 1000},
-                      ResizeCase{scenes::KnockoutMatch, 1080, 16384},
-                      ResizeCase{scenes::KnockoutMatch, 16384, 1080},
-                      ResizeCase{scenes::TimerMatch, 1080, 2400},
-                      ResizeCase{scenes::TimerMatch, 40, 30}),
-    [](const auto& c) {
-        return std::string(SceneName(c.param.scene)) + std::to_string(c.param.w) + "x" +
-               std::to_string(c.param.h);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
+                         ::testing::Values(ResizeCase{scenes::KnockoutMatch, 1080, 2400},
+                                           ResizeCase{scenes::KnockoutMatch, 640, 360},
+                                           ResizeCase{scenes::KnockoutMatch, 1, 1},
+                                           ResizeCase{scenes::KnockoutMatch, 1000, 100},
+                                           ResizeCase{scenes::KnockoutMatch, 100, 1000},
+                                           ResizeCase{scenes::KnockoutMatch, 1080, 16384},
+                                           ResizeCase{scenes::KnockoutMatch, 16384, 1080},
+                                           ResizeCase{scenes::TimerMatch, 1080, 2400},
+                                           ResizeCase{scenes::TimerMatch, 40, 30}),
+                         [](const auto& c) {
+                             return std::string(SceneName(c.param.scene)) +
+                                    std::to_string(c.param.w) + "x" + std::to_string(c.param.h);
+                         });
 
 }  // namespace
 }  // namespace rally::testing

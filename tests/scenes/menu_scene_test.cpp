@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.h"
 #include "frontend/front_end.h"
 #include "frontend/menu_layout.h"
-#include "platform/ui.h"
 
 namespace rally::test {
 namespace {
 
-using Rect = RectTransform::ScreenRect;
+using Rect = UiRect::ScreenRect;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -27,29 +27,29 @@ bool Inside(const Rect& a, const Rect& b) {
            a.y + a.h <= b.y + b.h + e;
 }
 
-bool Under(const GameObject* o, const std::string& ancestor) {
+bool Under(const SceneObject* o, const std::string& ancestor) {
     for (; o; o = o->parent())
         if (o->name() == ancestor) return true;
     return false;
 }
 
-const GameObject* ControlAbove(const GameObject* o) {
+const SceneObject* ControlAbove(const SceneObject* o) {
     for (; o; o = o->parent())
-        if (o->GetComponent<Button>()) return o;
+        if (o->Get<Control>()) return o;
     return nullptr;
 }
 
 // Drawn over the whole screen on purpose.
-bool FullScreen(const GameObject& o) {
+bool FullScreen(const SceneObject& o) {
     for (const char* n : {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn",
                           "RightColumn", "CentreColumn"})
         if (o.name() == n) return true;
     return false;
 }
 
-bool Draws(const GameObject& o) {
-    if (auto* i = o.GetComponent<Image>()) return i->shape() != Shape::None;
-    return o.GetComponent<Text>() != nullptr;
+bool Draws(const SceneObject& o) {
+    if (auto* i = o.Get<Image>()) return i->figure() != Figure::None;
+    return o.Get<Label>() != nullptr;
 }
 
 struct ScreenCase {
@@ -76,12 +76,12 @@ const ScreenCase kScreens[] = {
 };
 
 void CheckMenu(FrontEnd& f, const ScreenCase& s) {
-    EXPECT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), s.layout);
+    EXPECT_EQ(f.e.FindAll<MenuLayout>().at(0)->current(), s.layout);
     const float minControl = 44 * s.density - 0.01f, minText = 12 * s.density - 0.01f;
     std::vector<std::pair<std::string, Rect>> controls;
     for (auto& o : f.e.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        if (auto* b = o->GetComponent<Button>()) {
+        if (!o->shownInTree()) continue;
+        if (auto* b = o->Get<Control>()) {
             Rect a = b->pressArea();
             if (!FullScreen(*o)) {
                 EXPECT_GE(a.w, minControl) << o->name();
@@ -89,13 +89,13 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s) {
             }
             controls.emplace_back(o->name(), a);
         }
-        if (auto* t = o->GetComponent<Text>()) {
+        if (auto* t = o->Get<Label>()) {
             EXPECT_GE(t->screenFontSize(), minText) << o->name();
         }
     }
     for (auto& o : f.e.objects()) {
-        auto* rt = o->GetComponent<RectTransform>();
-        if (!rt || FullScreen(*o) || !o->activeInHierarchy()) continue;
+        auto* rt = o->Get<UiRect>();
+        if (!rt || FullScreen(*o) || !o->shownInTree()) continue;
         Rect r = rt->screenRect();
         const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
@@ -121,9 +121,9 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s) {
     // Nor do two lines of text run into each other outside the controls.
     std::vector<std::pair<std::string, Rect>> lines;
     for (auto& o : f.e.objects())
-        if (auto* t = o->GetComponent<Text>(); t && !t->text().empty() && o->activeInHierarchy() &&
-                                               !ControlAbove(o.get()) && !Under(o.get(), "IntroLogo"))
-            lines.emplace_back(o->name(), o->GetComponent<RectTransform>()->screenRect());
+        if (auto* t = o->Get<Label>(); t && !t->text().empty() && o->shownInTree() &&
+                                       !ControlAbove(o.get()) && !Under(o.get(), "IntroLogo"))
+            lines.emplace_back(o->name(), o->Get<UiRect>()->screenRect());
     for (size_t i = 0; i < lines.size(); ++i)
         for (size_t j = i + 1; j < lines.size(); ++j)
             EXPECT_FALSE(Overlap(lines[i].second, lines[j].second))
@@ -143,7 +143,7 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         f.shared().lastresult = "PLAYER 2 WINS, LIVES LEFT 0 - 3";
         f.shared().isstart = false;
         f.OpenMenu();
-        ASSERT_TRUE(f.Obj("LastResultLabel").activeInHierarchy());
+        ASSERT_TRUE(f.Obj("LastResultLabel").shownInTree());
         // Chosen swatches are drawn larger: check with one enlarged in every row, after
         // the selector's glow has grown in, in each mode.
         for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton"})
@@ -163,25 +163,25 @@ TEST(MenuLayout, ChangesLayoutWhenTheScreenChanges) {
     f.OpenMenu();
     f.Press("IntroButton");
     f.run.RunSeconds(1);
-    ASSERT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), MenuLayout::Wide);
+    ASSERT_EQ(f.e.FindAll<MenuLayout>().at(0)->current(), MenuLayout::Wide);
 
     f.e.screen().RequestSize(2532, 1170);
     f.e.screen().RequestDensity(3);
     f.run.Step();
-    EXPECT_EQ(f.e.FindComponents<MenuLayout>().at(0)->current(), MenuLayout::Compact);
+    EXPECT_EQ(f.e.FindAll<MenuLayout>().at(0)->current(), MenuLayout::Compact);
     CheckMenu(f, {2532, 1170, 3, MenuLayout::Compact});
 
     // In the same frame as a change back, a press at the quit control's new place.
     f.e.screen().RequestSize(1280, 720);
     f.e.screen().RequestDensity(1);
     bool quit = false;
-    f.e.Find("QuitButton")->GetComponent<Button>()->onClick = [&] { quit = true; };
+    f.e.FindByName("QuitButton")->Get<Control>()->onPress = [&] { quit = true; };
     Rect wide{};
     {
         // Where it will be: measured on a twin laid out for that screen.
         FrontEnd twin;
         twin.OpenMenu();
-        wide = twin.e.Find("QuitButton")->GetComponent<Button>()->pressArea();
+        wide = twin.e.FindByName("QuitButton")->Get<Control>()->pressArea();
     }
     f.e.input().PointerDown({wide.x + 2, wide.y + 2});
     f.run.Step();
@@ -206,8 +206,8 @@ TEST(MenuLayout, ATapOnASwatchsRingPressesIt) {
         f.OpenMenu();
         f.Press("IntroButton");
         f.run.RunSeconds(1);
-        Rect ring = f.Obj("LeftRedRing").GetComponent<RectTransform>()->screenRect();
-        Rect swatch = f.Obj("LeftRed").GetComponent<RectTransform>()->screenRect();
+        Rect ring = f.Obj("LeftRedRing").Get<UiRect>()->screenRect();
+        Rect swatch = f.Obj("LeftRed").Get<UiRect>()->screenRect();
         Vec2 p{ring.x + 1, ring.y + ring.h / 2};  // on the ring's left edge
         ASSERT_FALSE(swatch.Contains(p));
         f.e.input().PointerDown(p);

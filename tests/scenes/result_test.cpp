@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/rules.h"
+#include "engine/physics.h"
 #include "match/game_manager.h"
-#include "zones/multiplayer_score_system.h"
-#include "platform/physics.h"
 #include "scenes/match_fixture.h"
+#include "zones/multiplayer_score_system.h"
 
 namespace rally::testing {
 namespace {
@@ -22,8 +22,8 @@ long FrameOf(Engine& e, const std::string& event, const std::string& object,
     return -1;
 }
 
-Rigidbody2D& BallBody(Engine& e) {
-    return *e.FindWithTag(tags::Ball)->GetComponent<Rigidbody2D>();
+Body& BallBody(Engine& e) {
+    return *e.FindByTag(tags::Ball)->Get<Body>();
 }
 
 struct ResultCase {
@@ -43,9 +43,9 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
     const ResultCase& c = GetParam();
     Open(c.scene, c.sides);
     HeadlessRunner r(e, 60);
-    ASSERT_TRUE(r.RunUntil([&] { return BallBody(e).velocity().x != 0; }, 2.5));
+    ASSERT_TRUE(r.RunUntil([&] { return BallBody(e).linearVelocity().x != 0; }, 2.5));
     if (c.scene == scenes::TimerMatch) {
-        auto& gm = *e.FindComponents<GameManager>()[0];
+        auto& gm = *e.FindAll<GameManager>()[0];
         gm.player1score->SetText(std::to_string(c.left));
         gm.player2score->SetText(std::to_string(c.right));
         gm.timer = 0.05f;
@@ -53,17 +53,16 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
         // The losing side has lost four lives; the ball is already past its paddle.
         const int end = c.left == 1 ? 0 : 1;
         const float out = end == 0 ? -1.0f : 1.0f;
-        Obj(end == 0 ? "Left Goal" : "Right Goal").GetComponent<MultiPlayerScoreSystem>()->i =
+        Obj(end == 0 ? "Left Goal" : "Right Goal").Get<MultiPlayerScoreSystem>()->i =
             rules::kLives - 1;
         const float paddleX = Pos(end == 0 ? "Player 1" : "Player 2").x;
         Obj("Ball").transform().SetPosition({paddleX + out * 0.5f, 1, 0});
-        BallBody(e).SetVelocity({out * 15, 0});
+        BallBody(e).SetLinearVelocity({out * 15, 0});
     }
     ASSERT_TRUE(r.RunUntil([&] { return WasShown(c.mark); }, 1)) << c.mark << " never showed";
     const long shown = FrameOf(e, "shown", c.mark);
     EXPECT_EQ(FrameOf(e, "text", "Result", c.words), shown) << LastText("Result", "");
-    EXPECT_EQ(FrameOf(e, "text", "Result Score", c.score), shown)
-        << LastText("Result Score", "");
+    EXPECT_EQ(FrameOf(e, "text", "Result Score", c.score), shown) << LastText("Result Score", "");
     EXPECT_EQ(FrameOf(e, "shown", "Result Banner"), shown);
     for (const char* other : {"Cross 1", "Cross 2", "Equals"}) {
         EXPECT_EQ(WasShown(other), std::string(other) == c.mark) << other;
@@ -82,8 +81,7 @@ const ResultCase kResults[] = {
     {"TimerLeftAhead", scenes::TimerMatch, kTwo, 3, 1, "Cross 2", "PLAYER 1 WINS", "3 - 1"},
     {"TimerRightAhead", scenes::TimerMatch, kTwo, 1, 3, "Cross 1", "PLAYER 2 WINS", "1 - 3"},
     {"TimerLevel", scenes::TimerMatch, kTwo, 2, 2, "Equals", "DRAW", "2 - 2"},
-    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN",
-     "10 - 9"},
+    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN", "10 - 9"},
     {"TimerPersonRightLoses", scenes::TimerMatch, kPersonRight, 10, 9, "Cross 2", "YOU LOSE",
      "10 - 9"},
     {"TimerPersonLevel", scenes::TimerMatch, kPersonRight, 0, 0, "Equals", "DRAW", "0 - 0"},
@@ -111,16 +109,16 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     e.random().Seed(3);
     RegisterScenes(e);
     HeadlessRunner r(e, 60);
-    e.LoadSceneImmediately(scenes::Menu);
+    e.LoadSceneNow(scenes::Menu);
     r.Step();
-    EXPECT_FALSE(e.Find("LastResultLabel")->activeSelf());
+    EXPECT_FALSE(e.FindByName("LastResultLabel")->shown());
 
     auto play = [&](bool finish) {
         e.input().PressControl("StartButton");
         ASSERT_TRUE(r.RunUntil([&] { return e.activeScene() == scenes::TimerMatch; }, 2));
         r.RunSeconds(2.5);
         if (finish) {
-            auto& gm = *e.FindComponents<GameManager>()[0];
+            auto& gm = *e.FindAll<GameManager>()[0];
             gm.player1score->SetText("2");
             gm.player2score->SetText("5");
             gm.timer = 0.05f;
@@ -132,14 +130,13 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     };
     // The defaults: the computer on the left, a person on the right.
     play(true);
-    GameObject* label = e.Find("LastResultLabel");
+    SceneObject* label = e.FindByName("LastResultLabel");
     ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->activeInHierarchy());
-    EXPECT_EQ(label->GetComponent<Text>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
+    EXPECT_TRUE(label->shownInTree());
+    EXPECT_EQ(label->Get<Label>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
     play(false);
-    EXPECT_TRUE(e.Find("LastResultLabel")->activeInHierarchy());
-    EXPECT_EQ(e.Find("LastResultLabel")->GetComponent<Text>()->text(),
-              "LAST MATCH: YOU WIN, 2 - 5");
+    EXPECT_TRUE(e.FindByName("LastResultLabel")->shownInTree());
+    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
     GameData::ResetRun();
 }
 

@@ -9,8 +9,8 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
-#include "platform/engine.h"
-#include "platform/headless/headless.h"
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
 
 namespace rally::testing {
 namespace {
@@ -48,9 +48,9 @@ TEST(FirstScene, LeavingAMatchOpenedFirstShowsItsModeAndNoIntro) {
         const GameData& gd = *GameData::registered();
         EXPECT_EQ(gd.gamemodetimer, c.timer);
         EXPECT_FALSE(gd.isstart);
-        EXPECT_FALSE(e.Find("IntroLogo")->activeInHierarchy());
-        for (const auto& n : c.shown) EXPECT_TRUE(e.Find(n)->activeInHierarchy()) << n;
-        for (const auto& n : c.hidden) EXPECT_FALSE(e.Find(n)->activeInHierarchy()) << n;
+        EXPECT_FALSE(e.FindByName("IntroLogo")->shownInTree());
+        for (const auto& n : c.shown) EXPECT_TRUE(e.FindByName(n)->shownInTree()) << n;
+        for (const auto& n : c.hidden) EXPECT_FALSE(e.FindByName(n)->shownInTree()) << n;
         GameData::ResetRun();
     }
 }

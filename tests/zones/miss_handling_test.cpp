@@ -16,23 +16,23 @@ class ZoneBothModes : public ::testing::Test {};
 using Modes = ::testing::Types<TimerMode, KnockoutMode>;
 TYPED_TEST_SUITE(ZoneBothModes, Modes);
 
-TYPED_TEST(ZoneBothModes, OtherCollidersIgnored) {
-    for (const char* tag : {tags::Player, tags::Wall, "Untagged"}) {
+TYPED_TEST(ZoneBothModes, OtherShapesIgnored) {
+    for (const char* tag : {tags::Player, tags::Wall, ""}) {
         SCOPED_TRACE(tag);
         MatchFixture<TypeParam> f;
-        GameObject* intruder = nullptr;
+        SceneObject* intruder = nullptr;
         f.setup = [&](auto& m) {
             m.gm->gameover = true;  // the ball rests at the centre
             intruder = &m.e.CreateObject("intruder", tag);
             intruder->transform().SetPosition({0, -5, 0});
-            intruder->template AddComponent<Rigidbody2D>().SetGravityScale(0);
-            intruder->template AddComponent<BoxCollider2D>().SetSize({0.5f, 0.5f});
+            intruder->template Add<Body>().SetGravityScale(0);
+            intruder->template Add<BoxShape>().SetSize({0.5f, 0.5f});
         };
         f.Load();
         f.run.Step();
         f.gm->gameover = false;
         f.e.trace().Clear();
-        intruder->GetComponent<Rigidbody2D>()->SetVelocity({15, 0});
+        intruder->Get<Body>()->SetLinearVelocity({15, 0});
         f.run.RunSeconds(1);
         ASSERT_GT(intruder->transform().position().x, kZoneX + 1) << "went through the zone";
         EXPECT_FALSE(f.right->ballmissed);
@@ -43,7 +43,7 @@ TYPED_TEST(ZoneBothModes, OtherCollidersIgnored) {
         EXPECT_EQ(f.e.routineCount(), 0u);
         if constexpr (std::is_same_v<TypeParam, KnockoutMode>) {
             EXPECT_EQ(f.right->i, 0);
-            EXPECT_TRUE(f.rightParts.lives[0]->activeSelf());
+            EXPECT_TRUE(f.rightParts.lives[0]->shown());
         } else {
             EXPECT_EQ(f.rightParts.p21->text(), "0");
         }

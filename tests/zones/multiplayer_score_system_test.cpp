@@ -23,7 +23,7 @@ TEST(KnockoutMissZone, FiveLivesThenNothingButTheFlag) {
         f.Load();
         f.run.Step();
         f.gm->gameover = false;
-        f.e.store().SetInt(kVibrationOffKey, vibrationOff);
+        f.e.store().Write(kVibrationOffKey, vibrationOff);
         MultiPlayerScoreSystem& zone = *f.left;
         ZoneParts& parts = f.leftParts;
 
@@ -33,15 +33,15 @@ TEST(KnockoutMissZone, FiveLivesThenNothingButTheFlag) {
             Miss(f, -1, [&] { return zone.ballmissed; });
             EXPECT_EQ(zone.i, k + 1);
             for (int j = 0; j < rules::kLives; ++j) {
-                EXPECT_EQ(parts.lives[static_cast<size_t>(j)]->activeSelf(), j > k) << j;
-                EXPECT_EQ(parts.cross[static_cast<size_t>(j)]->activeSelf(), j <= k) << j;
+                EXPECT_EQ(parts.lives[static_cast<size_t>(j)]->shown(), j > k) << j;
+                EXPECT_EQ(parts.cross[static_cast<size_t>(j)]->shown(), j <= k) << j;
             }
             EXPECT_EQ(Sounds(f.e),
                       std::vector<std::string>{k + 1 < rules::kLives ? "miss" : "gameover"});
             EXPECT_EQ(parts.missedbar->triggerCount("missed"), k + 1);
             EXPECT_TRUE(f.scaler->shake);
             EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
-            EXPECT_EQ(f.rb->velocity(), (Vec2{0, 0}));
+            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
             EXPECT_EQ(Vibrations(f.e), vibrationOff ? std::vector<int>{} : std::vector<int>{200});
             EXPECT_EQ(f.right->i, 0);
             // Its own serve follows 2 s later and clears the flag.
@@ -57,8 +57,8 @@ TEST(KnockoutMissZone, FiveLivesThenNothingButTheFlag) {
         EXPECT_TRUE(Vibrations(f.e).empty());
         EXPECT_EQ(parts.missedbar->triggerCount("missed"), rules::kLives);
         EXPECT_FALSE(f.scaler->shake);
-        EXPECT_EQ(f.rb->velocity(), (Vec2{-15, 0}));  // flies on
-        EXPECT_EQ(f.e.routineCount(), 0u);            // and is not served
+        EXPECT_EQ(f.rb->linearVelocity(), (Vec2{-15, 0}));  // flies on
+        EXPECT_EQ(f.e.routineCount(), 0u);                  // and is not served
         f.run.RunSeconds(kPause + 0.5);
         EXPECT_TRUE(zone.ballmissed);
     }

@@ -38,7 +38,7 @@ TEST(TimerGoalZone, GoalsByTimeLeft) {
         f.Load();
         f.run.Step();
         f.gm->timer = c.timer;
-        f.e.store().SetInt(kVibrationOffKey, c.vibrationOff);
+        f.e.store().Write(kVibrationOffKey, c.vibrationOff);
         Player2Scored& zone = c.side < 0 ? *f.left : *f.right;
         Player2Scored& other = c.side < 0 ? *f.right : *f.left;
         ZoneParts& parts = c.side < 0 ? f.leftParts : f.rightParts;
@@ -63,23 +63,23 @@ TEST(TimerGoalZone, GoalsByTimeLeft) {
         EXPECT_EQ(f.gm->wait, c.serves);
         if (!c.counts) {
             // The ball flies on through the zone.
-            EXPECT_EQ(f.rb->velocity(), (Vec2{15.0f * static_cast<float>(c.side), 0}));
+            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{15.0f * static_cast<float>(c.side), 0}));
             continue;
         }
         EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
-        EXPECT_EQ(f.rb->velocity(), (Vec2{0, 0}));
+        EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
 
-        f.run.RunUntil([&] { return f.rb->velocity().y != 0; }, kPause + 0.2);
+        f.run.RunUntil([&] { return f.rb->linearVelocity().y != 0; }, kPause + 0.2);
         if (c.serves) {
             // Towards the side that missed: right and up, or left and down.
-            EXPECT_EQ(f.rb->velocity().x, 15.0f * static_cast<float>(c.side));
-            EXPECT_GT(f.rb->velocity().y * static_cast<float>(c.side), 0);
+            EXPECT_EQ(f.rb->linearVelocity().x, 15.0f * static_cast<float>(c.side));
+            EXPECT_GT(f.rb->linearVelocity().y * static_cast<float>(c.side), 0);
             EXPECT_FALSE(zone.ballmissed);
             EXPECT_FALSE(other.ballmissed);
             EXPECT_FALSE(f.gm->wait);
         } else {
             EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
-            EXPECT_EQ(f.rb->velocity(), (Vec2{0, 0}));
+            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
             EXPECT_TRUE(zone.ballmissed);
         }
     }

@@ -1,0 +1,422 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/camera.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
+
+namespace rally {
+
+namespace {
+// Raises a flag for as long as it lives, however the scope is left.
+struct FlagUp {
+    explicit FlagUp(bool& flag) : f(flag) { f = true; }
+    ~FlagUp() { f = false; }
+    bool& f;
+};
+
+bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+}  // namespace
+
+Engine::Engine()
+    : physics_(std::make_unique<PhysicsWorld>()),
+      controls_(std::make_unique<Controls>(objects_, input_, screen_, trace_)) {
+    trace_.SetClock(&time_.realtime_, &time_.frame_);
+    store_.SetTrace(&trace_);
+    store_.SetLogger(&log_);
+    for (DeviceService* s : devices()) s->SetTrace(&trace_);
+    vibrator_.SetInput(&input_);
+    screen_.input_ = &input_;
+}
+
+Engine::~Engine() {
+    routines_.clear();
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+        for (auto c = (*it)->components_.rbegin(); c != (*it)->components_.rend(); ++c)
+            (*c)->OnDetached();
+    objects_.clear();
+}
+
+void Engine::SetDevice(Device* d) {
+    for (DeviceService* s : devices()) s->SetDevice(d);
+}
+
+void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex))
+        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+    pendingScene_ = buildIndex;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    // The frame or load under way still holds the objects this would free.
+    if (inFrame_ || loading_)
+        throw std::logic_error(
+            "LoadSceneImmediately inside a frame or a scene load; use LoadScene");
+    if (!HasScene(buildIndex))
+        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+    DoLoad(buildIndex);
+}
+
+const std::string& Engine::activeSceneName() const {
+    static const std::string none;
+    auto it = scenes_.find(activeScene_);
+    return it == scenes_.end() ? none : it->second.name;
+}
+
+SceneObject& Engine::CreateObject(std::string name, std::string tag, bool active) {
+    auto o = std::make_unique<SceneObject>(*this, std::move(name), std::move(tag));
+    o->active_ = active;
+    objects_.push_back(std::move(o));
+    createPending_ = true;
+    return *objects_.back();
+}
+
+SceneObject* Engine::FindByTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->tag_ == tag && !o->pendingDestroy_ && o->shownInTree()) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindAllByTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->tag_ == tag && !o->pendingDestroy_ && o->shownInTree()) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* Engine::FindByName(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->name_ == name && !o->pendingDestroy_) return o.get();
+    return nullptr;
+}
+
+void Engine::Destroy(SceneObject& target) {
+    for (auto& o : objects_)
+        if (IsUnder(o.get(), &target)) o->pendingDestroy_ = true;
+}
+
+void Engine::KeepAcrossScenes(SceneObject& o) {
+    o.keepAcrossScenes_ = true;
+}
+
+Camera* Engine::mainCamera() const {
+    for (auto& o : objects_)
+        if (o->tag_ == "MainCamera" && !o->pendingDestroy_ && o->shownInTree())
+            if (auto* c = o->Get<Camera>()) return c;
+    return nullptr;
+}
+
+// The order of a frame; see engine.h.
+void Engine::RunFrame(double realSeconds) {
+    if (realSeconds < 0 || !std::isfinite(realSeconds)) realSeconds = 0;
+    if (Input::Tap* tap = input_.tap()) tap->OnFrame(time_.frame_ + 1, realSeconds);
+    FlagUp frame(inFrame_);
+    ++time_.frame_;
+    time_.realtime_ += realSeconds;
+    time_.frameTime_ =
+        static_cast<float>(std::min(realSeconds, static_cast<double>(time_.maxDelta_))) *
+        time_.speed_;
+
+    // 1. Input.
+    if (screen_.pending_ || screen_.pendingDensity_) ApplyScreenChange();
+    input_.BeginFrame();
+    controls_->Dispatch();
+
+    // 2. Layout against the screen.
+    RunLayout();
+
+    // 3. Fixed physics steps, each with its contacts and trigger entries.
+    RunPhysics(time_.frameTime_);
+
+    // 4. Start steps.
+    if (createPending_) {
+        createPending_ = false;
+        RunCreateSteps(0);
+    }
+    RunStarts();
+
+    // 5. Per-frame steps.
+    RunUpdates();
+
+    // 6. Timed routines.
+    RunRoutines();
+
+    // 7. Deferred destruction; where things sit once a new scene has set
+    // itself up or the screen has changed; then a requested scene load.
+    DestroyPending();
+    if (announce_ && pendingScene_ < 0) Announce();
+    if (pendingScene_ >= 0) DoLoad(pendingScene_);
+
+    // 8. The watcher.
+    if (frameEndHook_) frameEndHook_();
+}
+
+void Engine::ApplyScreenChange() {
+    if (screen_.pending_) {
+        auto [w, h] = *screen_.pending_;
+        auto [cw, ch] = screen_.range_.Nearest(w, h);
+        if (cw != w || ch != h)
+            log_.Log("screen " + std::to_string(w) + "x" + std::to_string(h) +
+                     " is outside the supported range; using " + std::to_string(cw) + "x" +
+                     std::to_string(ch));
+        screen_.width_ = cw;
+        screen_.height_ = ch;
+    }
+    if (screen_.pendingDensity_) {
+        float d = *screen_.pendingDensity_;
+        screen_.density_ = std::isfinite(d) ? std::clamp(d, 0.25f, 16.0f) : 1.0f;
+    }
+    screen_.pending_.reset();
+    screen_.pendingDensity_.reset();
+    trace_.Emit("resize", {{"width", Json(screen_.width_)},
+                           {"height", Json(screen_.height_)},
+                           {"density", Json(static_cast<double>(screen_.density_))}});
+    // Behaviours that lay things out for the screen go first: a press in this
+    // very frame finds the controls where they are drawn.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (o.pendingDestroy_) continue;
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->created_ && b->enabled_ && o.shownInTree()) b->OnScreenChanged();
+        }
+    }
+    announce_ = true;
+}
+
+// Where each control, text and sprite of a newly loaded or newly laid out
+// scene sits, so outside drivers (the end-to-end tests) can press it like a
+// person would and check its size.
+void Engine::Announce() {
+    announce_ = false;
+    controls_->Announce();
+    // World sprites as the main camera shows them, turns left out: tests check
+    // where the arena's pieces stand against the screen's edges.
+    const Camera* cam = mainCamera();
+    if (!cam) return;
+    const float ppu = 1 / cam->unitsPerPixel();
+    for (auto& o : objects_) {
+        auto* sr = o->Get<Sprite>();
+        if (!sr || sr->figure() == Figure::None || !o->shownInTree()) continue;
+        const Vec3 c = cam->WorldToScreen(o->transform().position());
+        const Vec3 k = o->transform().scale();
+        const float w = std::fabs(sr->size().x * k.x) * ppu,
+                    h = std::fabs(sr->size().y * k.y) * ppu;
+        trace_.Emit("sprite_rect", {{"object", Json(o->name_)},
+                                    {"x", Json(static_cast<double>(c.x - w / 2))},
+                                    {"y", Json(static_cast<double>(c.y - h / 2))},
+                                    {"w", Json(static_cast<double>(w))},
+                                    {"h", Json(static_cast<double>(h))}});
+    }
+}
+
+void Engine::RunLayout() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (o.pendingDestroy_) continue;
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->created_ && b->enabled_ && o.shownInTree()) b->Layout();
+        }
+    }
+}
+
+void Engine::RunPhysics(float dt) {
+    const double h = time_.stepTime_;
+    accumulator_ += dt;
+    int steps = static_cast<int>(std::floor(accumulator_ / h + 1e-6));
+    const int maxSteps = static_cast<int>(std::ceil(time_.maxDelta_ / h)) + 1;
+    if (steps > maxSteps) {
+        steps = maxSteps;
+        accumulator_ = 0;
+    } else {
+        accumulator_ = std::max(0.0, accumulator_ - steps * h);
+    }
+    physics_->Advance(steps, static_cast<float>(h),
+                      [this](std::vector<PhysicsContact>& cs) { DeliverContacts(cs); });
+}
+
+void Engine::DeliverContacts(std::vector<PhysicsContact>& contacts) {
+    auto each = [](SceneObject& o, auto&& f) {
+        if (!o.shownInTree()) return;
+        for (size_t i = 0; i < o.behaviours_.size(); ++i) {
+            Behaviour* b = o.behaviours_[i];
+            if (b->enabled_ && b->created_ && o.shownInTree()) f(*b);
+        }
+    };
+    for (auto& c : contacts) {
+        Shape* a = c.a.get();
+        Shape* b = c.b.get();
+        // A handler earlier in this batch may have switched a shape off.
+        if (!a || !b || !a->enabled() || !b->enabled()) continue;
+        SceneObject& oa = a->object();
+        SceneObject& ob = b->object();
+        if (c.trigger) {
+            each(oa, [&](Behaviour& x) {
+                if (Shape* o = c.b.get()) x.OnTriggerEntry(*o);
+            });
+            each(ob, [&](Behaviour& x) {
+                if (Shape* o = c.a.get()) x.OnTriggerEntry(*o);
+            });
+        } else {
+            Vec2 rel{};
+            if (auto* ra = a->attachedBody()) rel = ra->linearVelocity();
+            if (auto* rb = b->attachedBody()) rel = rel - rb->linearVelocity();
+            each(oa, [&](Behaviour& x) {
+                if (c.b.get()) x.OnContact(Contact{c.b.get(), &c.b->object(), rel * -1.0f});
+            });
+            each(ob, [&](Behaviour& x) {
+                if (c.a.get()) x.OnContact(Contact{c.a.get(), &c.a->object(), rel});
+            });
+        }
+    }
+}
+
+void Engine::RunCreateStep(SceneObject& o) {
+    for (size_t i = 0; i < o.behaviours_.size(); ++i)
+        if (Behaviour* b = o.behaviours_[i]; !b->created_) {
+            b->created_ = true;
+            startPending_ = true;
+            b->OnCreate();
+        }
+}
+
+void Engine::RunCreateSteps(size_t from) {
+    for (size_t i = from; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (!o.pendingDestroy_ && o.shownInTree()) RunCreateStep(o);
+    }
+}
+
+void Engine::NotifyShown(SceneObject& target) {
+    startPending_ = true;
+    if (loading_) {  // the load awakes its own objects at its end, the next frame any others
+        createPending_ = true;
+        return;
+    }
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (!IsUnder(&o, &target) || !o.shownInTree()) continue;
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (!b->created_) {
+                b->created_ = true;
+                b->OnCreate();
+            } else {
+                b->OnShown();
+            }
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    if (!startPending_) return;
+    startPending_ = false;
+    // Behaviours enabled by another's OnStart start in the same frame.
+    for (int pass = 0; pass < 64; ++pass) {
+        bool any = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            SceneObject& o = *objects_[i];
+            if (o.pendingDestroy_ || !o.shownInTree()) continue;
+            for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+                Behaviour* b = o.behaviours_[k];
+                if (b->created_ && b->enabled_ && !b->started_ && o.shownInTree()) {
+                    b->started_ = true;
+                    any = true;
+                    b->OnStart();
+                }
+            }
+        }
+        if (!any) break;
+    }
+}
+
+void Engine::RunUpdates() {
+    const size_t n = objects_.size();
+    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+            Behaviour* b = o.behaviours_[k];
+            if (b->started_ && b->enabled_ && o.shownInTree()) b->OnFrame();
+        }
+    }
+}
+
+void Engine::StartRoutine(Behaviour& owner, Routine r) {
+    if (!r.valid() || r.done()) return;
+    Routine::Handle h = r.handle();
+    h.promise().clock = &time_.realtime_;
+    h.promise().frame = &time_.frame_;
+    routines_.push_back(RoutineRun{Ref<Behaviour>(&owner), std::move(r)});
+    Resume(h);
+}
+
+void Engine::Resume(Routine::Handle h) {
+    h.resume();
+    if (h.promise().error) std::rethrow_exception(std::exchange(h.promise().error, {}));
+}
+
+void Engine::RunRoutines() {
+    // Waits are given as 32-bit floats: forgive their rounding (0.3f is a hair over 0.3).
+    const double now = time_.realtime_ + 1e-6;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (!routines_[i].owner) continue;
+        Routine::Handle h = routines_[i].routine.handle();
+        if (!h || h.done()) continue;
+        const auto& p = h.promise();
+        if (time_.frame_ < p.readyFrame || now < p.wakeAt) continue;
+        if (!routines_[i].owner->object().shownInTree()) continue;
+        Resume(h);  // may start new routines: `routines_` can grow here
+    }
+    std::erase_if(routines_, [](const RoutineRun& r) { return !r.owner || r.routine.done(); });
+}
+
+void Engine::DestroyPending() {
+    bool any = false;
+    for (auto& o : objects_) any = any || o->pendingDestroy_;
+    if (!any) return;
+    // Routines end with the behaviours that run them, before anything they touch goes.
+    std::erase_if(routines_, [](const RoutineRun& r) {
+        return !r.owner || r.owner->object().pendingDestroy_;
+    });
+    std::vector<std::unique_ptr<SceneObject>> doomed;
+    std::vector<std::unique_ptr<SceneObject>> kept;
+    kept.reserve(objects_.size());
+    for (auto& o : objects_) (o->pendingDestroy_ ? doomed : kept).push_back(std::move(o));
+    objects_ = std::move(kept);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        for (auto c = (*it)->components_.rbegin(); c != (*it)->components_.rend(); ++c)
+            (*c)->OnDetached();
+    doomed.clear();
+}
+
+void Engine::DoLoad(int index) {
+    pendingScene_ = -1;
+    for (auto& o : objects_)
+        if (!o->keepAcrossScenes_) o->pendingDestroy_ = true;
+    DestroyPending();
+    activeScene_ = index;
+    canvas_ = Canvas{};
+    trace_.Emit("scene", {{"index", Json(index)}, {"name", Json(scenes_.at(index).name)}});
+    size_t from = objects_.size();
+    {
+        FlagUp loading(loading_);
+        scenes_.at(index).build(*this);
+    }
+    RunCreateSteps(from);
+    DestroyPending();
+    announce_ = true;
+}
+
+}  // namespace rally

@@ -1,0 +1,182 @@
+#pragma once
+// The engine: scene objects, scenes by build index, the frame loop and services.
+//
+// One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
+//   0. the input tap (a session recorder), if any, is told the frame begins,
+//      with its real time step, after every input handed over for it;
+//   1. input: a change of the screen's size or density applied and told to
+//      every behaviour (OnScreenChanged), queued raw events applied, touch
+//      phases worked out, then the user-interface controls pressed (Controls);
+//   2. layout: Layout() of every awoken, enabled behaviour on an active object,
+//      started or not, so that physics, a scene's first frame included, always
+//      finds what is laid out against the screen at the current screen's edges;
+//   3. physics: as many fixed steps as the accumulated frame time holds, each
+//      followed by the delivery of its solid contacts and trigger entries;
+//   4. start steps: OnStart() of every enabled behaviour that has not started
+//      (repeated until none is left, so behaviours enabled in an OnStart start too);
+//   5. per-frame steps: OnFrame() of every started, enabled behaviour;
+//   6. timed routines: each run whose wait is over is resumed;
+//   7. deferred destruction; in the first frame of a scene and in a frame
+//      that changed the screen, where every control, text and sprite now sits
+//      goes to the trace (control_rect, text_rect, sprite_rect); then a
+//      requested scene load (which destroys the old scene's objects and
+//      routines and creates and awakes the new ones);
+//   8. the frame-end hook, when one is set: a watcher (a test, the soak
+//      program) that looks at the finished frame and changes nothing;
+//   9. drawing, by the backend, after RunFrame returns.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/services.h"
+#include "engine/trace.h"
+
+namespace rally {
+
+class Camera;
+class Controls;
+class PhysicsWorld;
+struct PhysicsContact;
+
+class Engine {
+  public:
+    using SceneBuilder = std::function<void(Engine&)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Scenes.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    // Loads at the end of this frame (the last request of a frame wins).
+    void LoadScene(int buildIndex);
+    // Loads now; for start-up and tests. Throws std::logic_error inside a frame or a
+    // scene builder, where it would free objects still in use: LoadScene waits.
+    void LoadSceneNow(int buildIndex);
+    int activeScene() const { return activeScene_; }
+    const std::string& activeSceneName() const;
+
+    // Objects. New objects go into the current scene.
+    SceneObject& CreateObject(std::string name, std::string tag = "", bool active = true);
+    // The first active object with this tag that is not being destroyed.
+    SceneObject* FindByTag(std::string_view tag) const;
+    // The first object with this name (active or not) that is not being destroyed.
+    SceneObject* FindByName(std::string_view name) const;
+    std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
+    void Destroy(SceneObject& o);
+    void KeepAcrossScenes(SceneObject& o);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    template <class T>
+    std::vector<T*> FindAll() const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            for (auto& c : o->components())
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    // Runs one frame (stages 1 to 8 above) after `realSeconds` of real time.
+    void RunFrame(double realSeconds);
+    // Stage 8; an empty function removes it.
+    void SetFrameEndHook(std::function<void()> hook) { frameEndHook_ = std::move(hook); }
+
+    // Services.
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Store& store() { return store_; }
+    Audio& audio() { return audio_; }
+    Vibrator& vibrator() { return vibrator_; }
+    DebugLog& log() { return log_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    // The user interface's reference canvas; a scene load resets it.
+    const Canvas& canvas() const { return canvas_; }
+    void SetCanvas(const Canvas& c) { canvas_ = c; }
+    // Screen pixels per reference pixel of the canvas, now.
+    float uiScale() const {
+        return canvas_.Scale(screen_.width_, screen_.height_, screen_.density_);
+    }
+    Trace& trace() { return trace_; }
+    PhysicsWorld& physics() { return *physics_; }
+    // The first active camera on an object tagged "MainCamera".
+    Camera* mainCamera() const;
+    // Sends sound, vibration and log lines to a backend's device as well.
+    void SetDevice(Device* d);
+
+    // Engine use.
+    void StartRoutine(Behaviour& owner, Routine r);
+    size_t routineCount() const { return routines_.size(); }
+    void NotifyShown(SceneObject& o);
+    // A behaviour was added, or may now be due its OnStart(): the start stage
+    // looks for them only after one of these.
+    void NoteCreatable() { createPending_ = startPending_ = true; }
+    void NoteStartable() { startPending_ = true; }
+
+  private:
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    struct RoutineRun {
+        Ref<Behaviour> owner;
+        Routine routine;
+    };
+    // The services that report to the trace and a backend's device.
+    std::array<DeviceService*, 3> devices() { return {&log_, &vibrator_, &audio_}; }
+    void RunLayout();
+    void RunPhysics(float dt);
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines();
+    void DestroyPending();
+    void DoLoad(int index);
+    void RunCreateSteps(size_t from);
+    void RunCreateStep(SceneObject& o);
+    void DestroyNow(SceneObject& o);
+    void DeliverContacts(std::vector<PhysicsContact>& cs);
+    void ApplyScreenChange();
+    void Announce();
+    void Resume(Routine::Handle h);
+
+    Time time_;
+    Input input_;
+    Random random_;
+    Store store_;
+    Audio audio_;
+    Vibrator vibrator_;
+    DebugLog log_;
+    Screen screen_;
+    Canvas canvas_;
+    Trace trace_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::map<int, SceneEntry> scenes_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<RoutineRun> routines_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    bool quit_ = false;
+    bool inFrame_ = false;
+    bool loading_ = false;
+    bool announce_ = false;  // where things sit goes to the trace at the frame's end
+    bool createPending_ = false;
+    bool startPending_ = false;
+    double accumulator_ = 0;
+    std::unique_ptr<Controls> controls_;  // after what it points at
+    std::function<void()> frameEndHook_;
+};
+
+}  // namespace rally

@@ -1,0 +1,62 @@
+#include "engine/headless/headless.h"
+
+#include <cmath>
+
+namespace rally {
+
+void HeadlessRunner::Step() {
+    script_.FeedUntil(engine_, static_cast<double>(frames_ + 1) / fps_);
+    engine_.RunFrame(1.0 / fps_);
+    ++frames_;
+}
+
+HeadlessRunner::ReplayResult HeadlessRunner::Replay(RecordingReader& r, long maxFrames) {
+    ReplayResult out;
+    RecordedFrame f;
+    while (maxFrames < 0 || out.frames < maxFrames) {
+        const bool quit = engine_.quitRequested();
+        switch (r.NextFrame(f)) {
+            case RecordingReader::Next::End:
+                out.complete = true;
+                return out;
+            case RecordingReader::Next::Damaged:
+                out.problem = r.problem();
+                return out;
+            case RecordingReader::Next::Frame:
+                // The game quit where the recorded run went on: it went another way.
+                out.quit = quit;
+                break;
+        }
+        if (out.quit) return out;
+        for (const RecordedInput& in : f.inputs) {
+            switch (in.what) {
+                case RecordedInput::What::Event:
+                    engine_.input().Push(in.ev);
+                    break;
+                case RecordedInput::What::Control:
+                    engine_.input().PressControl(in.name);
+                    break;
+                case RecordedInput::What::Resize:
+                    engine_.screen().RequestSize(in.width, in.height);
+                    break;
+                case RecordedInput::What::Density:
+                    engine_.screen().RequestDensity(in.density);
+                    break;
+            }
+        }
+        engine_.RunFrame(f.realSeconds);
+        ++frames_;
+        ++out.frames;
+    }
+    return out;
+}
+
+void HeadlessRunner::RunFrames(long n) {
+    for (long i = 0; i < n && !engine_.quitRequested(); ++i) Step();
+}
+
+void HeadlessRunner::RunSeconds(double seconds) {
+    RunFrames(static_cast<long>(std::llround(seconds * fps_)));
+}
+
+}  // namespace rally

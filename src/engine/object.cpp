@@ -1,0 +1,52 @@
+#include "engine/object.h"
+
+#include "engine/engine.h"
+
+namespace rally {
+
+void Transform::SetPosition(Vec3 p) {
+    position_ = p;
+    for (auto& c : owner_.components()) c->OnPositionWritten(p);
+}
+
+void Behaviour::SetEnabled(bool on) {
+    enabled_ = on;
+    if (on && !started_ && owner_) engine().NoteStartable();
+}
+
+void Behaviour::StartRoutine(Routine r) {
+    engine().StartRoutine(*this, std::move(r));
+}
+
+SceneObject::SceneObject(Engine& engine, std::string name, std::string tag)
+    : engine_(engine), name_(std::move(name)), tag_(std::move(tag)) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::shownInTree() const {
+    for (const SceneObject* o = this; o; o = o->parent())
+        if (!o->active_) return false;
+    return true;
+}
+
+void SceneObject::SetShown(bool on) {
+    if (active_ == on) return;
+    bool was = shownInTree();
+    active_ = on;
+    engine_.trace().Emit(on ? "shown" : "hidden", {{"object", Json(name_)}});
+    if (!was && shownInTree()) engine_.NotifyShown(*this);
+}
+
+void SceneObject::attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    found_.clear();
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        behaviours_.push_back(b);
+        engine_.NoteCreatable();
+    }
+    raw->OnAttached();
+}
+
+}  // namespace rally

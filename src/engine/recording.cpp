@@ -1,0 +1,495 @@
+#include "engine/recording.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/engine.h"
+
+namespace rally {
+
+namespace {
+
+constexpr const char* kMagic = "rally-recording 1";
+constexpr size_t kMaxLine = 1024;
+constexpr size_t kMaxInputsPerFrame = 100000;
+constexpr size_t kMaxNameLength = 256;
+
+// Shortest text that reads back as the same double.
+std::string Exact(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string Exact(float v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+std::string Point(Vec2 p) {
+    return Exact(p.x) + " " + Exact(p.y);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+bool Number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return *end == '\0' && errno == 0 && std::isfinite(out);
+}
+
+bool Integer(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 && out >= lo && out <= hi;
+}
+
+bool Coordinate(const std::string& s, float& out) {
+    double v = 0;
+    if (!Number(s, v) || std::fabs(v) > 1e7) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+// The rest of the line after its first word, trimmed.
+std::string Rest(const std::string& line) {
+    auto b = line.find_first_of(" \t");
+    if (b == std::string::npos) return "";
+    b = line.find_first_not_of(" \t", b);
+    if (b == std::string::npos) return "";
+    auto e = line.find_last_not_of(" \t");
+    return line.substr(b, e - b + 1);
+}
+
+// A piece of a line fit for a message: short, control characters shown as '?'.
+std::string Shown(const std::string& s) {
+    std::string out = s.substr(0, 80);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
+
+bool Printable(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Writing ----
+
+Recorder::~Recorder() {
+    if (engine_ && engine_->input().tap() == this) engine_->input().SetTap(nullptr);
+    if (file_) std::fclose(file_);
+}
+
+bool Recorder::Open(const std::string& path, const RecordingHeader& h, std::string& error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text = std::string(kMagic) + "\n";
+    text += "version " + h.version + "\n";
+    if (!h.build.empty()) text += "build " + h.build + "\n";
+    text += "seed " + std::to_string(h.seed) + "\n";
+    text += "screen " + std::to_string(h.width) + " " + std::to_string(h.height) + "\n";
+    text += "density " + Exact(h.density) + "\n";
+    text += "scene " + std::to_string(h.scene) + "\n";
+    for (auto& [k, v] : h.store) text += "store " + k + " " + std::to_string(v) + "\n";
+    text += "begin\n";
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ApplyRecordingHeader(Engine& e, const RecordingHeader& h) {
+    e.random().Seed(h.seed);
+    e.store().OpenInMemory(h.store);
+    e.screen().RequestSize(h.width, h.height);
+    e.screen().RequestDensity(h.density);
+}
+
+void Recorder::Attach(Engine& e) {
+    engine_ = &e;
+    e.input().SetTap(this);
+}
+
+void Recorder::Write(const std::string& text, bool flush) {
+    if (!file_) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+        (flush && std::fflush(file_) != 0))
+        Fail(std::strerror(errno));
+}
+
+void Recorder::Fail(const std::string& what) {
+    if (!failed()) {
+        error_ =
+            "the recording " + path_ + " stopped at frame " + std::to_string(frames_) + ": " + what;
+        if (onError_) onError_(error_);
+    }
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool Recorder::Close() {
+    if (engine_ && engine_->input().tap() == this) engine_->input().SetTap(nullptr);
+    engine_ = nullptr;
+    if (!file_) return !failed();
+    Write("end " + std::to_string(frames_) + "\n", true);
+    if (file_ && std::fclose(file_) != 0) Fail(std::strerror(errno));
+    file_ = nullptr;
+    return !failed();
+}
+
+void Recorder::OnEvent(const Input::Ev& ev) {
+    using K = Input::EvKind;
+    const std::string id = std::to_string(ev.id);
+    switch (ev.kind) {
+        case K::PointerDown:
+            pending_ += "press " + Point(ev.pos) + "\n";
+            break;
+        case K::PointerMove:
+            pending_ += "move " + Point(ev.pos) + "\n";
+            break;
+        case K::PointerUp:
+            pending_ += "release\n";
+            break;
+        case K::TouchDown:
+            pending_ += "touch " + id + " down " + Point(ev.pos) + "\n";
+            break;
+        case K::TouchMove:
+            pending_ += "touch " + id + " move " + Point(ev.pos) + "\n";
+            break;
+        case K::TouchUp:
+            pending_ += "touch " + id + " up\n";
+            break;
+        case K::TouchCancel:
+            pending_ += "touch " + id + " cancel\n";
+            break;
+        case K::Back:
+            pending_ += "back\n";
+            break;
+        case K::Focus:
+            pending_ += ev.id ? "focus back\n" : "focus lost\n";
+            break;
+        case K::KeyDown:
+        case K::KeyUp:
+            if (ev.code < 0 || ev.code >= kKeyCount) break;  // no such key reaches the game
+            pending_ += std::string(ev.kind == K::KeyDown ? "key down " : "key up ") +
+                        std::string(KeyName(static_cast<Key>(ev.code))) + "\n";
+            break;
+        case K::PadConnect:
+            pending_ += "pad " + id + " connect\n";
+            break;
+        case K::PadDisconnect:
+            pending_ += "pad " + id + " disconnect\n";
+            break;
+        case K::PadAxis:
+            if (ev.code < 0 || ev.code >= kPadAxisCount) break;
+            pending_ += "pad " + id + " axis " +
+                        std::string(PadAxisName(static_cast<PadAxis>(ev.code))) + " " +
+                        Exact(ev.value) + "\n";
+            break;
+        case K::PadButtonDown:
+        case K::PadButtonUp:
+            if (ev.code < 0 || ev.code >= kPadButtonCount) break;
+            pending_ += "pad " + id + " button " +
+                        std::string(PadButtonName(static_cast<PadButton>(ev.code))) +
+                        (ev.kind == K::PadButtonDown ? " down\n" : " up\n");
+            break;
+    }
+}
+
+void Recorder::OnControl(const std::string& objectName) {
+    pending_ += "control " + objectName + "\n";
+}
+
+void Recorder::OnDensity(float pixelsPerPoint) {
+    pending_ += "density " + Exact(pixelsPerPoint) + "\n";
+}
+
+void Recorder::OnResize(int width, int height) {
+    pending_ += "resize " + std::to_string(width) + " " + std::to_string(height) + "\n";
+}
+
+void Recorder::OnFrame(long frame, double realSeconds) {
+    pending_ += "frame " + std::to_string(frame) + " " + Exact(realSeconds) + "\n";
+    Write(pending_, true);
+    pending_.clear();
+    if (!failed()) frames_ = frame;
+}
+
+// ---- Reading ----
+
+bool RecordingReader::Open(const std::string& path, std::string& error) {
+    // Only a regular file: a fifo or a device could block or never end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read the recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) {
+        error = "cannot read the recording " + path + ": not a regular file";
+        return false;
+    }
+    auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*f) {
+        error = "cannot read the recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    in_ = std::move(f);
+    if (!ReadHeader(error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool RecordingReader::OpenText(const std::string& text, std::string& error) {
+    in_ = std::make_unique<std::istringstream>(text);
+    return ReadHeader(error);
+}
+
+RecordingReader::Line RecordingReader::ReadLine(std::string& out) {
+    out.clear();
+    std::streambuf* b = in_->rdbuf();
+    for (;;) {
+        int c = b->sbumpc();
+        if (c == std::char_traits<char>::eof()) return out.empty() ? Line::Eof : Line::Cut;
+        if (c == '\n') break;
+        if (out.size() >= kMaxLine) return Line::TooLong;
+        out.push_back(static_cast<char>(c));
+    }
+    ++line_;
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return Line::Ok;
+}
+
+bool RecordingReader::ReadHeader(std::string& error) {
+    std::string line;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(line_) + ": " + what;
+        return false;
+    };
+    if (ReadLine(line) != Line::Ok || line != kMagic) {
+        if (line.rfind("rally-recording ", 0) == 0)
+            return fail("a recording in format '" + line.substr(16) +
+                        "', which this version of rally cannot read (it reads format 1)");
+        line_ = 1;
+        return fail("not a rally recording (it starts with '" + std::string(kMagic) + "')");
+    }
+    bool version = false, seed = false, screen = false, scene = false;
+    for (;;) {
+        Line r = ReadLine(line);
+        if (r == Line::Eof || r == Line::Cut) {
+            ++line_;
+            return fail("the recording ends inside its header");
+        }
+        if (r == Line::TooLong) return fail("line too long");
+        if (line == "begin") break;
+        if (!Printable(line)) return fail("control characters in the header");
+        auto w = Words(line);
+        if (w.empty()) return fail("empty line in the header");
+        long long n = 0, m = 0;
+        double d = 0;
+        const std::string& k = w[0];
+        if (k == "version" && w.size() >= 2) {
+            header_.version = Rest(line);
+            version = Printable(header_.version);
+        } else if (k == "build") {
+            header_.build = Rest(line);
+        } else if (k == "seed" && w.size() == 2) {
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long u = std::strtoull(w[1].c_str(), &end, 10);
+            if (w[1][0] < '0' || w[1][0] > '9' || *end || errno)
+                return fail("bad seed '" + Shown(w[1]) + "'");
+            header_.seed = u;
+            seed = true;
+        } else if (k == "screen" && w.size() == 3 && Integer(w[1], 1, 16384, n) &&
+                   Integer(w[2], 1, 16384, m)) {
+            header_.width = static_cast<int>(n);
+            header_.height = static_cast<int>(m);
+            screen = true;
+        } else if (k == "density" && w.size() == 2 && Number(w[1], d) && d > 0 && d <= 16) {
+            header_.density = static_cast<float>(d);
+        } else if (k == "scene" && w.size() == 2 && Integer(w[1], 0, 1000, n)) {
+            header_.scene = static_cast<int>(n);
+            scene = true;
+        } else if (k == "store" && w.size() == 3 && w[1].size() <= 64 &&
+                   Integer(w[2], INT32_MIN, INT32_MAX, n)) {
+            header_.store[w[1]] = static_cast<int>(n);
+        } else {
+            return fail("unreadable header line '" + Shown(line) + "'");
+        }
+    }
+    if (!version || !seed || !screen || !scene)
+        return fail("the header lacks its " +
+                    std::string(!version  ? "version"
+                                : !seed   ? "seed"
+                                : !screen ? "screen"
+                                          : "scene") +
+                    " line");
+    return true;
+}
+
+RecordingReader::Next RecordingReader::Damage(const std::string& what) {
+    done_ = true;
+    problem_ = "line " + std::to_string(line_) + ": " + what;
+    return Next::Damaged;
+}
+
+bool RecordingReader::ParseInput(const std::string& line, RecordedInput& in) const {
+    auto w = Words(line);
+    using K = Input::EvKind;
+    auto event = [&](K k, int id, Vec2 p) {
+        in.what = RecordedInput::What::Event;
+        in.ev = Input::Ev{k, id, p};
+        return true;
+    };
+    Vec2 p{};
+    long long n = 0, m = 0;
+    const std::string& a = w[0];
+    if ((a == "press" || a == "move") && w.size() == 3) {
+        if (!Coordinate(w[1], p.x) || !Coordinate(w[2], p.y)) return false;
+        return event(a == "press" ? K::PointerDown : K::PointerMove, 0, p);
+    }
+    if (a == "release" && w.size() == 1) return event(K::PointerUp, 0, p);
+    if (a == "back" && w.size() == 1) return event(K::Back, 0, p);
+    if (a == "focus" && w.size() == 2 && (w[1] == "lost" || w[1] == "back"))
+        return event(K::Focus, w[1] == "back" ? 1 : 0, p);
+    if (a == "touch" && w.size() >= 3 && Integer(w[1], -1000000, 1000000, n)) {
+        int id = static_cast<int>(n);
+        if ((w[2] == "down" || w[2] == "move") && w.size() == 5) {
+            if (!Coordinate(w[3], p.x) || !Coordinate(w[4], p.y)) return false;
+            return event(w[2] == "down" ? K::TouchDown : K::TouchMove, id, p);
+        }
+        if (w[2] == "up" && w.size() == 3) return event(K::TouchUp, id, p);
+        if (w[2] == "cancel" && w.size() == 3) return event(K::TouchCancel, id, p);
+        return false;
+    }
+    if (a == "key" && w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
+        const std::optional<Key> k = KeyFromName(w[2]);
+        if (!k) return false;
+        event(w[1] == "down" ? K::KeyDown : K::KeyUp, 0, p);
+        in.ev.code = static_cast<int>(*k);
+        return true;
+    }
+    // Any pad the game numbers; its axes and buttons even while not connected,
+    // as they came (the game ignores them then).
+    if (a == "pad" && w.size() >= 3 && Integer(w[1], 0, kMaxPads - 1, n)) {
+        const int pad = static_cast<int>(n);
+        if ((w[2] == "connect" || w[2] == "disconnect") && w.size() == 3)
+            return event(w[2] == "connect" ? K::PadConnect : K::PadDisconnect, pad, p);
+        double v = 0;
+        if (w[2] == "axis" && w.size() == 5) {
+            const std::optional<PadAxis> ax = PadAxisFromName(w[3]);
+            if (!ax || !Number(w[4], v) || v < -1 || v > 1) return false;
+            event(K::PadAxis, pad, p);
+            in.ev.code = static_cast<int>(*ax);
+            in.ev.value = static_cast<float>(v);
+            return true;
+        }
+        if (w[2] == "button" && w.size() == 5 && (w[4] == "down" || w[4] == "up")) {
+            const std::optional<PadButton> b = PadButtonFromName(w[3]);
+            if (!b) return false;
+            event(w[4] == "down" ? K::PadButtonDown : K::PadButtonUp, pad, p);
+            in.ev.code = static_cast<int>(*b);
+            return true;
+        }
+        return false;
+    }
+    if (a == "resize" && w.size() == 3 && Integer(w[1], 1, 16384, n) &&
+        Integer(w[2], 1, 16384, m)) {
+        in.what = RecordedInput::What::Resize;
+        in.width = static_cast<int>(n);
+        in.height = static_cast<int>(m);
+        return true;
+    }
+    if (double d = 0; a == "density" && w.size() == 2 && Number(w[1], d) && d > 0 && d <= 16) {
+        in.what = RecordedInput::What::Density;
+        in.density = static_cast<float>(d);
+        return true;
+    }
+    if (a == "control") {
+        in.what = RecordedInput::What::Control;
+        in.name = Rest(line);
+        return !in.name.empty() && in.name.size() <= kMaxNameLength && Printable(in.name);
+    }
+    return false;
+}
+
+RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
+    if (done_) return problem_.empty() ? Next::End : Next::Damaged;
+    out.inputs.clear();
+    std::string line;
+    for (;;) {
+        Line r = ReadLine(line);
+        if (r == Line::Eof || r == Line::Cut) {
+            ++line_;
+            return Damage("the recording stops after frame " + std::to_string(lastFrame_) +
+                          " without its end line (cut short, or the game was killed)");
+        }
+        if (r == Line::TooLong) return Damage("line too long");
+        auto w = Words(line);
+        if (w.empty()) return Damage("empty line");
+        if (w[0] == "frame") {
+            long long n = 0;
+            double dt = 0;
+            if (w.size() != 3 || !Integer(w[1], 1, LONG_MAX, n) || !Number(w[2], dt) || dt < 0 ||
+                dt > 86400)
+                return Damage("unreadable frame line '" + Shown(line) + "'");
+            if (n != lastFrame_ + 1)
+                return Damage("frame " + std::to_string(n) + " follows frame " +
+                              std::to_string(lastFrame_));
+            lastFrame_ = n;
+            out.number = n;
+            out.realSeconds = dt;
+            return Next::Frame;
+        }
+        if (w[0] == "end") {
+            long long n = 0;
+            if (w.size() != 2 || !Integer(w[1], 0, LONG_MAX, n) || n != lastFrame_)
+                return Damage("unreadable end line '" + Shown(line) + "'");
+            if (!out.inputs.empty()) return Damage("inputs without a frame before the end line");
+            done_ = true;
+            return Next::End;
+        }
+        if (out.inputs.size() >= kMaxInputsPerFrame)
+            return Damage("more than " + std::to_string(kMaxInputsPerFrame) +
+                          " inputs before one frame");
+        RecordedInput in;
+        if (!ParseInput(line, in)) return Damage("unreadable input '" + Shown(line) + "'");
+        out.inputs.push_back(std::move(in));
+    }
+}
+
+}  // namespace rally

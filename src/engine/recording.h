@@ -1,0 +1,136 @@
+#pragma once
+// Session recordings: everything a run takes from outside, frame by frame, in
+// a line-based text file, so that a headless replay runs the same game.
+//
+//   rally-recording 1          format and its version
+//   version 0.1+1a2b3c4        the program that wrote it
+//   build linux x86_64 gcc 12  where it was built (for the reader's eyes)
+//   seed 1234                  the random draws' seed
+//   screen 1280 720            the screen size before the first frame
+//   density 1                  screen pixels per point
+//   scene 0                    the first scene's build index
+//   store v 1                  one line per stored setting at the start
+//   begin
+//   press 900 360              raw inputs handed over before a frame...
+//   frame 1 0.016666666666666666   ...and the frame that takes them, with its
+//                                  real time step
+//   end 1                      the run ended cleanly after this many frames
+//
+// Inputs are written like script actions without a time: press X Y, move X Y,
+// release, touch ID down|move X Y, touch ID up|cancel, back, focus lost|back,
+// resize W H, density D (screen pixels per point), control NAME, key down|up NAME, pad N
+// connect|disconnect, pad N axis NAME V, pad N button NAME down|up. The file is written as the run
+// goes and flushed after every frame line, so a crash or a kill leaves every frame before it.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+
+namespace rally {
+
+class Engine;
+
+struct RecordingHeader {
+    std::string version;
+    std::string build;
+    std::uint64_t seed = 0;
+    int width = 1280, height = 720;
+    float density = 1;
+    int scene = 0;
+    std::map<std::string, int> store;
+};
+
+// One input handed to the engine before a frame.
+struct RecordedInput {
+    enum class What { Event, Control, Resize, Density };
+    What what = What::Event;
+    Input::Ev ev{};             // Event
+    std::string name;           // Control
+    int width = 0, height = 0;  // Resize
+    float density = 0;          // Density
+};
+
+struct RecordedFrame {
+    long number = 0;
+    double realSeconds = 0;
+    std::vector<RecordedInput> inputs;
+};
+
+// Sets the engine up as the recording's run began: seed, screen size and the
+// stored settings, kept in memory only so that a replay never writes the
+// player's own settings file.
+void ApplyRecordingHeader(Engine& e, const RecordingHeader& h);
+
+// Writes a recording while the engine runs. Attach it after the seed, the
+// screen, the store and the scenes are set and before the first frame.
+class Recorder : public Input::Tap {
+  public:
+    ~Recorder() override;
+    // Creates the file and writes the header; false with `error` set when it
+    // cannot be written.
+    bool Open(const std::string& path, const RecordingHeader& header, std::string& error);
+    // Starts taking the engine's inputs and frames.
+    void Attach(Engine& e);
+    // Writes the end line and closes the file; false when any write failed.
+    bool Close();
+    // Told once, at the first failed write; the game goes on unrecorded.
+    void OnError(std::function<void(const std::string&)> f) { onError_ = std::move(f); }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    long frames() const { return frames_; }
+
+    void OnEvent(const Input::Ev& ev) override;
+    void OnControl(const std::string& objectName) override;
+    void OnResize(int width, int height) override;
+    void OnDensity(float pixelsPerPoint) override;
+    void OnFrame(long frame, double realSeconds) override;
+
+  private:
+    void Write(const std::string& text, bool flush);
+    void Fail(const std::string& what);
+    std::FILE* file_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::string path_;
+    std::string pending_;  // inputs waiting for their frame line
+    std::string error_;
+    std::function<void(const std::string&)> onError_;
+    long frames_ = 0;
+};
+
+// Reads a recording a frame at a time: the header up front, the frames as the
+// replay wants them, never more than one line and one frame in memory.
+class RecordingReader {
+  public:
+    enum class Next { Frame, End, Damaged };
+    // Opens a regular file and reads its header; false with `error` set when
+    // the file cannot be read or is not a recording of this format.
+    bool Open(const std::string& path, std::string& error);
+    // The same from text in memory (tests).
+    bool OpenText(const std::string& text, std::string& error);
+    const RecordingHeader& header() const { return header_; }
+    // The next frame; End after the end line; Damaged (with problem() set) at
+    // a cut, a malformed line or a break in the frame numbers.
+    Next NextFrame(RecordedFrame& out);
+    const std::string& problem() const { return problem_; }
+
+  private:
+    enum class Line { Ok, Eof, Cut, TooLong };
+    bool ReadHeader(std::string& error);
+    Line ReadLine(std::string& out);
+    Next Damage(const std::string& what);
+    bool ParseInput(const std::string& line, RecordedInput& in) const;
+    std::unique_ptr<std::istream> in_;
+    RecordingHeader header_;
+    std::string problem_;
+    long line_ = 0;
+    long lastFrame_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace rally

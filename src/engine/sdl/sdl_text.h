@@ -1,0 +1,86 @@
+#pragma once
+// Label for the SDL backend: DejaVu Sans (regular and bold) through SDL2_ttf,
+// with rendered lines kept as textures in their colour (a software renderer
+// tints a texture far slower than it blends a plain one). It also
+// holds the rasterized shapes, so one object owns every texture made for the
+// renderer and lets them all go together.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "engine/sdl/sdl_shape_cache.h"
+
+namespace rally {
+
+class FontCache {
+  public:
+    // Finds the fonts; opens nothing yet. Texts are dropped when none is found.
+    FontCache();
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    struct Line {
+        SDL_Texture* texture = nullptr;  // in its colour, on transparent
+        int w = 0, h = 0;
+        // The part of the texture its glyphs touch; beyond it every pixel
+        // is transparent, and a blit there changes nothing.
+        SDL_Rect ink{0, 0, 0, 0};
+    };
+    // The texture of `text` at `px` pixels in `colour` for `r`, made on first
+    // use; null when there is no font or nothing to draw. Valid until the next
+    // BeginFrame(), DropTextures() or Get() for another renderer: a frame's texts
+    // are recorded first and painted afterwards, so none used since BeginFrame()
+    // is evicted, however many there are.
+    const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold, SDL_Color colour);
+    // Marks the start of a frame, for evicting what has not been used lately.
+    void BeginFrame() {
+        ++frame_;
+        shapes_.BeginFrame();
+    }
+    // Drops every texture, shapes too (the renderer lost them, or is going away).
+    void DropTextures();
+
+    bool available() const { return !regular_.empty(); }
+    const std::string& regularPath() const { return regular_; }
+    // True once, the first time it is asked while no font was found.
+    bool TakeMissingFontNotice();
+    size_t textureCount() const { return lines_.size(); }
+    // The pixels of the rendered texts, in bytes, and what they may reach
+    // (beyond it only while one frame shows them all).
+    size_t textureBytes() const { return lineBytes_; }
+    static constexpr size_t kMaxLineBytes = 8u << 20;
+    sdl::ShapeCache& shapes() { return shapes_; }
+
+    // A usable font file: DejaVu Sans (Bold) where the system keeps it, else any
+    // TrueType font found under the usual folders; "" when there is none.
+    static std::string FindFont(bool bold);
+
+  private:
+    TTF_Font* Font(int px, bool bold);
+    void EvictLines();
+    static size_t Bytes(const Line& l);
+
+    struct CachedLine {
+        Line line;
+        long lastUsed = 0;
+    };
+    struct CachedFont {
+        TTF_Font* font = nullptr;
+        long lastUsed = 0;
+    };
+    bool ttfReady_ = false;
+    std::string regular_, bold_;
+    bool noticeGiven_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    long frame_ = 0;
+    size_t lineBytes_ = 0;
+    std::map<std::tuple<std::string, int, bool, Uint32>, CachedLine> lines_;
+    std::map<std::pair<int, bool>, CachedFont> fonts_;
+    sdl::ShapeCache shapes_;
+};
+
+}  // namespace rally

@@ -1,0 +1,207 @@
+// The persistent store: its settings file as found, and writes it cannot make.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/headless/headless.h"
+
+namespace rally {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("rally_store_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        path = (dir / "sub" / "settings.txt").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(fs::path(path).parent_path(), fs::perms::owner_all, fs::perm_options::add,
+                        ec);
+        fs::remove_all(dir, ec);
+    }
+    void Write(const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << text;
+    }
+    // The names in the settings file's folder, other than the file itself.
+    std::vector<std::string> Others() {
+        std::vector<std::string> out;
+        for (auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            if (entry.path().filename() != "settings.txt") out.push_back(entry.path().filename());
+        return out;
+    }
+    fs::path dir;
+    std::string path;
+};
+
+std::string Slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST_F(StoreFile, MissingFileReadsZeroAndWritesSurviveReopen) {
+    Engine e;
+    e.store().Open(path);
+    EXPECT_EQ(e.store().Read("v"), 0);
+    e.store().Write("v", 1);
+    EXPECT_TRUE(Others().empty());  // no temp file left
+    Engine again;
+    again.store().Open(path);
+    EXPECT_EQ(again.store().Read("v"), 1);
+    ASSERT_EQ(e.trace().Find("store").size(), 1u);
+}
+
+TEST_F(StoreFile, AWriteFollowsNoLinkPlantedAtATempName) {
+    Write("v=0\n");
+    const std::string victim = (dir / "victim").string();
+    std::ofstream(victim) << "keep";
+    for (const char* name : {"settings.txt.tmp", "settings.txt.tmp-1", "settings.txt.new"})
+        fs::create_symlink(victim, fs::path(path).parent_path() / name);
+    Engine e;
+    e.store().Open(path);
+    e.store().Write("v", 1);
+    EXPECT_EQ(Slurp(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_NE(Slurp(path).find("v=1\n"), std::string::npos);
+    EXPECT_EQ(Others().size(), 3u);  // the planted links only: no temp file is left
+    EXPECT_TRUE(e.log().lines().empty());
+}
+
+TEST_F(StoreFile, TempFilesOfRunsThatDiedAreRemovedAtOpen) {
+    Write("v=1\n");
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path folder = fs::path(path).parent_path();
+    auto temp = [&](long pid) {
+        return folder / ("settings.txt.tmp-" + std::to_string(pid) + "-0");
+    };
+    for (long pid : {long(dead), long(::getpid()), long(::getppid())})
+        std::ofstream(temp(pid)) << "v=";
+    std::ofstream(folder / "notes.txt") << "mine";
+    Engine e;
+    e.store().Open(path);
+    EXPECT_EQ(e.store().Read("v"), 1);
+    EXPECT_FALSE(fs::exists(temp(dead)));
+    EXPECT_FALSE(fs::exists(temp(::getpid())));  // none of this run's yet: an earlier run's
+    EXPECT_TRUE(fs::exists(temp(::getppid())));  // a live run's, perhaps mid-write
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
+TEST_F(StoreFile, TwoRunsWritingOneFileNeverShowAReaderAnEmptyFile) {
+    Write("v=0\n");
+    std::atomic<bool> done{false};
+    auto flip = [&] {
+        Engine e;
+        e.store().Open(path);
+        for (int i = 0; i < 300; ++i) e.store().Write("v", i % 2);
+    };
+    std::thread a(flip), b(flip);
+    int bad = 0, reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const std::string text = Slurp(path);
+            ++reads;
+            if (text.find("v=0\n") == std::string::npos && text.find("v=1\n") == std::string::npos)
+                ++bad;
+        }
+    });
+    a.join();
+    b.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+}
+
+TEST_F(StoreFile, OnlyABoundedRegularFileIsRead) {
+    fs::create_directories(fs::path(path).parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a file over 64 KiB", [&] { Write("v=1\n" + std::string(70000, '#') + "\n"); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path);
+        c.make();
+        Engine e;
+        e.store().Open(path);  // returns at once, without the whole of it
+        EXPECT_EQ(e.store().Read("v", 7), 7) << c.what;
+        ASSERT_EQ(e.log().lines().size(), 1u) << c.what;
+        EXPECT_NE(e.log().lines()[0].find("using defaults"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(StoreFile, AFolderThatCannotHoldTheFileIsSaidOnceAtOpen) {
+    const std::string file = (dir / "plain").string();
+    fs::create_directories(dir);
+    std::ofstream(file) << "x";
+    Engine e;
+    e.store().Open(file + "/settings.txt");  // a folder under a plain file
+    ASSERT_EQ(e.log().lines().size(), 1u);
+    EXPECT_NE(e.log().lines()[0].find("kept for this run only"), std::string::npos)
+        << e.log().lines()[0];
+    e.store().Write("v", 1);
+    e.store().Write("v", 0);
+    EXPECT_EQ(e.store().Read("v"), 0);
+    EXPECT_EQ(e.log().lines().size(), 1u);
+}
+
+TEST_F(StoreFile, CorruptFilesReadAsDefaults) {
+    for (const char* text :
+         {"v=abc\n", "garbage", "v=1x\n", "=3\n", "v=99999999999999\n", "\x01\x02"}) {
+        Write(text);
+        Engine e;
+        e.store().Open(path);
+        EXPECT_EQ(e.store().Read("v"), 0) << text;
+    }
+    Write("# note\nv=1\n");
+    Engine e;
+    e.store().Open(path);
+    EXPECT_EQ(e.store().Read("v"), 1);
+}
+
+TEST_F(StoreFile, UnwritableFolderIsLoggedOnceAndValueKeptInMemory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    fs::create_directories(fs::path(path).parent_path());
+    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Engine e;
+    e.store().Open(path);
+    e.store().Write("v", 1);
+    e.store().Write("v", 0);
+    e.store().Write("v", 1);
+    EXPECT_EQ(e.store().Read("v"), 1);
+    EXPECT_EQ(e.log().lines().size(), 1u);
+}
+
+TEST_F(StoreFile, PathThatIsAFolderDoesNotStopTheGame) {
+    fs::create_directories(path);  // the settings "file" is a folder
+    Engine e;
+    e.store().Open(path);
+    e.store().Write("v", 1);
+    EXPECT_EQ(e.store().Read("v"), 1);
+    EXPECT_EQ(e.log().lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace rally
