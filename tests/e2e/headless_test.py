@@ -200,9 +200,15 @@ class Cli(unittest.TestCase):
 
 
 def readme_blocks():
-    """The README's fenced code blocks, each with the heading above it."""
-    with open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md")) as f:
-        text = f.read()
+    """The fenced code blocks of the README and the reference in docs/, each
+    with the heading above it."""
+    root = os.path.join(os.path.dirname(__file__), "..", "..")
+    docs = os.path.join(root, "docs")
+    text = ""
+    for path in [os.path.join(root, "README.md")] + sorted(
+            os.path.join(docs, n) for n in os.listdir(docs) if n.endswith(".md")):
+        with open(path) as f:
+            text += f.read() + "\n"
     blocks, heading, inside = [], "", None
     for line in text.splitlines():
         if line.startswith("```"):
@@ -219,7 +225,7 @@ def readme_blocks():
 
 
 class Readme(unittest.TestCase):
-    """Every example of the README runs as written."""
+    """Every example of the README and the docs runs as written."""
 
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix="rally_readme_")
