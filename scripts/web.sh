@@ -6,21 +6,24 @@
 #
 #   scripts/web.sh                           build, then test
 #   scripts/web.sh --no-test                 build only
-#   scripts/web.sh --serve [--lan] [--port N]
+#   scripts/web.sh --serve [--lan] [--port N] [--signal-port M]
 #       build, then serve the site on http://127.0.0.1:8080/ (port N), or with
-#       --lan on every address of this machine, for a phone on the same network
+#       --lan on every address of this machine, for a phone on the same network;
+#       the signalling service for online play runs beside it on port 8081 (M)
+#       of the same addresses, and the page's config.json names it
 #
 # Apt: adds /etc/apt/sources.list.d/rally-deb-src.sources (deb-src lines for
 # bookworm main) when no deb-src line for Debian is set yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() {
-    echo "usage: scripts/web.sh [--no-test | --serve [--lan] [--port N]]" >&2
+    echo "usage: scripts/web.sh [--no-test | --serve [--lan] [--port N] [--signal-port M]]" >&2
     exit 2
 }
 mode=test
 lan=no
 port=8080
+signal_port=8081
 while [ $# -gt 0 ]; do
     case "$1" in
         --no-test) mode=build ;;
@@ -30,11 +33,16 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] && [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
             port=$2
             shift ;;
+        --signal-port)
+            [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] && [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
+            signal_port=$2
+            shift ;;
         *) usage ;;
     esac
     shift
 done
-if [ $mode != serve ] && { [ $lan = yes ] || [ $port != 8080 ]; }; then usage; fi
+if [ $mode != serve ] && { [ $lan = yes ] || [ $port != 8080 ] || [ $signal_port != 8081 ]; }; then usage; fi
+[ "$port" != "$signal_port" ] || usage
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 t0=$SECONDS
@@ -85,6 +93,8 @@ emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build build/web -j "$(nproc)" --target rally_site
 echo "web: site in build/web/site ($((SECONDS - t0)) s)"
+# The signalling service for online play: its one npm package, from its lockfile.
+web/signal/setup.sh
 
 case $mode in
     test) ctest --test-dir build/web --output-on-failure ;;
@@ -99,6 +109,9 @@ case $mode in
             bind=127.0.0.1
             echo "web: serving to this machine only (--lan: to a phone on the same network)"
         fi
-        echo "web: serving on http://127.0.0.1:$port/ (Ctrl-C stops)"
-        exec /usr/bin/python3 web/serve.py build/web/site $bind "$port" ;;
+        echo "web: serving on http://127.0.0.1:$port/, signalling on port $signal_port (Ctrl-C stops)"
+        node web/signal/server.js --host $bind --port "$signal_port" &
+        signal_pid=$!
+        trap 'kill $signal_pid 2>/dev/null || true' EXIT
+        /usr/bin/python3 web/serve.py build/web/site $bind "$port" "$signal_port" ;;
 esac

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Serves the site for play in a browser.
 
-Usage: serve.py SITE_DIR ADDRESS PORT
+Usage: serve.py SITE_DIR ADDRESS PORT [SIGNAL_PORT]
 
 A plain static server of SITE_DIR only, read-only (GET and HEAD, no folder
 listings), with the types a browser wants for the game's files (WebAssembly
 compiles while it loads only as application/wasm) and no caching of old
 builds: every request asks again, so a rebuilt site is what the next load
-gets.
+gets. With SIGNAL_PORT, the page's config.json names the signalling service
+on that port of the host the page was loaded from.
 """
 import functools
 import http.server
+import io
+import json
+import re
 import sys
 
 TYPES = {
@@ -23,8 +27,28 @@ TYPES = {
 }
 
 
+HOST = re.compile(r'^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:\d+)?$')
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+    signal_port = None
+
+    def send_head(self):
+        if self.signal_port is None or self.path.split('?', 1)[0] != '/config.json':
+            return super().send_head()
+        # The address the phone used for the page reaches this machine's
+        # signalling service too.
+        m = HOST.match(self.headers.get('Host', ''))
+        if not m:
+            self.send_error(400)
+            return None
+        body = json.dumps({'signal': 'ws://%s:%d/' % (m.group(1), self.signal_port)}).encode()
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/json')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        return io.BytesIO(body)
 
     def list_directory(self, path):
         self.send_error(404)  # the site's files, not a listing of them
@@ -36,9 +60,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     site, address, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    if len(sys.argv) == 5:
+        Handler.signal_port = int(sys.argv[4])
     handler = functools.partial(Handler, directory=site)
     with http.server.ThreadingHTTPServer((address, port), handler) as server:
         try:

@@ -3,15 +3,31 @@
 
 Usage: stamp_site.py SITE_DIR SW_TEMPLATE
 
-Lists every file under SITE_DIR but sw.js with its SHA-256 digest, names the
-build after them all and the template, and writes SITE_DIR/sw.js from SW_TEMPLATE (web/sw.js)
-with both filled in. Run it after the last file of the site is in place.
+Lists every file under SITE_DIR but sw.js and build.js with its SHA-256 digest, names the
+build after them all and the template, writes SITE_DIR/build.js, which tells
+the page its build (two players' pages pair only when of one build), and
+SITE_DIR/sw.js from SW_TEMPLATE (web/sw.js) with the files and the build
+filled in. Run it after the last file of the site is in place.
 """
 import base64
 import hashlib
 import json
 import os
 import sys
+
+
+def write(path, data):
+    """Writes the file whole, renamed into place; a link planted at the
+    temporary name is not followed."""
+    tmp = path + '.tmp'
+    try:
+        os.unlink(tmp)
+    except FileNotFoundError:
+        pass
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o644)
+    with os.fdopen(fd, 'wb') as f:
+        f.write(data)
+    os.replace(tmp, path)
 
 
 def main():
@@ -24,7 +40,7 @@ def main():
         for n in sorted(names):
             path = os.path.join(top, n)
             rel = os.path.relpath(path, site).replace(os.sep, '/')
-            if rel == 'sw.js' or n.endswith('.tmp'):
+            if rel in ('sw.js', 'build.js') or n.endswith('.tmp'):
                 continue
             with open(path, 'rb') as f:
                 files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
@@ -32,15 +48,17 @@ def main():
         text = f.read()
     # A new worker is a new build too, even for the same files.
     build = hashlib.sha256((json.dumps(files, sort_keys=True) + text).encode()).hexdigest()[:16]
+    # build.js follows from the name, so it is kept out of what names the build.
+    stamp = ('// The build of this site, written by web/stamp_site.py.\n'
+             'self.RALLY_BUILD = %s;\n' % json.dumps(build)).encode()
+    write(os.path.join(site, 'build.js'), stamp)
+    files['build.js'] = base64.b64encode(hashlib.sha256(stamp).digest()).decode()
     for key, value in (('BUILD_ID', json.dumps(build)),
                        ('BUILD_FILES', json.dumps(files, indent=2, sort_keys=True))):
         if text.count('= %s;' % key) != 1:
             sys.exit('stamp_site: %s does not name %s as expected' % (template, key))
         text = text.replace('= %s;' % key, '= %s;' % value)
-    out = os.path.join(site, 'sw.js')
-    with open(out + '.tmp', 'w', encoding='utf-8') as f:
-        f.write(text)
-    os.replace(out + '.tmp', out)
+    write(os.path.join(site, 'sw.js'), text.encode())
     print('stamp_site: build %s, %d files' % (build, len(files)))
 
 

@@ -60,7 +60,7 @@ set(_funcs ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json)
 file(WRITE ${_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
 set(_shell ${CMAKE_CURRENT_LIST_DIR}/shell.html)
-set(_page_scripts ${CMAKE_CURRENT_LIST_DIR}/record.js)
+set(_page_scripts ${CMAKE_CURRENT_LIST_DIR}/record.js ${CMAKE_CURRENT_LIST_DIR}/net.js)
 set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_font_files};${_page_scripts}")
 target_link_options(rally PRIVATE
     "SHELL:--shell-file ${_shell}"
@@ -115,3 +115,7 @@ add_test(NAME web_record COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
          ${CMAKE_BINARY_DIR}/test-out/record record.cjs)
 set_tests_properties(web_record PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
                      ENVIRONMENT "RALLY_NATIVE=${RALLY_NATIVE}")
+# Online play's link: the signalling service and two pages over WebRTC.
+add_test(NAME web_net COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
+         ${CMAKE_BINARY_DIR}/test-out/net net.cjs)
+set_tests_properties(web_net PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

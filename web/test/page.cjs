@@ -44,8 +44,9 @@ function serve(root) {
 }
 
 // A fresh profile each run; the caller removes `profile` when done. `dpr`:
-// device pixels per CSS pixel.
-async function launch(view, dpr = 2) {
+// device pixels per CSS pixel; `more`: Chromium's switches (args) and
+// Playwright's options to add.
+async function launch(view, dpr = 2, { args = [], ...more } = {}) {
   let playwright;
   try {
     playwright = require('playwright-core');
@@ -61,13 +62,15 @@ async function launch(view, dpr = 2) {
     headless: true,
     chromiumSandbox: !isRoot,  // the sandbox refuses to run as root
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           ...args],
     viewport: view,
     deviceScaleFactor: dpr,
     hasTouch: true,
     isMobile: true,
     acceptDownloads: true,
     timeout: 60000,
+    ...more,
   });
   return { context, profile };
 }

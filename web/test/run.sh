@@ -31,6 +31,11 @@ if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ] ||
         skip "could not install playwright-core from npm"
     fi
 fi
+# The signalling service's package, for the test of online play's link.
+if [ "$test" = net.cjs ] && ! "$root/web/signal/setup.sh" >"$node_dir/signal-npm.log" 2>&1; then
+    cat "$node_dir/signal-npm.log"
+    skip "could not install the signalling service's package from npm"
+fi
 mkdir -p "$out"
 exec env NODE_PATH="$node_dir/node_modules" CHROMIUM="$chromium" \
     node "$root/web/test/$test" "$site" "$out"
