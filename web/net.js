@@ -264,7 +264,8 @@
       onRelay(l, m.data);
     } else if (m.t === 'left') {
       close('left');
-    } else if (m.t === 'error') {
+    } else if (m.t === 'error' && st === 'connecting') {
+      // Once the channel is open the match no longer needs the room.
       close(Object.prototype.hasOwnProperty.call(MESSAGES, m.reason) ? m.reason : 'bad');
     }
   }
