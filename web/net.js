@@ -8,6 +8,7 @@
 //   host()          make a room; code() and link() fill in when it is made
 //   join(code)      join a room (letters in any case; spaces, dashes ignored)
 //   linkCode()      the code of the ?join= link the page was opened with, or ''
+//                   (once joined with it, '')
 //   send(bytes)     one packet (Uint8Array, at most MAX_PACKET bytes) to the
 //                   other page; false when not connected, too big or backed up
 //   receive()       the next packet from the other page (Uint8Array) or null;
@@ -313,9 +314,11 @@
         why = 'bad-code';
         return;
       }
-      // A reload must not join again a room that is gone.
-      if (c === fromLink && history.replaceState) {
-        var q = new URLSearchParams(location.search);
+      // The link joins once: neither the menu nor a reload joins again a
+      // room that may be gone.
+      fromLink = '';
+      var q = new URLSearchParams(location.search);
+      if (q.has('join')) {
         q.delete('join');
         var s = q.toString();
         history.replaceState(history.state, '', location.pathname + (s ? '?' + s : '') + location.hash);

@@ -160,7 +160,7 @@ async function checkService(url, turnSecret) {
     fail('connections past the limit of one address: ' + many.map((c) => c.refused).join());
   for (const c of many) c.ws.close();
   await sleep(200);
-  await until('expired rooms', 4000, () => rooms.every((r) => r.closed !== null));
+  await until('expired rooms', 5000, () => rooms.every((r) => r.closed !== null));
   if (!rooms.every((r) => error(r) === 'expired')) fail('a room outlived its age: ' + rooms.map(error).join());
   const silent = await client(url);
   await until('a silent connection closed', 4000, () => silent.closed !== null);
@@ -211,7 +211,8 @@ async function checkPages(context, base, signalUrl) {
   await net(b, () => rallyNet.join(rallyNet.linkCode()));
   await waitState(b, 'connected', 20000, 'the guest connected');
   await waitState(a, 'connected', 5000, 'the host connected');
-  if (/join=/.test(await net(b, () => location.search))) fail('the link stays in the address after joining');
+  if (/join=/.test(await net(b, () => location.search)) || (await net(b, () => rallyNet.linkCode())))
+    fail('the link stays after joining');
 
   // Bytes both ways, as sent; the link's limits hold on the sending side.
   const result = await net(a, () => ({
@@ -291,7 +292,7 @@ async function main() {
     const secretFile = path.join(out, 'turn-secret');
     fs.writeFileSync(secretFile, 'shared with the TURN server\n');
     const small = await startSignal(['--turn', 'turn:127.0.0.1:3478', '--turn-secret', secretFile,
-                                     '--turn-ttl-s', '3600', '--max-rooms', '2', '--room-wait-ms', '1500', '--per-address', '4',
+                                     '--turn-ttl-s', '3600', '--max-rooms', '2', '--room-wait-ms', '2500', '--per-address', '4',
                                      '--hello-ms', '1000', '--max-message', '4096', '--burst', '20',
                                      '--joins-per-minute', '4'], procs);
     await checkService(small, 'shared with the TURN server');
