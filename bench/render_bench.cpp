@@ -24,13 +24,12 @@ namespace {
 // A scene as it looks after a few seconds of play: the menu with its options
 // open, or a computer-against-computer match under way.
 void OpenScene(Engine& e, int scene) {
-    GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scene);
     if (scene == scenes::Menu) {
         e.RunFrame(1.0 / 60);  // the intro card shows from the first frame on
         e.input().PressControl("IntroButton");
-    } else if (GameData* gd = GameData::registered()) {
+    } else if (GameData* gd = GameData::registered(e)) {
         gd->compleft = gd->compright = true;
         gd->leftplayer = gd->rightplayer = false;
         e.LoadSceneNow(scene);
@@ -89,7 +88,6 @@ void OpenAt720(Engine& e, int scene, bool intro) {
     e.trace().SetRecording(false);
     e.screen().RequestSize(1280, 720);
     if (intro) {
-        GameData::ResetRun();
         RegisterScenes(e);
         OpenFirstScene(e, scenes::Menu);
     } else {

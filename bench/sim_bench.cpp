@@ -13,10 +13,9 @@ namespace {
 
 // A computer-against-computer match that never runs out of time.
 void OpenEndlessMatch(Engine& e, int scene) {
-    GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scene);
-    if (GameData* gd = GameData::registered()) {
+    if (GameData* gd = GameData::registered(e)) {
         gd->compleft = gd->compright = true;
         gd->leftplayer = gd->rightplayer = false;
     }
@@ -50,7 +49,6 @@ BENCHMARK(MatchFrame)
 void MenuFrame(benchmark::State& state) {
     Engine e;
     e.trace().SetRecording(false);
-    GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scenes::Menu);
     if (state.range(0)) e.input().PointerMove({640, 300});
@@ -63,7 +61,6 @@ void LoadScene(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));
     Engine e;
     e.trace().SetRecording(false);
-    GameData::ResetRun();
     RegisterScenes(e);
     OpenFirstScene(e, scenes::TimerMatch);
     for (auto _ : state) e.LoadSceneNow(scene);

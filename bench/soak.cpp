@@ -50,7 +50,6 @@ std::string PlayOne(unsigned long long seed) {
         std::exp(std::uniform_real_distribution<double>(std::log(0.05), std::log(60.0))(rng));
     std::exponential_distribution<double> nextResize(1 / resizeEvery);
 
-    GameData::ResetRun();
     Engine e;
     e.trace().SetRecording(false);
     e.random().Seed(seed);

@@ -4,17 +4,15 @@
 
 namespace rally {
 
-Ref<GameData> GameData::gamedatainstance;
-
 void GameData::OnCreate() {
     // Marked first on purpose: a copy that goes on to remove itself loses nothing by it.
     engine().KeepAcrossScenes(object());
-    if (gamedatainstance) {
+    if (engine().runSlot<GameData>()) {
         // The menu scene brings a fresh copy each visit; the run's first one holds the choices.
         engine().Destroy(object());
         return;
     }
-    gamedatainstance = this;
+    engine().SetRunSlot(*this);
 }
 
 void GameData::OnStart() {
@@ -43,12 +41,8 @@ void GameData::comprightpressed() {
     compright = true;
 }
 
-GameData* GameData::registered() {
-    return gamedatainstance.get();
-}
-
-void GameData::ResetRun() {
-    gamedatainstance = nullptr;
+GameData* GameData::registered(const Engine& e) {
+    return e.runSlot<GameData>();
 }
 
 }  // namespace rally

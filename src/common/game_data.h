@@ -36,13 +36,9 @@ class GameData : public Behaviour {
     void compleftpressed();
     void comprightpressed();
 
-    // The registered copy of this run, if it still exists (tests read it).
-    static GameData* registered();
-    // Forgets the registered copy (a new run in the same process, e.g. in tests).
-    static void ResetRun();
-
-  private:
-    static Ref<GameData> gamedatainstance;
+    // The copy that holds this engine's run, if it still exists: the first
+    // created, kept in the engine's run slot, so each engine is a new run.
+    static GameData* registered(const Engine& e);
 };
 
 }  // namespace rally

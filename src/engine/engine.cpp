@@ -112,7 +112,7 @@ void Engine::KeepAcrossScenes(SceneObject& o) {
 
 Camera* Engine::mainCamera() const {
     for (auto& o : objects_)
-        if (o->tag_ == "MainCamera" && !o->pendingDestroy_ && o->shownInTree())
+        if ((cameraTag_.empty() || o->tag_ == cameraTag_) && !o->pendingDestroy_ && o->shownInTree())
             if (auto* c = o->Get<Camera>()) return c;
     return nullptr;
 }

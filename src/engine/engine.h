@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -74,6 +75,17 @@ class Engine {
     std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
     void Destroy(SceneObject& o);
     void KeepAcrossScenes(SceneObject& o);
+    // The run slot of T: one behaviour of that type that the game keeps for
+    // this engine's whole run; empty until set, and again once it is destroyed.
+    template <class T>
+    T* runSlot() const {
+        auto it = runSlots_.find(std::type_index(typeid(T)));
+        return it == runSlots_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T>
+    void SetRunSlot(T& b) {
+        runSlots_[std::type_index(typeid(T))] = Ref<Behaviour>(&b);
+    }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     template <class T>
     std::vector<T*> FindAll() const {
@@ -112,8 +124,10 @@ class Engine {
     }
     Trace& trace() { return trace_; }
     PhysicsWorld& physics() { return *physics_; }
-    // The first active camera on an object tagged "MainCamera".
+    // The first shown camera on an object with the camera tag; while the tag is
+    // empty (as it starts), the first shown camera.
     Camera* mainCamera() const;
+    void SetCameraTag(std::string tag) { cameraTag_ = std::move(tag); }
     // Sends sound, vibration and log lines to a backend's device as well.
     void SetDevice(Device* d);
 
@@ -166,6 +180,8 @@ class Engine {
     std::map<int, SceneEntry> scenes_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<RoutineRun> routines_;
+    std::map<std::type_index, Ref<Behaviour>> runSlots_;
+    std::string cameraTag_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
     bool quit_ = false;

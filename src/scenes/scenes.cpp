@@ -8,6 +8,7 @@ namespace rally {
 
 void RegisterScenes(Engine& e) {
     e.screen().SetSupportedRange(tuning::kSupportedScreen);
+    e.SetCameraTag(tags::MainCamera);
     e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);
     e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
     e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
@@ -21,7 +22,7 @@ void OpenFirstScene(Engine& e, int buildIndex) {
         e.RunFrame(0);
         // As if this mode had been picked and started: the way back shows it, without
         // the first visit's intro.
-        if (GameData* gd = GameData::registered()) {
+        if (GameData* gd = GameData::registered(e)) {
             gd->gamemodetimer = buildIndex == scenes::TimerMatch;
             gd->isstart = false;
         }

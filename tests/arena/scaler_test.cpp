@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/game.h"
 #include "engine/headless/headless.h"
 
 namespace rally {
@@ -22,7 +23,7 @@ struct Arena {
 
     explicit Arena(float playeroffset = 100) {
         e.RegisterScene(2, "arena", [this, playeroffset](Engine& en) {
-            auto& camObject = en.CreateObject("Main Camera", "MainCamera");
+            auto& camObject = en.CreateObject("Main Camera", tags::MainCamera);
             auto& cam = camObject.Add<Camera>();
             cam.SetHalfHeight(kCameraSize);
             arena = &en.CreateObject("Arena");

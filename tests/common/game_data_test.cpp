@@ -24,7 +24,6 @@ int TaggedObjects(Engine& e) {
 }
 
 TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
-    GameData::ResetRun();
     Engine engine;
     HeadlessRunner run{engine};
     engine.RegisterScene(scenes::Menu, "Menu", BuildMenuStandIn);
@@ -32,8 +31,8 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
 
     engine.LoadSceneNow(scenes::Menu);
     run.Step();
-    ASSERT_NE(GameData::registered(), nullptr);
-    GameData& gd = *GameData::registered();
+    ASSERT_NE(GameData::registered(engine), nullptr);
+    GameData& gd = *GameData::registered(engine);
     EXPECT_FALSE(gd.leftplayer);
     EXPECT_TRUE(gd.compleft);
     EXPECT_TRUE(gd.rightplayer);
@@ -59,7 +58,7 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
     ASSERT_EQ(engine.activeScene(), scenes::Menu);
     EXPECT_EQ(TaggedObjects(engine), 1);
     ASSERT_EQ(engine.FindByTag(tags::GameData), first);
-    ASSERT_EQ(GameData::registered(), &gd);
+    ASSERT_EQ(GameData::registered(engine), &gd);
     EXPECT_FALSE(gd.gamemodetimer);
     EXPECT_TRUE(gd.leftplayer);
     EXPECT_FALSE(gd.compleft);
@@ -67,6 +66,24 @@ TEST(GameData, SurvivesSceneLoadsAndTheMenusFreshCopyRemovesItself) {
     EXPECT_EQ(gd.exceptcolor, 2);
     EXPECT_FALSE(gd.isstart);
     EXPECT_FALSE(gd.colorchange);
+}
+
+// Each engine is a run of its own, even while another one runs in the process.
+TEST(GameData, EachEngineHoldsItsOwnRun) {
+    Engine first, second;
+    HeadlessRunner runFirst{first}, runSecond{second};
+    for (Engine* e : {&first, &second}) e->RegisterScene(scenes::Menu, "Menu", BuildMenuStandIn);
+    first.LoadSceneNow(scenes::Menu);
+    runFirst.Step();
+    GameData::registered(first)->isstart = false;
+
+    second.LoadSceneNow(scenes::Menu);
+    runSecond.Step();
+    GameData* own = GameData::registered(second);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(&own->engine(), &second);
+    EXPECT_TRUE(own->isstart);
+    EXPECT_EQ(TaggedObjects(second), 1);
 }
 
 }  // namespace

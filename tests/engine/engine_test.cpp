@@ -475,12 +475,26 @@ TEST(EngineControls, PressAreaCoversDrawnChildrenAndFollowsScreenChanges) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Hidden 40 false", "Label 40 true"}));
 }
 
+// The view is the first shown camera on an object with the camera tag the game
+// sets; without one, the first shown camera.
+TEST(EngineCamera, TheCameraTagPicksTheView) {
+    Engine e;
+    SceneObject& other = e.CreateObject("Other");
+    Camera& first = other.Add<Camera>();
+    Camera& tagged = e.CreateObject("View", "view").Add<Camera>();
+    EXPECT_EQ(e.mainCamera(), &first);
+    e.SetCameraTag("view");
+    EXPECT_EQ(e.mainCamera(), &tagged);
+    tagged.object().SetShown(false);
+    EXPECT_EQ(e.mainCamera(), nullptr);
+}
+
 // Sprites are announced as the main camera shows them, in screen pixels; the
 // hidden ones and those that draw nothing are left out.
 TEST(EngineControls, SpritesAreAnnouncedInScreenPixels) {
     Engine e;
     e.RegisterScene(0, "s", [](Engine& en) {
-        en.CreateObject("Main Camera", "MainCamera").Add<Camera>().SetHalfHeight(5);
+        en.CreateObject("Main Camera").Add<Camera>().SetHalfHeight(5);
         auto& paddle = en.CreateObject("Paddle");
         paddle.transform().SetPosition({-8, 1, 0});
         paddle.transform().SetScale({1, 2, 1});

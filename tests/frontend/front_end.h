@@ -38,7 +38,6 @@ struct FrontEnd {
     HeadlessRunner run{e};
 
     explicit FrontEnd(std::uint64_t seed = 1, const std::string& storePath = "") {
-        GameData::ResetRun();  // every fixture is a new run of the game
         e.random().Seed(seed);
         e.store().Open(storePath);
         e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);

@@ -63,7 +63,7 @@ TEST(MenuVisit, FirstVisitShowsIntroDrawsColoursAndShowsDefaults) {
 TEST(MenuVisit, LaterVisitRestoresEveryChoiceWithoutIntro) {
     FrontEnd f;
     f.OpenMenu();
-    GameData* first = GameData::registered();
+    GameData* first = GameData::registered(f.e);
     for (const char* c : {"IntroButton", "KnockoutModeButton", "LeftPink", "RightPink",
                           "Background5", "LeftPlayerToggle", "RightCpuToggle"})
         f.Press(c);
@@ -232,7 +232,7 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
         EXPECT_EQ(f.e.trace().Find("scene").size(), 1u);
         // The object that played the sound lives on into the match.
         ASSERT_EQ(f.e.FindAllByTag(tags::GameData).size(), 1u);
-        EXPECT_EQ(&f.shared(), GameData::registered());
+        EXPECT_EQ(&f.shared(), GameData::registered(f.e));
     }
 }
 

@@ -107,7 +107,6 @@ void BuildKnockoutMatch(Engine& e) {
 class MatchFlowTest : public testing::Test {
   protected:
     MatchFlowTest() {
-        GameData::ResetRun();
         engine.RegisterScene(scenes::Menu, "Menu", BuildMenuStandIn);
         engine.RegisterScene(scenes::TimerMatch, "lv1",
                              [this](Engine& e) { BuildTimerMatch(e, timerScene); });
@@ -118,7 +117,7 @@ class MatchFlowTest : public testing::Test {
     GameData& VisitMenu() {
         engine.LoadSceneNow(scenes::Menu);
         run.Step();
-        return *GameData::registered();
+        return *GameData::registered(engine);
     }
 
     // Leaves the menu for a match with these side choices and runs the match's first frame.

@@ -40,21 +40,19 @@ inline void BuildStandInMenu(Engine& e) {
 class MatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameData::ResetRun();
         e.random().Seed(7);
         e.screen().SetSupportedRange(tuning::kSupportedScreen);
         e.RegisterScene(scenes::Menu, "Menu", BuildStandInMenu);
         e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
         e.RegisterScene(scenes::KnockoutMatch, "KnockoutMatch", BuildKnockoutMatchScene);
     }
-    void TearDown() override { GameData::ResetRun(); }
 
     // Enters `scene` from the menu with these sides, on a screen of w x h.
     void Open(int scene, Sides sides, int w = 1280, int h = 720) {
         e.screen().RequestSize(w, h);
         e.LoadSceneNow(scenes::Menu);
         e.RunFrame(0);
-        GameData* gd = GameData::registered();
+        GameData* gd = GameData::registered(e);
         ASSERT_NE(gd, nullptr);
         gd->leftplayer = sides.leftPerson;
         gd->compleft = !sides.leftPerson;

@@ -67,7 +67,7 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
     for (const char* other : {"Cross 1", "Cross 2", "Equals"}) {
         EXPECT_EQ(WasShown(other), std::string(other) == c.mark) << other;
     }
-    EXPECT_EQ(GameData::registered()->lastresult, std::string(c.words) + ", " + c.score);
+    EXPECT_EQ(GameData::registered(e)->lastresult, std::string(c.words) + ", " + c.score);
 
     // The words stay as they are until the menu opens.
     ASSERT_TRUE(r.RunUntil([&] { return !InMatch(); }, 3.5));
@@ -104,7 +104,6 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ResultTest, ::testing::ValuesIn(kResults),
 // From the real menu into a real match and back: the menu names the last result, and
 // keeps it over a match that is left with the back key.
 TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
-    GameData::ResetRun();
     Engine e;
     e.random().Seed(3);
     RegisterScenes(e);
@@ -137,7 +136,6 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     play(false);
     EXPECT_TRUE(e.FindByName("LastResultLabel")->shownInTree());
     EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
-    GameData::ResetRun();
 }
 
 }  // namespace

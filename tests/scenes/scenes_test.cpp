@@ -33,7 +33,6 @@ TEST(FirstScene, LeavingAMatchOpenedFirstShowsItsModeAndNoIntro) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
-        GameData::ResetRun();
         Engine e;
         HeadlessRunner run{e};
         RegisterScenes(e);
@@ -45,13 +44,12 @@ TEST(FirstScene, LeavingAMatchOpenedFirstShowsItsModeAndNoIntro) {
         ASSERT_TRUE(run.RunUntil([&] { return e.activeScene() == scenes::Menu; }, 2));
         run.Step();
 
-        const GameData& gd = *GameData::registered();
+        const GameData& gd = *GameData::registered(e);
         EXPECT_EQ(gd.gamemodetimer, c.timer);
         EXPECT_FALSE(gd.isstart);
         EXPECT_FALSE(e.FindByName("IntroLogo")->shownInTree());
         for (const auto& n : c.shown) EXPECT_TRUE(e.FindByName(n)->shownInTree()) << n;
         for (const auto& n : c.hidden) EXPECT_FALSE(e.FindByName(n)->shownInTree()) << n;
-        GameData::ResetRun();
     }
 }
 

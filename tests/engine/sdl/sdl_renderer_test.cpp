@@ -44,7 +44,7 @@ class DrawTest : public ::testing::Test {
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         ASSERT_NE(renderer_, nullptr) << SDL_GetError();
         e.screen().RequestSize(W, H);
-        camera = &e.CreateObject("Main Camera", "MainCamera");
+        camera = &e.CreateObject("Main Camera");
         camera->Add<Camera>().SetHalfHeight(5);
     }
     void TearDown() override {
@@ -619,7 +619,7 @@ class EdgeTest : public ::testing::Test {
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         ASSERT_NE(renderer_, nullptr) << SDL_GetError();
         e.screen().RequestSize(W, H);
-        e.CreateObject("Main Camera", "MainCamera").Add<Camera>().SetHalfHeight(5);
+        e.CreateObject("Main Camera").Add<Camera>().SetHalfHeight(5);
     }
     void TearDown() override {
         SDL_DestroyRenderer(renderer_);
