@@ -112,7 +112,8 @@ void Engine::KeepAcrossScenes(SceneObject& o) {
 
 Camera* Engine::mainCamera() const {
     for (auto& o : objects_)
-        if ((cameraTag_.empty() || o->tag_ == cameraTag_) && !o->pendingDestroy_ && o->shownInTree())
+        if ((cameraTag_.empty() || o->tag_ == cameraTag_) && !o->pendingDestroy_ &&
+            o->shownInTree())
             if (auto* c = o->Get<Camera>()) return c;
     return nullptr;
 }
