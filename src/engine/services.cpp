@@ -284,4 +284,15 @@ void Audio::Play(const std::string& clip, const std::string& sourceName, std::ui
     if (device_) device_->PlaySound(clip, sourceId);
 }
 
+void Audio::RegisterClip(std::string name, ClipMaker make) {
+    if (!clipMakers_.count(name)) clipNames_.push_back(name);
+    clipMakers_[std::move(name)] = std::move(make);
+}
+
+std::vector<float> Audio::MakeClip(std::string_view name, int rate) const {
+    auto it = clipMakers_.find(name);
+    if (rate <= 0 || it == clipMakers_.end() || !it->second) return {};
+    return it->second(rate);
+}
+
 }  // namespace rally

@@ -3,6 +3,7 @@
 // the debug log, sound, vibration, the screen.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -145,10 +146,24 @@ class Vibrator : public DeviceService {
     const Input* input_ = nullptr;
 };
 
+// Makes a clip's mono samples in [-1, 1] at `rate` Hz, starting and ending in silence.
+using ClipMaker = std::function<std::vector<float>(int rate)>;
+
 class Audio : public DeviceService {
   public:
     // Plays a clip from the sound source `sourceId`, on the object named `sourceName`.
     void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
+
+    // The game's clips: a backend makes each at its own rate when it needs it,
+    // in the order registered. Registering a name again replaces its maker.
+    void RegisterClip(std::string name, ClipMaker make);
+    const std::vector<std::string>& clipNames() const { return clipNames_; }
+    // The clip's samples; empty for a name not registered or a rate under 1.
+    std::vector<float> MakeClip(std::string_view name, int rate) const;
+
+  private:
+    std::vector<std::string> clipNames_;
+    std::map<std::string, ClipMaker, std::less<>> clipMakers_;
 };
 
 // The screen sizes a game plays at: a box of widths and heights cut by a range

@@ -3,12 +3,14 @@
 #include "common/game.h"
 #include "common/game_data.h"
 #include "scenes/match_tuning.h"
+#include "scenes/sounds.h"
 
 namespace rally {
 
 void RegisterScenes(Engine& e) {
     e.screen().SetSupportedRange(tuning::kSupportedScreen);
     e.SetCameraTag(tags::MainCamera);
+    RegisterSounds(e);
     e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);
     e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
     e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);

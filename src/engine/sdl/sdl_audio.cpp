@@ -6,8 +6,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/sdl/sdl_sounds.h"
-
 #ifdef RALLY_MIXER_LIBRARY
 #include <dlfcn.h>
 #endif
@@ -91,7 +89,7 @@ bool IsJoystick(const char* hapticName) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(Engine& e, Opening opening) : log_(e.log()) {
+SdlDevice::SdlDevice(Engine& e, Opening opening) : log_(e.log()), audio_(e.audio()) {
     if (opening == Opening::kLater) return;
     OpenAudio();
     OpenHaptic();
@@ -139,7 +137,7 @@ void SdlDevice::MakeNextClip() {
         return;
     }
     if (!audioOpen_) return;
-    const std::vector<std::string>& names = SynthClipNames();
+    const std::vector<std::string>& names = audio_.clipNames();
     while (nextClip_ < names.size()) {
         const std::string& name = names[nextClip_++];
         if (clips_.count(name)) continue;  // played before its turn
@@ -152,7 +150,7 @@ bool SdlDevice::MakeClip(const std::string& name) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     mix->QuerySpec(&rate, &format, &channels);
-    const std::vector<float> wave = SynthesizeClip(name, rate);
+    const std::vector<float> wave = audio_.MakeClip(name, rate);
     if (wave.empty()) return false;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate) <

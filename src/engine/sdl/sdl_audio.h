@@ -48,7 +48,7 @@ class SdlDevice : public Device {
 
   private:
     void OpenAudio();
-    // Synthesizes `name` in the device's format; false when it cannot.
+    // Makes the registered clip `name` in the device's format; false when it cannot.
     bool MakeClip(const std::string& name);
     void OpenHaptic();
     void FindHaptic();
@@ -58,10 +58,11 @@ class SdlDevice : public Device {
         Mix_Chunk* chunk = nullptr;
     };
     DebugLog& log_;
+    const Audio& audio_;       // the clips the game registered
     bool audioTried_ = false;  // opened, or failed to
     bool audioInit_ = false, audioOpen_ = false, silenceNoted_ = false;
     std::string audioProblem_;
-    size_t nextClip_ = 0;  // in SynthClipNames()
+    size_t nextClip_ = 0;  // in audio_.clipNames()
     std::map<std::string, Clip> clips_;
     std::vector<std::uint64_t> channelSource_;  // the source each mixer channel last played
     std::set<std::string> unknownNoted_;

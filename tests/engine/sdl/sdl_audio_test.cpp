@@ -1,4 +1,4 @@
-// The made-up sound clips, and the device that plays them through the engine.
+// The device that plays the game's clips through the engine.
 #include "engine/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -11,35 +11,16 @@
 
 #include "engine/audio.h"
 #include "engine/engine.h"
-#include "engine/sdl/sdl_sounds.h"
+#include "scenes/sounds.h"
 
 namespace rally {
 namespace {
-
-TEST(SynthTest, EveryClipIsAudibleInRangeAndStartsAndEndsInSilence) {
-    for (int rate : {22050, 44100, 48000})
-        for (const std::string& name : SynthClipNames()) {
-            std::vector<float> s = SynthesizeClip(name, rate);
-            ASSERT_FALSE(s.empty()) << name;
-            double seconds = static_cast<double>(s.size()) / rate;
-            EXPECT_GT(seconds, 0.01) << name;
-            EXPECT_LT(seconds, 1.5) << name;
-            float peak = 0;
-            for (float v : s) peak = std::max(peak, std::fabs(v));
-            EXPECT_LE(peak, 1.0f) << name;
-            EXPECT_GT(peak, 0.2f) << name;
-            EXPECT_LT(std::fabs(s.front()), 0.01f) << name << " clicks at its start";
-            EXPECT_LT(std::fabs(s.back()), 0.01f) << name << " clicks at its end";
-        }
-    EXPECT_TRUE(SynthesizeClip("boing", 44100).empty());
-    EXPECT_TRUE(SynthesizeClip("paddle", 0).empty());
-    EXPECT_NE(SynthesizeClip("paddle", 44100), SynthesizeClip("wall", 44100));
-}
 
 // Picks SDL's audio driver for one test, and puts the old choice back.
 class DeviceTest : public ::testing::Test {
   protected:
     void UseDriver(const char* driver) { SDL_setenv("SDL_AUDIODRIVER", driver, 1); }
+    void SetUp() override { RegisterSounds(e); }
     void TearDown() override { SDL_setenv("SDL_AUDIODRIVER", "", 1); }
 
     int LogLinesWith(const std::string& part) {
@@ -74,7 +55,7 @@ TEST_F(DeviceTest, PlaysKnownClipsAndNamesAnUnknownOneOnce) {
     SdlDevice device(e);
     e.SetDevice(&device);
     ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
-    for (const std::string& name : SynthClipNames()) {
+    for (const std::string& name : e.audio().clipNames()) {
         Source(name).Play();
         EXPECT_GE(Mix_Playing(-1), 1) << name;
     }
@@ -93,7 +74,7 @@ TEST_F(DeviceTest, ClipsAreMadeOneAtATimeAfterTheStart) {
     e.SetDevice(&device);
     ASSERT_TRUE(device.audioOpen()) << SDL_GetError();
     EXPECT_EQ(device.clipsMade(), 0u);
-    const std::vector<std::string>& names = SynthClipNames();
+    const std::vector<std::string>& names = e.audio().clipNames();
     Source(names.back()).Play();
     EXPECT_GE(Mix_Playing(-1), 1);
     EXPECT_EQ(device.clipsMade(), 1u);

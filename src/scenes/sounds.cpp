@@ -1,10 +1,12 @@
-#include "engine/sdl/sdl_sounds.h"
+#include "scenes/sounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace rally {
 
@@ -124,21 +126,11 @@ std::vector<float> Click(int rate) {
 
 }  // namespace
 
-const std::vector<std::string>& SynthClipNames() {
-    static const std::vector<std::string> names{"paddle",   "wall",       "miss",
-                                                "lastlife", "transition", "click"};
-    return names;
-}
-
-std::vector<float> SynthesizeClip(std::string_view name, int rate) {
-    if (rate <= 0) return {};
-    if (name == "paddle") return Paddle(rate);
-    if (name == "wall") return Wall(rate);
-    if (name == "miss") return Miss(rate);
-    if (name == "lastlife") return LastLife(rate);
-    if (name == "transition") return Transition(rate);
-    if (name == "click") return Click(rate);
-    return {};
+void RegisterSounds(Engine& e) {
+    const std::pair<const char*, std::vector<float> (*)(int)> clips[] = {
+        {"paddle", Paddle},         {"wall", Wall},  {"miss", Miss}, {"lastlife", LastLife},
+        {"transition", Transition}, {"click", Click}};
+    for (auto [name, make] : clips) e.audio().RegisterClip(name, make);
 }
 
 }  // namespace rally
