@@ -7,6 +7,7 @@
 // min(W / width, H / height), so it fits every landscape screen from 4:3 to
 // 21:9, and held between a least and a most number of points per reference
 // pixel where the scene asks, so that sizes keep a physical meaning.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,16 +28,15 @@ class Input;
 class Screen;
 class Trace;
 
-// How a sprite or an image is drawn.
-enum class Figure {
+// How a sprite or an image is drawn: one of the engine's figures, or one a
+// game registered (engine/figures.h).
+enum class Figure : std::uint8_t {
     Rect,       // filled rectangle
     RoundRect,  // filled rectangle with rounded corners
     Circle,     // filled disc
     Ring,       // circle outline
-    Cross,      // an X
-    Equals,     // two bars
-    Heart,      // a life icon
-    Iris,       // full-screen cover with a round hole whose size the animation drives
+    Cover,      // the whole screen but a round hole at its centre, sized by the animation's
+                // reveal (1: half the screen's diagonal)
     None,       // draws nothing (an anchor for children or a hit area)
     Frame,      // a rounded rectangle's outline
 };
@@ -76,7 +76,7 @@ struct AnimatedLook {
     float alpha = 1;
     Vec2 offset{};       // reference pixels for UI, world units for sprites
     float rotation = 0;  // degrees about z
-    float reveal = 1;    // 0..1, shape-specific (the iris opening)
+    float reveal = 1;    // 0..1, shape-specific (how far a cover's hole is open)
 };
 
 class Sprite : public Component {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/figures.h"
 #include "scenes/match_common.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -29,10 +30,10 @@ void BuildKnockoutMatchScene(Engine& e) {
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);
             SceneObject& life =
-                MakeIcon(e, who + " Life " + n, {x, 1}, at, size, Figure::Heart, t::kLifeColour);
+                MakeIcon(e, who + " Life " + n, {x, 1}, at, size, figures::Heart, t::kLifeColour);
             z.lives.push_back(&life);
             SceneObject& cross = MakeIcon(e, who + " Lost Life " + n, {x, 1}, at, size,
-                                          Figure::Cross, t::kLostLifeColour, false);
+                                          figures::Cross, t::kLostLifeColour, false);
             for (SceneObject* o : {&life, &cross})
                 m.fit->wallitems.push_back({o->Get<UiRect>(), true, t::kHudGap});
             cross.Add<Animation>().SetEnterClip(MarkPopClip());

@@ -6,6 +6,7 @@
 #include "arena/resize_keeper.h"
 #include "common/game.h"
 #include "paddles/move_hint.h"
+#include "scenes/figures.h"
 #include "scenes/match_tuning.h"
 
 namespace rally {
@@ -343,7 +344,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     for (int s = 0; s < 2; ++s) {
         mark[s] = &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1),
                             {kHalfAnchor[s], 0.5f}, {0, t::kMarkRise}, {t::kMarkSize, t::kMarkSize},
-                            Figure::Cross, t::kLoseMarkColour, false);
+                            figures::Cross, t::kLoseMarkColour, false);
         mark[s]->Add<Animation>().SetEnterClip(MarkPopClip());
     }
     gm.cross1 = mark[0];
@@ -419,7 +420,7 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
 
     // Drawn last, over everything.
     SceneObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
-                                 Figure::Iris, t::kIrisColour, false);
+                                 figures::Iris, t::kIrisColour, false);
     iris.Add<Animation>().SetEnterClip(IrisCloseClip());
     gm.closeirisgameobject = &iris;
     m.fit->Fit();  // with every label by the walls now known

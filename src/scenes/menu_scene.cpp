@@ -11,6 +11,7 @@
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "frontend/menu_layout.h"
+#include "scenes/figures.h"
 #include "scenes/front_look.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -165,7 +166,7 @@ void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
     for (int i = 0; i < rules::kLives; ++i)
         UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
                  {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
-            .Add<Image>(Figure::Heart, kLife);
+            .Add<Image>(figures::Heart, kLife);
     AddLabel(e, p + "KnockoutRule", &lives, {0, -28},
              std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
@@ -279,7 +280,7 @@ void BuildIntro(Engine& e, Menu& m) {
     m.intrologo = &card;
 
     SceneObject& iris = UiObject(e, "IntroIris", &card, {0.5f, 0.5f}, {0, 0}, {1280, 720});
-    iris.Add<Image>(Figure::Iris, kCover);
+    iris.Add<Image>(figures::Iris, kCover);
     Animation& irisAnim = iris.Add<Animation>();
     irisAnim.SetEnterClip(Clip(0, {Track(AnimProp::Reveal, {{0, 0}})}));
     irisAnim.AddTriggerClip("pressed", Clip(0.7f, {Track(AnimProp::Reveal, {{0, 0}, {0.7f, 1}})},
@@ -363,7 +364,7 @@ void BuildLastResult(Engine& e, SceneObject& centre) {
 void BuildClosingIris(Engine& e, Menu& m) {
     SceneObject& iris =
         UiObject(e, "ClosingIris", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720}, false);
-    iris.Add<Image>(Figure::Iris, kCover);
+    iris.Add<Image>(figures::Iris, kCover);
     iris.Add<Animation>().SetEnterClip(
         Clip(0.45f, {Track(AnimProp::Reveal, {{0, 1}, {0.45f, 0}})}));
     m.irisanimatiogameobject = &iris;

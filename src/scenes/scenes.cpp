@@ -2,6 +2,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "scenes/figures.h"
 #include "scenes/match_tuning.h"
 #include "scenes/sounds.h"
 
@@ -11,6 +12,7 @@ void RegisterScenes(Engine& e) {
     e.screen().SetSupportedRange(tuning::kSupportedScreen);
     e.SetCameraTag(tags::MainCamera);
     RegisterSounds(e);
+    figures::Register();
     e.RegisterScene(scenes::Splash, "Splash", BuildSplashScene);
     e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
     e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);

@@ -9,7 +9,8 @@ void BuildMenuScene(Engine& e);           // build index 1
 void BuildTimerMatchScene(Engine& e);     // build index 2
 void BuildKnockoutMatchScene(Engine& e);  // build index 3
 
-// Registers all four scenes with the engine.
+// Registers the game with the engine: its camera tag, sounds, figures and
+// four scenes.
 void RegisterScenes(Engine& e);
 
 // Opens `buildIndex` first. For a match scene the shared game data object is

@@ -2,6 +2,7 @@
 // countdown runs out.
 #include <string>
 
+#include "scenes/figures.h"
 #include "scenes/match_common.h"
 #include "scenes/match_tuning.h"
 #include "scenes/scenes.h"
@@ -57,7 +58,7 @@ void BuildTimerMatchScene(Engine& e) {
     }
 
     SceneObject& equals = MakeIcon(e, "Equals", {0.5f, 0.5f}, {0, t::kMarkRise}, t::kEqualsSize,
-                                   Figure::Equals, t::kDrawMarkColour, false);
+                                   figures::Equals, t::kDrawMarkColour, false);
     equals.Add<Animation>().SetEnterClip(MarkPopClip());
     gm.equals = &equals;
 

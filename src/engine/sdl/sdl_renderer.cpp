@@ -85,7 +85,7 @@ class FrameRecorder {
     // `fade`: an animated alpha, applied to the drawn shape rather than baked
     // into it, so a fade does not rasterize the shape anew every frame.
     void Fill(Figure shape, float w, float h, const Affine& m, SDL_Color c, float fade = 1);
-    void Iris(SDL_FPoint centre, float reveal, SDL_Color c);
+    void Cover(SDL_FPoint centre, float reveal, SDL_Color c);
     void DrawText(const Label& t, const UiRect& rt, const AnimatedLook& look);
     void FocusOutline(const SceneObject& o, const UiRect& rt, Colour colour);
     DrawOp& Add(DrawOp::Kind kind, SDL_Color c);
@@ -139,12 +139,12 @@ void FrameRecorder::Fill(Figure shape, float w, float h, const Affine& m, SDL_Co
     op.bounds = Bounds(m.tx - hx, m.ty - hy, m.tx + hx, m.ty + hy, kShapePad);
 }
 
-void FrameRecorder::Iris(SDL_FPoint centre, float reveal, SDL_Color c) {
+void FrameRecorder::Cover(SDL_FPoint centre, float reveal, SDL_Color c) {
     float halfDiagonal = std::hypot(w_, h_) / 2;
     float cover = 0;
     for (float x : {0.0f, w_})
         for (float y : {0.0f, h_}) cover = std::max(cover, std::hypot(x - centre.x, y - centre.y));
-    DrawOp& op = Add(DrawOp::Iris, c);
+    DrawOp& op = Add(DrawOp::Cover, c);
     op.key.f = {centre.x, centre.y, std::max(reveal, 0.0f) * halfDiagonal, cover + 1};
     op.bounds = Bounds(0, 0, w_, h_, 0);  // it covers the screen
 }
@@ -175,9 +175,9 @@ void FrameRecorder::World() {
                        Affine::Scale(s.x * look.scale.x, s.y * look.scale.y);
         Affine m = toPixels * ParentTurns(o) * local;
         SDL_Color c =
-            ToSdl(it.sprite->colour(), it.sprite->figure() == Figure::Iris ? look.alpha : 1);
-        if (it.sprite->figure() == Figure::Iris)
-            Iris(m(0, 0), look.reveal, c);
+            ToSdl(it.sprite->colour(), it.sprite->figure() == Figure::Cover ? look.alpha : 1);
+        if (it.sprite->figure() == Figure::Cover)
+            Cover(m(0, 0), look.reveal, c);
         else
             Fill(it.sprite->figure(), it.sprite->size().x, it.sprite->size().y,
                  SnapScale(m, it.sprite->size().x, it.sprite->size().y), c, look.alpha);
@@ -239,10 +239,10 @@ void FrameRecorder::Interface() {
         if (img) {
             UiRect::ScreenRect sr = rt->screenRect();
             const Colour tinted = ControlTint(o->Get<Control>(), img->colour());
-            SDL_Color c = ToSdl(tinted, img->figure() == Figure::Iris ? look.alpha : 1);
+            SDL_Color c = ToSdl(tinted, img->figure() == Figure::Cover ? look.alpha : 1);
             const float cx = sr.x + sr.w / 2, cy = sr.y + sr.h / 2;
-            if (img->figure() == Figure::Iris) {
-                Iris({cx, h_ - cy}, look.reveal, c);
+            if (img->figure() == Figure::Cover) {
+                Cover({cx, h_ - cy}, look.reveal, c);
             } else {
                 Vec3 e = o->transform().angles();
                 Affine m = Affine{1, 0, 0, -1, cx, h_ - cy} *
@@ -332,8 +332,8 @@ void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
                             Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour,
                             op.key.alpha);
             return;
-        case DrawOp::Iris:
-            batch.FillIris({f[0], f[1]}, f[2], f[3], op.key.colour);
+        case DrawOp::Cover:
+            batch.FillCover({f[0], f[1]}, f[2], f[3], op.key.colour);
             return;
         case DrawOp::Label: {
             // Label is drawn by the renderer directly: what is batched goes first.
@@ -358,16 +358,16 @@ bool SameLook(const DrawOp& a, const DrawOp& b) {
 
 // Whether the op paints all of `area` in one plain colour, hiding what came before.
 bool Hides(const DrawOp& op, const SDL_Rect& area) {
-    if (op.key.kind != DrawOp::Iris) return false;
+    if (op.key.kind != DrawOp::Cover) return false;
     const auto& f = op.key.f;
-    const SDL_Rect cover = sdl::GeometryBatch::IrisCover({f[0], f[1]}, f[2], f[3], op.key.colour);
+    const SDL_Rect cover = sdl::GeometryBatch::CoverSolid({f[0], f[1]}, f[2], f[3], op.key.colour);
     SDL_Rect both;
     return SDL_IntersectRect(&cover, &area, &both) == SDL_TRUE && SDL_RectEquals(&both, &area);
 }
 
 // Everything in `ops` painted in order over a cleared frame; with a clip
-// set, only inside it, and only what reaches it is sent. What a cover
-// hides there (the menu under the title card's iris) is left out.
+// set, only inside it, and only what reaches it is sent. What a shut cover
+// hides there is left out.
 void PaintAll(const std::vector<DrawOp>& ops, SDL_Renderer* r, FontCache& fonts,
               sdl::GeometryBatch& batch, const SDL_Rect* clip) {
     SDL_Rect area{0, 0, 0, 0};

@@ -19,7 +19,7 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts);
 
 // One thing a frame draws. Two with the same key and text look the same.
 struct DrawOp {
-    enum Kind : Uint8 { Fill, Iris, Label };
+    enum Kind : Uint8 { Fill, Cover, Label };
     // Compared byte for byte: no padding, and every byte set.
     struct Key {
         Uint8 kind = 0, shape = 0, bold = 0, alpha = 0;

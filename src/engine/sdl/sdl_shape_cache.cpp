@@ -199,7 +199,7 @@ void ShapeCache::Blit(SDL_Renderer* r, const Entry& e, int x, int y, Uint8 fade)
 
 bool ShapeCache::Draw(SDL_Renderer* r, Figure shape, float w, float h, const Affine& m, SDL_Color c,
                       Uint8 fade) {
-    if (!r || shape == Figure::None || shape == Figure::Iris) return false;
+    if (!r || shape == Figure::None || shape == Figure::Cover) return false;
     Use(r);
     w = std::fabs(w);
     h = std::fabs(h);

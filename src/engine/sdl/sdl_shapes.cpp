@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/figures.h"
 #include "engine/sdl/sdl_shape_cache.h"
 
 namespace rally::sdl {
@@ -107,27 +108,28 @@ void RoundRectLoop(const Affine& m, float cx, float cy, float w, float h, float 
     }
 }
 
-// A heart in the box [-1, 1]: two round lobes centred at (+-0.5, 0.5) with
-// radius 0.5, and straight sides from their tangent points down to (0, -1).
-void HeartLoop(const Affine& m, float w, float h, std::vector<SDL_FPoint>& out) {
-    out.clear();
-    const float r = 0.5f, cy = 0.5f;
-    // The right lobe's tangent from the tip: where its side leaves the circle.
-    const float dx = -0.5f, dy = -1 - cy;
-    const float side = std::atan2(dy, dx) + std::acos(r / std::hypot(dx, dy));
-    const float arc = kPi - side;  // from the tangent point over the top to the cusp
-    const int n = Segments(m.Extent(w * r, h * r), arc, 6, 96);
-    auto at = [&](float x, float y) { out.push_back(m(x * w / 2, y * h / 2)); };
-    at(0, -1);
-    for (int i = 0; i <= n; ++i) {
-        float t = side + arc * static_cast<float>(i) / static_cast<float>(n);
-        at(0.5f + r * std::cos(t), cy + r * std::sin(t));
+// Draws a registered figure's outline into loops in SDL pixels.
+class LoopPen final : public FigurePen {
+  public:
+    LoopPen(const Affine& m, std::vector<OutlineLoop>& out) : m_(m), out_(out) {}
+    void BeginLoop(Vec2 centre, bool hole) override {
+        out_.push_back({{}, m_(centre.x, centre.y), hole});
     }
-    for (int i = 1; i <= n; ++i) {  // the left lobe, mirrored, from the cusp on
-        float t = arc * static_cast<float>(i) / static_cast<float>(n);
-        at(-0.5f + r * std::cos(t), cy + r * std::sin(t));
+    void Point(Vec2 p) override {
+        if (!out_.empty()) out_.back().pts.push_back(m_(p.x, p.y));
     }
-}
+    void RoundRectLoop(Vec2 centre, Vec2 size, float radius) override {
+        BeginLoop(centre, false);
+        sdl::RoundRectLoop(m_, centre.x, centre.y, size.x, size.y, radius, out_.back().pts);
+    }
+    int Segments(Vec2 box, float arc, int lo, int hi) const override {
+        return sdl::Segments(m_.Extent(box.x, box.y), arc, lo, hi);
+    }
+
+  private:
+    const Affine& m_;
+    std::vector<OutlineLoop>& out_;
+};
 
 }  // namespace
 
@@ -230,7 +232,7 @@ void ShapeOutline(Figure shape, float w, float h, const Affine& m, std::vector<O
     };
     switch (shape) {
         case Figure::None:
-        case Figure::Iris:  // needs the screen; the renderer calls FillIris
+        case Figure::Cover:  // needs the screen; the renderer calls FillCover
             return;
         case Figure::Rect:
             loop(m(0, 0)) = {m(-w / 2, -h / 2), m(w / 2, -h / 2), m(w / 2, h / 2),
@@ -260,26 +262,11 @@ void ShapeOutline(Figure shape, float w, float h, const Affine& m, std::vector<O
                           n);
             return;
         }
-        case Figure::Cross: {
-            // A plus sign turned by 45 degrees, its tips touching the box's corners.
-            const float t = 0.2f, len = std::numbers::sqrt2_v<float> - t;
-            const float plus[12][2] = {{len, -t}, {len, t},   {t, t},    {t, len},
-                                       {-t, len}, {-t, t},    {-len, t}, {-len, -t},
-                                       {-t, -t},  {-t, -len}, {t, -len}, {t, -t}};
-            const float k = std::numbers::sqrt2_v<float> / 2;
-            auto& pts = loop(m(0, 0));
-            for (auto& p : plus)
-                pts.push_back(m((p[0] - p[1]) * k * w / 2, (p[0] + p[1]) * k * h / 2));
-            break;
-        }
-        case Figure::Equals: {
-            const float bh = 0.28f * h, gapMid = 0.24f * h, r = 0.3f * std::min(w, bh);
-            RoundRectLoop(m, 0, gapMid, w, bh, r, loop(m(0, gapMid)));
-            RoundRectLoop(m, 0, -gapMid, w, bh, r, loop(m(0, -gapMid)));
-            break;
-        }
-        case Figure::Heart:
-            HeartLoop(m, w, h, loop(m(0, 0)));
+        default:
+            if (const FigureOutline* outline = RegisteredFigure(shape)) {
+                LoopPen pen(m, out);
+                (*outline)(pen, w, h);
+            }
             break;
     }
     for (OutlineLoop& l : out) Dedupe(l.pts);
@@ -386,13 +373,13 @@ bool GeometryBatch::FillUprightRect(float w, float h, const Affine& m, SDL_Color
     return true;
 }
 
-SDL_Rect GeometryBatch::IrisCover(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
+SDL_Rect GeometryBatch::CoverSolid(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
     if (c.a != 255 || hole >= cover || hole >= kFeather) return {0, 0, 0, 0};
     const int r = static_cast<int>(std::ceil(cover));
     return {static_cast<int>(centre.x) - r, static_cast<int>(centre.y) - r, 2 * r, 2 * r};
 }
 
-void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
+void GeometryBatch::FillCover(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
     if (c.a == 0 || hole >= cover) return;
     hole = std::max(hole, 0.0f);
     const int n = Segments(std::max(hole, 1.0f), 2 * kPi, 32, 512);
@@ -403,7 +390,7 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     if (hole < kFeather) {  // shut
         if (c.a == 255 && renderer_) {
             Flush();
-            const SDL_Rect all = IrisCover(centre, hole, cover, c);
+            const SDL_Rect all = CoverSolid(centre, hole, cover, c);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer_, &all);
@@ -413,7 +400,7 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
         return;
     }
     Ellipse(at, 0, 0, hole, hole, n, loop2_);
-    if (c.a == 255 && IrisByRows(centre, hole, cover, c)) {
+    if (c.a == 255 && CoverByRows(centre, hole, cover, c)) {
         // Only the hole's soft edge is left to the triangles.
         LoopNormals(loop2_, normals_);
         const SDL_Color clear{c.r, c.g, c.b, 0};
@@ -429,10 +416,10 @@ void GeometryBatch::FillIris(SDL_FPoint centre, float hole, float cover, SDL_Col
     FillBand(loop_, loop2_, c);
 }
 
-// The opaque part of an iris that covers the whole screen, as plain fills: for
+// The opaque part of a cover that covers the whole screen, as plain fills: for
 // every row, what lies beyond the hole's soft edge. Big blended triangles
 // cost a software renderer dearly, a row of pixels almost nothing.
-bool GeometryBatch::IrisByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
+bool GeometryBatch::CoverByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c) {
     int rw = 0, rh = 0;
     if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &rw, &rh) != 0) return false;
     for (float x : {0.0f, static_cast<float>(rw)})

@@ -39,7 +39,7 @@ struct OutlineLoop {
     bool hole = false;
 };
 // The loops of a shape filling a w x h box centred on the local origin (y up);
-// none for shapes drawn otherwise (Iris, None).
+// none for shapes drawn otherwise (Cover, None).
 void ShapeOutline(Figure shape, float w, float h, const Affine& m, std::vector<OutlineLoop>& out);
 
 class GeometryBatch {
@@ -55,10 +55,10 @@ class GeometryBatch {
     void FillShape(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade = 255);
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
     // round hole of radius `hole`.
-    void FillIris(SDL_FPoint centre, float hole, float cover, SDL_Color c);
-    // What FillIris paints over in one plain colour, whatever lay there: the
-    // square around a shut opaque iris; empty otherwise.
-    static SDL_Rect IrisCover(SDL_FPoint centre, float hole, float cover, SDL_Color c);
+    void FillCover(SDL_FPoint centre, float hole, float cover, SDL_Color c);
+    // What FillCover paints over in one plain colour, whatever lay there: the
+    // square around a shut opaque cover; empty otherwise.
+    static SDL_Rect CoverSolid(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Sends what is batched to the renderer, blended, and empties the batch.
     void Flush();
     bool empty() const { return indices_.empty(); }
@@ -73,9 +73,9 @@ class GeometryBatch {
     // software renderer does many times faster than triangles.
     bool FillUprightRect(float w, float h, const Affine& m, SDL_Color c);
     void FillOpaque(const SDL_Rect& r, SDL_Color c);
-    // An opaque iris's fill around its hole, row by row; false when the
-    // iris does not reach every corner of the screen.
-    bool IrisByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c);
+    // An opaque cover's fill around its hole, row by row; false when the
+    // cover does not reach every corner of the screen.
+    bool CoverByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Through the shape cache, when there is one and it takes the shape.
     bool Cached(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade);
     // An upright rectangle through the cache, exactly covered.

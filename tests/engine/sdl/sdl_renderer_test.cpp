@@ -15,6 +15,7 @@
 #include "engine/sdl/sdl_text.h"
 #include "engine/sdl/true_shapes.h"
 #include "engine/ui.h"
+#include "scenes/figures.h"
 
 namespace rally {
 namespace {
@@ -43,6 +44,7 @@ class DrawTest : public ::testing::Test {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        figures::Register();
         e.screen().RequestSize(W, H);
         camera = &e.CreateObject("Main Camera");
         camera->Add<Camera>().SetHalfHeight(5);
@@ -204,14 +206,14 @@ TEST_F(DrawTest, ShapesCoverTheirOutlines) {
         {Figure::RoundRect, {{0, 0, true}, {0.9f, 0, true}, {0.97f, 0.97f, false}}},
         {Figure::Circle, {{0, 0, true}, {0.93f, 0, true}, {0.8f, 0.8f, false}}},
         {Figure::Ring, {{0, 0, false}, {0.5f, 0, false}, {0.94f, 0, true}, {0, -0.94f, true}}},
-        {Figure::Cross,
+        {figures::Cross,
          {{0, 0, true},
           {0.7f, 0.7f, true},
           {-0.7f, 0.7f, true},
           {0, 0.8f, false},
           {0.8f, 0, false}}},
-        {Figure::Equals, {{0, 0, false}, {0, 0.48f, true}, {0, -0.48f, true}, {0, 0.9f, false}}},
-        {Figure::Heart,
+        {figures::Equals, {{0, 0, false}, {0, 0.48f, true}, {0, -0.48f, true}, {0, 0.9f, false}}},
+        {figures::Heart,
          {{0, 0, true},
           {0.5f, 0.5f, true},
           {-0.5f, 0.5f, true},
@@ -219,6 +221,7 @@ TEST_F(DrawTest, ShapesCoverTheirOutlines) {
           {0, -0.9f, true},
           {0.9f, -0.8f, false}}},
         {Figure::None, {{0, 0, false}}},
+        {Figure{250}, {{0, 0, false}}},  // an id nothing is registered under
     };
     constexpr float kHalf = 2.5f;  // world units: a 90-pixel box
     for (const Case& c : cases) {
@@ -266,27 +269,27 @@ TEST_F(DrawTest, InterfaceSitsOnItsAnchorsAboveTheWorld) {
     EXPECT_TRUE(IsBlue(At(10, H - 10)));
 }
 
-TEST_F(DrawTest, IrisCoversAllButItsOpening) {
+TEST_F(DrawTest, ACoverHidesAllButItsHole) {
     struct Case {
         float reveal;
         bool centreCovered, cornerCovered;
     } cases[] = {{0, true, true}, {0.5f, false, true}, {1, false, false}};
     AddSprite(Figure::Rect, {}, {40, 20}, kWhite);
     for (const Case& c : cases) {
-        SceneObject& iris = Widget(Figure::Iris, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, 1});
-        HoldLook(iris, {{AnimProp::Reveal, c.reveal}});
+        SceneObject& cover = Widget(Figure::Cover, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, 1});
+        HoldLook(cover, {{AnimProp::Reveal, c.reveal}});
         Draw();
         EXPECT_EQ(Brightness(At(160, 90)) == 0, c.centreCovered) << "reveal " << c.reveal;
         EXPECT_EQ(Brightness(At(2, 2)) == 0, c.cornerCovered) << "reveal " << c.reveal;
         EXPECT_EQ(Brightness(At(W - 3, H - 3)) == 0, c.cornerCovered) << "reveal " << c.reveal;
-        iris.SetShown(false);
+        cover.SetShown(false);
     }
 }
 
-// A shut opaque iris leaves nothing under it to see, so what lies under it
+// A shut opaque cover leaves nothing under it to see, so what lies under it
 // may go undrawn; what is drawn over it, and anything seen through a
-// translucent or opening iris, still shows.
-TEST_F(DrawTest, AShutIrisHidesWhatLiesUnderItAndNothingElse) {
+// translucent or opening cover, still shows.
+TEST_F(DrawTest, AShutCoverHidesWhatLiesUnderItAndNothingElse) {
     const struct {
         const char* what;
         float reveal, alpha;
@@ -297,8 +300,9 @@ TEST_F(DrawTest, AShutIrisHidesWhatLiesUnderItAndNothingElse) {
     for (const auto& c : cases) {
         SceneObject& world = AddSprite(Figure::Rect, {}, {40, 20}, kWhite);
         SceneObject& under = Widget(Figure::RoundRect, {0.5f, 0.5f}, {}, {300, 200}, kRed);
-        SceneObject& iris = Widget(Figure::Iris, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, c.alpha});
-        HoldLook(iris, {{AnimProp::Reveal, c.reveal}});
+        SceneObject& cover =
+            Widget(Figure::Cover, {0.5f, 0.5f}, {}, {1280, 720}, {0, 0, 0, c.alpha});
+        HoldLook(cover, {{AnimProp::Reveal, c.reveal}});
         SceneObject& over = Widget(Figure::Circle, {0.5f, 0.5f}, {400, 0}, {120, 120}, kBlue);
         // Over a target left green, which every frame must paint over.
         auto pixels = [&] {
@@ -319,21 +323,21 @@ TEST_F(DrawTest, AShutIrisHidesWhatLiesUnderItAndNothingElse) {
         world.SetShown(false);
         under.SetShown(false);
         EXPECT_EQ(pixels() == with, c.hides) << c.what;
-        for (SceneObject* o : {&world, &under, &iris, &over}) e.Destroy(*o);
+        for (SceneObject* o : {&world, &under, &cover, &over}) e.Destroy(*o);
     }
 }
 
 // Beyond the hole's soft edge every pixel is covered, inside it none is,
-// wherever the iris stands and however far it is open.
-TEST_F(DrawTest, IrisHoleHasASoftEdgeAndNothingBeyondItShows) {
+// wherever the cover stands and however far it is open.
+TEST_F(DrawTest, ACoversHoleHasASoftEdgeAndNothingBeyondItShows) {
     AddSprite(Figure::Rect, {}, {40, 20}, kWhite);
     const float halfDiagonal = std::hypot(static_cast<float>(W), static_cast<float>(H)) / 2;
     Draw();
     const float k = e.uiScale();  // reference pixels to these
     for (Vec2 offset : {Vec2{0, 0}, Vec2{70.3f, -41.7f}})
         for (float reveal : {0.05f, 0.3f, 0.8f}) {
-            SceneObject& iris = Widget(Figure::Iris, {0.5f, 0.5f}, offset, {W, H}, {0, 0, 0, 1});
-            HoldLook(iris, {{AnimProp::Reveal, reveal}});
+            SceneObject& cover = Widget(Figure::Cover, {0.5f, 0.5f}, offset, {W, H}, {0, 0, 0, 1});
+            HoldLook(cover, {{AnimProp::Reveal, reveal}});
             Draw();
             const float hole = reveal * halfDiagonal;
             int covered = 0, shown = 0, soft = 0;
@@ -354,7 +358,7 @@ TEST_F(DrawTest, IrisHoleHasASoftEdgeAndNothingBeyondItShows) {
             EXPECT_EQ(covered, 0) << "pixels showing beyond the edge, reveal " << reveal;
             EXPECT_EQ(shown, 0) << "pixels covered inside the hole, reveal " << reveal;
             EXPECT_GT(soft, 0) << "reveal " << reveal;
-            iris.SetShown(false);
+            cover.SetShown(false);
         }
 }
 
@@ -504,7 +508,7 @@ TEST_F(DrawTest, FramesDrawnInPatchesMatchFramesDrawnWhole) {
     AddSprite(Figure::Ring, {0, 0}, {3, 3}, {1, 1, 1, 0.2f}, 1);
     SceneObject& ball = AddSprite(Figure::Circle, {-6, 1}, {0.6f, 0.6f}, kWhite, 2);
     SceneObject& paddle = AddSprite(Figure::RoundRect, {7, 0}, {0.4f, 2.5f}, kRed, 2);
-    SceneObject& heart = AddSprite(Figure::Heart, {3, -3}, {1, 1}, kBlue, 2);
+    SceneObject& heart = AddSprite(figures::Heart, {3, -3}, {1, 1}, kBlue, 2);
     SceneObject& label = AddLabel("60s", TextAlign::Center, kWhite);
     label.Get<UiRect>()->SetSize({300, 200});
     label.Get<Label>()->SetFontSize(80);
