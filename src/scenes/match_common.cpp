@@ -135,11 +135,18 @@ AnimClip MarkPopClip() {
                         {AnimProp::Alpha, {{0, 0}, {l * 0.4f, 1}}}});
 }
 
-template <class Roles>
-MatchScene<Roles> BuildMatchScene(Engine& e) {
-    using Person = typename Roles::Person;
-    using Computer = typename Roles::Computer;
-    MatchScene<Roles> m;
+namespace {
+
+// What the arena's parts hand on to the rest of the scene.
+struct Arena {
+    SceneObject* object = nullptr;
+    Scaler* scaler = nullptr;
+    Sprite* background = nullptr;
+    Animation* missedAnim[2] = {nullptr, nullptr};
+};
+
+// The physics step, the canvas and the camera of a match.
+Camera& BuildView(Engine& e) {
     e.time().SetStepTime(t::kPhysicsStep);
     Canvas canvas;
     canvas.minPoints = t::kLeastPoints;
@@ -148,15 +155,16 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     SceneObject& camObject = e.CreateObject("Main Camera", tags::MainCamera);
     Camera& cam = camObject.Add<Camera>();
     cam.SetHalfHeight(t::kCameraSize);
+    return cam;
+}
 
-    // Before the arena: its offsets are chosen before the fit uses them.
-    PhysicalFit& fit = e.CreateObject("Physical Fit").Add<PhysicalFit>();
-    m.fit = &fit;
-
-    // The arena object carries the fit; the shake turns it.
-    SceneObject& arena = e.CreateObject("Arena");
-    Scaler& scaler = arena.Add<Scaler>();
-    Sprite& background = MakeDecor(e, arena);
+// The arena object, which carries the fit's scaler (the shake turns it), its
+// decor and the top and bottom walls, with the fit and the scaler wired.
+Arena BuildArena(Engine& e, Camera& cam, PhysicalFit& fit) {
+    Arena a;
+    a.object = &e.CreateObject("Arena");
+    Scaler& scaler = *(a.scaler = &a.object->Add<Scaler>());
+    a.background = &MakeDecor(e, *a.object);
 
     scaler.cam = &cam;
     scaler.topheightoffset = t::kTopHeightOffset;
@@ -172,8 +180,12 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     fit.wallface = t::kWallFace;
     scaler.topwall = &MakeWall(e, "Top Wall");
     scaler.bottomwall = &MakeWall(e, "Bottom Wall");
+    return a;
+}
 
-    // The Scaler's left and right "walls" are the zones' triggers.
+// The goal zones, whose triggers are the scaler's left and right "walls".
+template <class Roles>
+void BuildZones(Engine& e, MatchScene<Roles>& m, Scaler& scaler) {
     BoxShape* zoneBox[2];
     for (int s = 0; s < 2; ++s) {
         SceneObject& z =
@@ -186,30 +198,32 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     }
     scaler.leftwall = zoneBox[0];
     scaler.rightwall = zoneBox[1];
+}
 
-    Animation* missedAnim[2];
+// The side bars with their backstops, and the bars that flash on a miss.
+void BuildBars(Engine& e, Arena& a) {
+    Scaler& scaler = *a.scaler;
     SceneObject* bar[2];
     SceneObject* missedBar[2];
     for (int s = 0; s < 2; ++s) {
-        bar[s] = &MakeBar(e, arena, s);
+        bar[s] = &MakeBar(e, *a.object, s);
         missedBar[s] = &MakeSprite(
-            e, &arena, std::string(s == 0 ? "Left" : "Right") + " Missed Bar", {}, Figure::Rect,
+            e, a.object, std::string(s == 0 ? "Left" : "Right") + " Missed Bar", {}, Figure::Rect,
             {t::kMissedBarWidth, t::kArenaHeight}, t::kMissedBarColour, t::kOrderMissedBar);
-        missedAnim[s] = &missedBar[s]->Add<Animation>();
-        missedAnim[s]->SetIdleClip(HiddenIdleClip());
-        missedAnim[s]->AddTriggerClip("missed", MissedFlashClip());
+        a.missedAnim[s] = &missedBar[s]->Add<Animation>();
+        a.missedAnim[s]->SetIdleClip(HiddenIdleClip());
+        a.missedAnim[s]->AddTriggerClip("missed", MissedFlashClip());
     }
     scaler.leftbar = bar[0];
     scaler.rightbar = bar[1];
     scaler.leftmissedbar = missedBar[0];
     scaler.rightmissedbar = missedBar[1];
+}
 
-    // The controller before the ball: see the header.
-    auto& gm = e.CreateObject("GameManager").Add<typename Roles::Controller>();
-    m.gm = &gm;
-    if (SceneObject* gd = e.FindByTag(tags::GameData)) gm.gamedata = gd;
-    gm.backgroudsprite = &background;
-
+// The ball, its shape switched off until the first serve, wired to the
+// controller and the zones.
+template <class Roles>
+SceneObject& BuildBall(Engine& e, MatchScene<Roles>& m) {
     SceneObject& ballObject = e.CreateObject("Ball", tags::Ball);
     auto& ballBody = ballObject.Add<Body>();
     ballBody.SetType(BodyType::Dynamic);
@@ -226,12 +240,21 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     m.ball = &ball;
     ball.rb = &ballBody;
     ball.speed = t::kServeForce;
-    ball.gm = &gm;
+    ball.gm = m.gm;
     ball.left = m.zone[0];
     ball.right = m.zone[1];
     ball.paddlesound = &ballObject.Add<SoundSource>(t::kPaddleClip);
     ball.wallsound = &ballObject.Add<SoundSource>(t::kWallClip);
+    return ballObject;
+}
 
+// The two paddles, each with a person's and a computer's movement.
+template <class Roles>
+void BuildPaddles(Engine& e, MatchScene<Roles>& m, SceneObject& ballObject, Scaler& scaler) {
+    using Person = typename Roles::Person;
+    using Computer = typename Roles::Computer;
+    auto& gm = *m.gm;
+    auto& ball = *m.ball;
     for (int s = 0; s < 2; ++s) {
         SceneObject& p = e.CreateObject(kSideNames[s], tags::Player);
         m.side[s].paddle = &p;
@@ -262,21 +285,49 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
         (s == 0 ? gm.paddle1sprite : gm.paddle2sprite) = &sprite;
         (s == 0 ? scaler.player1 : scaler.player2) = &p;
     }
+}
 
+// What keeps the ball and paddles in play through a resize, and the zones'
+// wiring to the ball, the scaler and their flashes.
+template <class Roles>
+void WireArenaKeepers(MatchScene<Roles>& m, Arena& a, SceneObject& ballObject) {
     // After the fit on the same object: it sees each new layout in the frame it is made.
-    auto& keeper = arena.Add<ResizeKeeper>();
-    keeper.scaler = &scaler;
+    auto& keeper = a.object->Add<ResizeKeeper>();
+    keeper.scaler = a.scaler;
     keeper.ball = &ballObject;
     keeper.ballradius = t::kBallRadius;
     keeper.paddlereach = t::kPaddleSize.x / 2 + t::kBallRadius + t::kPaddleReachMargin;
 
     for (int s = 0; s < 2; ++s) {
         auto& z = *m.zone[s];
-        z.bm = &ball;
-        z.missedbaranim = missedAnim[s];
-        z.scaler = &scaler;
+        z.bm = m.ball;
+        z.missedbaranim = a.missedAnim[s];
+        z.scaler = a.scaler;
         z.misssound = m.side[s].missSound;
     }
+}
+
+}  // namespace
+
+template <class Roles>
+MatchScene<Roles> BuildMatchScene(Engine& e) {
+    MatchScene<Roles> m;
+    Camera& cam = BuildView(e);
+    // Before the arena: its offsets are chosen before the fit uses them.
+    m.fit = &e.CreateObject("Physical Fit").Add<PhysicalFit>();
+    Arena a = BuildArena(e, cam, *m.fit);
+    BuildZones(e, m, *a.scaler);
+    BuildBars(e, a);
+
+    // The controller before the ball: see the header.
+    auto& gm = e.CreateObject("GameManager").Add<typename Roles::Controller>();
+    m.gm = &gm;
+    if (SceneObject* gd = e.FindByTag(tags::GameData)) gm.gamedata = gd;
+    gm.backgroudsprite = a.background;
+
+    SceneObject& ballObject = BuildBall(e, m);
+    BuildPaddles(e, m, ballObject, *a.scaler);
+    WireArenaKeepers(m, a, ballObject);
     return m;
 }
 
@@ -335,11 +386,9 @@ void BuildResult(Engine& e, MatchScene<Roles>& m) {
     if constexpr (requires { gm.equals; }) tell(*gm.equals, Outcome::Draw);
 }
 
-}  // namespace
-
+// The marks of a lost match, one over each half.
 template <class Roles>
-void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
-    auto& gm = *m.gm;
+void BuildLoseMarks(Engine& e, MatchScene<Roles>& m) {
     SceneObject* mark[2];
     for (int s = 0; s < 2; ++s) {
         mark[s] = &MakeIcon(e, std::string("Cross ") + std::to_string(s + 1),
@@ -347,61 +396,71 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
                             figures::Cross, t::kLoseMarkColour, false);
         mark[s]->Add<Animation>().SetEnterClip(MarkPopClip());
     }
-    gm.cross1 = mark[0];
-    gm.cross2 = mark[1];
+    m.gm->cross1 = mark[0];
+    m.gm->cross2 = mark[1];
+}
 
-    // Two-person play: each person's half, tinted in their paddle's colour, named and
-    // marked "DRAG HERE": a paddle follows its person's touch anywhere on their half.
-    // The up and down regions stay for the handlers that record presses; they move
-    // nothing, so nothing is drawn for them.
+// One person's half of the guide: tinted in their paddle's colour, named and
+// marked "DRAG HERE", with the up and down regions.
+template <class Roles>
+void BuildGuideHalf(Engine& e, MatchScene<Roles>& m, SceneObject& guide, int s) {
+    SceneObject& half =
+        MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
+                   {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Figure::Rect,
+                   {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour, t::kOrderGuideHalf);
+    SceneObject& name = MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0}, {},
+                                  t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
+                                  t::kGuideFont, t::kGuideTextColour);
+    name.SetParent(&guide);
+    m.fit->wallitems.push_back({name.Get<UiRect>(), false, t::kGuideNameGap});
+    SceneObject& hint =
+        MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0}, {},
+                  t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
+    hint.SetParent(&guide);
+    m.fit->wallitems.push_back({hint.Get<UiRect>(), false, t::kGuideHintGap});
+    auto& tint = half.Add<GuideTint>();
+    tint.paddle = m.side[s].paddle->template Get<Sprite>();
+    tint.half = half.Get<Sprite>();
+    tint.name = name.Get<Label>();
+    tint.hint = hint.Get<Label>();
+
+    Ref<typename Roles::Person> person = m.side[s].paddle->template Get<typename Roles::Person>();
+    for (bool up : {true, false}) {
+        std::string n = std::string(kSideNames[s]) + (up ? " Up" : " Down");
+        SceneObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
+                                     t::kGuideAreaSize, Figure::None, t::kGuideTextColour);
+        area.SetParent(&guide);
+        m.fit->halfareas.push_back(area.Get<UiRect>());
+        auto& b = area.Add<Control>();
+        if (up) {
+            b.onDown = [person] { person->MoveUpButtonDown(); };
+            b.onUp = [person] { person->MoveUpButtonUp(); };
+        } else {
+            b.onDown = [person] { person->MoveDownButtonDown(); };
+            b.onUp = [person] { person->MoveDownButtonUp(); };
+        }
+    }
+}
+
+// Two-person play: each person's half, where a paddle follows its person's
+// touch anywhere. The up and down regions stay for the handlers that record
+// presses; they move nothing, so nothing is drawn for them.
+template <class Roles>
+void BuildTwoPersonGuide(Engine& e, MatchScene<Roles>& m) {
     SceneObject& guide = e.CreateObject("Two Player Controls", "", false);
     SceneObject& divider = MakeIcon(e, "Divider", {0.5f, 0.5f}, {}, t::kGuideDividerSize,
                                     Figure::Rect, t::kGuideLineColour);
     divider.SetParent(&guide);
     m.fit->wallspans.push_back(divider.Get<UiRect>());
-    for (int s = 0; s < 2; ++s) {
-        SceneObject& half = MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
-                                       {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Figure::Rect,
-                                       {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour,
-                                       t::kOrderGuideHalf);
-        SceneObject& name = MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0},
-                                      {}, t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
-                                      t::kGuideFont, t::kGuideTextColour);
-        name.SetParent(&guide);
-        m.fit->wallitems.push_back({name.Get<UiRect>(), false, t::kGuideNameGap});
-        SceneObject& hint =
-            MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0}, {},
-                      t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
-        hint.SetParent(&guide);
-        m.fit->wallitems.push_back({hint.Get<UiRect>(), false, t::kGuideHintGap});
-        auto& tint = half.Add<GuideTint>();
-        tint.paddle = m.side[s].paddle->template Get<Sprite>();
-        tint.half = half.Get<Sprite>();
-        tint.name = name.Get<Label>();
-        tint.hint = hint.Get<Label>();
-
-        Ref<typename Roles::Person> person =
-            m.side[s].paddle->template Get<typename Roles::Person>();
-        for (bool up : {true, false}) {
-            std::string n = std::string(kSideNames[s]) + (up ? " Up" : " Down");
-            SceneObject& area = MakeIcon(e, n, {kHalfAnchor[s], up ? 0.75f : 0.25f}, {},
-                                         t::kGuideAreaSize, Figure::None, t::kGuideTextColour);
-            area.SetParent(&guide);
-            m.fit->halfareas.push_back(area.Get<UiRect>());
-            auto& b = area.Add<Control>();
-            if (up) {
-                b.onDown = [person] { person->MoveUpButtonDown(); };
-                b.onUp = [person] { person->MoveUpButtonUp(); };
-            } else {
-                b.onDown = [person] { person->MoveDownButtonDown(); };
-                b.onUp = [person] { person->MoveDownButtonUp(); };
-            }
-        }
-    }
-    gm.playervsplayerbuttons = &guide;
+    for (int s = 0; s < 2; ++s) BuildGuideHalf(e, m, guide, s);
+    m.gm->playervsplayerbuttons = &guide;
     m.fit->halfareasize = t::kGuideAreaSize;
     m.fit->halfareamargin = t::kGuideAreaMargin;
+}
 
+// The hints that show each person how to move their paddle.
+template <class Roles>
+void BuildMoveHints(Engine& e, MatchScene<Roles>& m) {
     auto& hint = e.CreateObject("Move Hints").Add<MoveHint>();
     for (int s = 0; s < 2; ++s) {
         hint.paddle[s] = m.side[s].paddle;
@@ -415,14 +474,22 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     hint.ball = &m.ball->object();
     hint.ballradius = t::kBallRadius;
     hint.seconds = t::kMoveHintSeconds;
+}
 
+}  // namespace
+
+template <class Roles>
+void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
+    BuildLoseMarks(e, m);
+    BuildTwoPersonGuide(e, m);
+    BuildMoveHints(e, m);
     BuildResult(e, m);
 
     // Drawn last, over everything.
     SceneObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
                                  figures::Iris, t::kIrisColour, false);
     iris.Add<Animation>().SetEnterClip(IrisCloseClip());
-    gm.closeirisgameobject = &iris;
+    m.gm->closeirisgameobject = &iris;
     m.fit->Fit();  // with every label by the walls now known
 }
 

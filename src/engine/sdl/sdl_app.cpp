@@ -215,48 +215,58 @@ void KeepInRange(const SdlWindow& w, const SdlViewSize& v, const ScreenRange& r,
 
 bool SdlSession::Step() {
     const double began = Now();
+    if (!TakeEvents() || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
+#ifdef __EMSCRIPTEN__
+    life.SetVeiled(pageVeiled);  // held as on a loss of focus
+#endif
+    if (HoldOrResume()) return true;
+    return RunAndShowFrame(began);
+}
+
+bool SdlSession::TakeEvents() {
     bool running = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT || ev.type == SDL_APP_TERMINATING) running = false;
         const bool admitted = life.Admits(ev);
-        if (ev.type == SDL_WINDOWEVENT) {
-            switch (ev.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    view = Measure(w);
-                    KeepInRange(w, view, e.screen().supportedRange(), o.fullscreen);
-                    TellScreen(e, view);
-                    redraw = true;
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    redraw = true;
-                    break;
-                case SDL_WINDOWEVENT_MOVED:
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
-                    // Another display may have another density.
-                    if (SdlViewSize now = Measure(w); now.pixelW != view.pixelW ||
-                                                      now.windowW != view.windowW ||
-                                                      now.pixelH != view.pixelH) {
-                        view = now;
-                        TellScreen(e, view);
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
+        if (ev.type == SDL_WINDOWEVENT) OnWindowEvent(ev.window);
         if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
             fonts.DropTextures();
             redraw = true;
         }
         if (admitted) mapper.Handle(ev, e.input(), view);
     }
-    if (!running || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
-#ifdef __EMSCRIPTEN__
-    life.SetVeiled(pageVeiled);  // held as on a loss of focus
-#endif
+    return running;
+}
 
+void SdlSession::OnWindowEvent(const SDL_WindowEvent& we) {
+    switch (we.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            view = Measure(w);
+            KeepInRange(w, view, e.screen().supportedRange(), o.fullscreen);
+            TellScreen(e, view);
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            clock.SetPeriod(1.0 / TargetFps(DisplayHz(w.window), o.maxFps));
+            // Another display may have another density.
+            if (SdlViewSize now = Measure(w); now.pixelW != view.pixelW ||
+                                              now.windowW != view.windowW ||
+                                              now.pixelH != view.pixelH) {
+                view = now;
+                TellScreen(e, view);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlSession::HoldOrResume() {
     const bool heldAWhile = life.TakeHeld();
     held = life.paused();
     // Held: no frames run. Fingers and the button are let go, so nothing
@@ -275,7 +285,10 @@ bool SdlSession::Step() {
         e.input().Focus(true);
     }
     wasPaused = false;
+    return false;
+}
 
+bool SdlSession::RunAndShowFrame(double began) {
     const double dt = clock.Tick(Now());
     if (o.beforeFrame) o.beforeFrame(e.time().realTime() + dt);
     e.RunFrame(dt);

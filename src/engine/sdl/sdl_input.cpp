@@ -136,100 +136,120 @@ void SdlInputMapper::Forget(int id) {
 bool SdlInputMapper::Handle(const SDL_Event& ev, Input& in, const SdlViewSize& view) {
     switch (ev.type) {
         case SDL_MOUSEMOTION:
-            // Touches come as touches; SDL's mouse copies of them would press twice.
-            if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
-            in.PointerMove(FromWindowPoint(ev.motion.x, ev.motion.y, view));
-            return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
-                return false;
-            in.PointerDown(FromWindowPoint(ev.button.x, ev.button.y, view));
-            mouseHeld_ = true;
-            return true;
         case SDL_MOUSEBUTTONUP:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
-                !mouseHeld_)
-                return false;
-            in.PointerMove(FromWindowPoint(ev.button.x, ev.button.y, view));
-            in.PointerUp();
-            mouseHeld_ = false;
-            return true;
+            return HandleMouse(ev, in, view);
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const SDL_TouchFingerEvent& t = ev.tfinger;
-            if (t.touchId == SDL_MOUSE_TOUCHID) return false;  // the mouse, already handled
-            Vec2 at = FromNormalised(t.x, t.y, view);
-            if (ev.type == SDL_FINGERUP) {
-                int id = FingerId(t.touchId, t.fingerId, false);
-                if (id < 0) return false;  // released by ReleaseAll already
-                in.TouchMove(id, at);
-                in.TouchUp(id);
-                Forget(id);
-                return true;
-            }
-            int known = FingerId(t.touchId, t.fingerId, false);
-            if (known >= 0) {
-                in.TouchMove(known, at);
-            } else {
-                // Also a finger that stayed down through a pause: it starts anew.
-                in.TouchDown(FingerId(t.touchId, t.fingerId, true), at);
-            }
-            return true;
-        }
+        case SDL_FINGERUP:
+            return HandleFinger(ev.tfinger, in, view);
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (ev.key.repeat) return false;
-            const bool down = ev.type == SDL_KEYDOWN;
-            if (IsPhoneBack(ev.key)) {
-                if (down) in.BackKey();
-                return down;
-            }
-            std::optional<Key> k = GameKey(ev.key);
-            if (!k) return false;
-            bool& held = keysHeld_[static_cast<size_t>(*k)];
-            if (!down && !held) return false;  // let go already, or pressed elsewhere
-            held = down;
-            if (down)
-                in.KeyDown(*k);
-            else
-                in.KeyUp(*k);
-            return true;
-        }
+        case SDL_KEYUP:
+            return HandleKey(ev.key, in);
         case SDL_CONTROLLERDEVICEADDED:
             return AddPad(ev.cdevice.which, in);
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            const int n = PadOf(ev.cdevice.which);
-            if (n < 0) return false;
-            SDL_GameControllerClose(pads_[static_cast<size_t>(n)].controller);
-            pads_[static_cast<size_t>(n)] = OpenPad{};
-            in.PadDisconnect(n);
-            return true;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-            const int n = PadOf(ev.caxis.which);
-            std::optional<PadAxis> a = GameAxis(ev.caxis.axis);
-            if (n < 0 || !a) return false;
-            const float v = AxisValue(ev.caxis.value);
-            pads_[static_cast<size_t>(n)].off[static_cast<size_t>(*a)] = v != 0;
-            in.PadAxisMove(n, *a, v);
-            return true;
-        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            return RemovePad(ev.cdevice.which, in);
+        case SDL_CONTROLLERAXISMOTION:
+            return HandlePadAxis(ev.caxis, in);
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const int n = PadOf(ev.cbutton.which);
-            std::optional<PadButton> b = GameButton(ev.cbutton.button);
-            if (n < 0 || !b) return false;
-            const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-            bool& held = pads_[static_cast<size_t>(n)].held[static_cast<size_t>(*b)];
-            if (!down && !held) return false;
-            held = down;
-            in.PadButtonChange(n, *b, down);
-            return true;
-        }
+        case SDL_CONTROLLERBUTTONUP:
+            return HandlePadButton(ev.cbutton, in);
         default:
             return false;
     }
+}
+
+bool SdlInputMapper::HandleMouse(const SDL_Event& ev, Input& in, const SdlViewSize& view) {
+    if (ev.type == SDL_MOUSEMOTION) {
+        // Touches come as touches; SDL's mouse copies of them would press twice.
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
+        in.PointerMove(FromWindowPoint(ev.motion.x, ev.motion.y, view));
+        return true;
+    }
+    if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) return false;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        in.PointerDown(FromWindowPoint(ev.button.x, ev.button.y, view));
+        mouseHeld_ = true;
+        return true;
+    }
+    if (!mouseHeld_) return false;
+    in.PointerMove(FromWindowPoint(ev.button.x, ev.button.y, view));
+    in.PointerUp();
+    mouseHeld_ = false;
+    return true;
+}
+
+bool SdlInputMapper::HandleFinger(const SDL_TouchFingerEvent& t, Input& in,
+                                  const SdlViewSize& view) {
+    if (t.touchId == SDL_MOUSE_TOUCHID) return false;  // the mouse, already handled
+    Vec2 at = FromNormalised(t.x, t.y, view);
+    if (t.type == SDL_FINGERUP) {
+        int id = FingerId(t.touchId, t.fingerId, false);
+        if (id < 0) return false;  // released by ReleaseAll already
+        in.TouchMove(id, at);
+        in.TouchUp(id);
+        Forget(id);
+        return true;
+    }
+    int known = FingerId(t.touchId, t.fingerId, false);
+    if (known >= 0) {
+        in.TouchMove(known, at);
+    } else {
+        // Also a finger that stayed down through a pause: it starts anew.
+        in.TouchDown(FingerId(t.touchId, t.fingerId, true), at);
+    }
+    return true;
+}
+
+bool SdlInputMapper::HandleKey(const SDL_KeyboardEvent& key, Input& in) {
+    if (key.repeat) return false;
+    const bool down = key.type == SDL_KEYDOWN;
+    if (IsPhoneBack(key)) {
+        if (down) in.BackKey();
+        return down;
+    }
+    std::optional<Key> k = GameKey(key);
+    if (!k) return false;
+    bool& held = keysHeld_[static_cast<size_t>(*k)];
+    if (!down && !held) return false;  // let go already, or pressed elsewhere
+    held = down;
+    if (down)
+        in.KeyDown(*k);
+    else
+        in.KeyUp(*k);
+    return true;
+}
+
+bool SdlInputMapper::RemovePad(SDL_JoystickID instance, Input& in) {
+    const int n = PadOf(instance);
+    if (n < 0) return false;
+    SDL_GameControllerClose(pads_[static_cast<size_t>(n)].controller);
+    pads_[static_cast<size_t>(n)] = OpenPad{};
+    in.PadDisconnect(n);
+    return true;
+}
+
+bool SdlInputMapper::HandlePadAxis(const SDL_ControllerAxisEvent& axis, Input& in) {
+    const int n = PadOf(axis.which);
+    std::optional<PadAxis> a = GameAxis(axis.axis);
+    if (n < 0 || !a) return false;
+    const float v = AxisValue(axis.value);
+    pads_[static_cast<size_t>(n)].off[static_cast<size_t>(*a)] = v != 0;
+    in.PadAxisMove(n, *a, v);
+    return true;
+}
+
+bool SdlInputMapper::HandlePadButton(const SDL_ControllerButtonEvent& button, Input& in) {
+    const int n = PadOf(button.which);
+    std::optional<PadButton> b = GameButton(button.button);
+    if (n < 0 || !b) return false;
+    const bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
+    bool& held = pads_[static_cast<size_t>(n)].held[static_cast<size_t>(*b)];
+    if (!down && !held) return false;
+    held = down;
+    in.PadButtonChange(n, *b, down);
+    return true;
 }
 
 void SdlInputMapper::ReleaseAll(Input& in) {

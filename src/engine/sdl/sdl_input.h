@@ -47,6 +47,13 @@ class SdlInputMapper {
     // The pad number of a controller's instance, or -1.
     int PadOf(SDL_JoystickID instance) const;
     bool AddPad(int deviceIndex, Input& in);
+    bool RemovePad(SDL_JoystickID instance, Input& in);
+    // Handle's cases, each returning what Handle does.
+    bool HandleMouse(const SDL_Event& ev, Input& in, const SdlViewSize& view);
+    bool HandleFinger(const SDL_TouchFingerEvent& t, Input& in, const SdlViewSize& view);
+    bool HandleKey(const SDL_KeyboardEvent& key, Input& in);
+    bool HandlePadAxis(const SDL_ControllerAxisEvent& axis, Input& in);
+    bool HandlePadButton(const SDL_ControllerButtonEvent& button, Input& in);
     struct Finger {
         SDL_TouchID device;
         SDL_FingerID finger;

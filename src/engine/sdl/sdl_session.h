@@ -44,6 +44,14 @@ struct SdlSession {
     // The screenshot, if asked for: the exit status.
     int Finish();
 
+    // Step's parts. Polls every event so far: false once the run is to end.
+    bool TakeEvents();
+    void OnWindowEvent(const SDL_WindowEvent& we);
+    // Holds the game while it is paused (true: no frame runs) or resumes it.
+    bool HoldOrResume();
+    // Runs one frame and shows it: false once the run is over.
+    bool RunAndShowFrame(double began);
+
     Engine& e;
     const SdlOptions o;
     SdlWindow w;
