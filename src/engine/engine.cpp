@@ -1,7 +1,10 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/camera.h"
@@ -134,17 +137,16 @@ void Engine::RunFrame(double realSeconds) {
     input_.BeginFrame();
     controls_->Dispatch();
 
-    // 2. Layout against the screen.
+    // 2. Creation steps of what was made since the last start stage, then
+    // layout against the screen.
+    RunPendingCreateSteps();
     RunLayout();
 
     // 3. Fixed physics steps, each with its contacts and trigger entries.
     RunPhysics(time_.frameTime_);
 
-    // 4. Start steps.
-    if (createPending_) {
-        createPending_ = false;
-        RunCreateSteps(0);
-    }
+    // 4. Creation steps of what physics made, then start steps.
+    RunPendingCreateSteps();
     RunStarts();
 
     // 5. Per-frame steps.
@@ -185,14 +187,7 @@ void Engine::ApplyScreenChange() {
                            {"density", Json(static_cast<double>(screen_.density_))}});
     // Behaviours that lay things out for the screen go first: a press in this
     // very frame finds the controls where they are drawn.
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        if (o.pendingDestroy_) continue;
-        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
-            Behaviour* b = o.behaviours_[k];
-            if (b->created_ && b->enabled_ && o.shownInTree()) b->OnScreenChanged();
-        }
-    }
+    RunStage(Stage::ScreenChange, [](Behaviour& b) { b.OnScreenChanged(); });
     announce_ = true;
 }
 
@@ -222,15 +217,61 @@ void Engine::Announce() {
     }
 }
 
-void Engine::RunLayout() {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        if (o.pendingDestroy_) continue;
-        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
-            Behaviour* b = o.behaviours_[k];
-            if (b->created_ && b->enabled_ && o.shownInTree()) b->Layout();
-        }
+// Which behaviours each stage calls. Every stage skips hidden objects; a
+// call may hide its own object, so most stages look again before each call,
+// while a creation step goes to all of an object's new behaviours at once.
+const Engine::StageRule& Engine::RuleOf(Stage s) {
+    static constexpr StageRule kRules[] = {
+        // stage, skips destroying, takes new objects, rechecks shown, due
+        {Stage::ScreenChange, true, true, true,
+         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
+        {Stage::Layout, true, true, true,
+         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
+        {Stage::Create, true, true, false, [](const Behaviour& b) { return !b.created_; }},
+        // Enabled or not: OnShown and a first creation step reach them all.
+        {Stage::Shown, false, true, false, [](const Behaviour&) { return true; }},
+        {Stage::Contact, false, true, true,
+         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
+        {Stage::Start, true, true, true,
+         [](const Behaviour& b) { return b.created_ && b.enabled_ && !b.started_; }},
+        // What an OnFrame makes waits for the next frame.
+        {Stage::Frame, false, false, true,
+         [](const Behaviour& b) { return b.started_ && b.enabled_; }},
+    };
+    static_assert(std::size(kRules) == kStageCount);
+    const StageRule& r = kRules[static_cast<size_t>(s)];
+    assert(r.stage == s);
+    return r;
+}
+
+template <class Call>
+bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
+    const StageRule& rule = RuleOf(s);
+    if ((rule.skipsDestroying && o.pendingDestroy_) || !o.shownInTree()) return false;
+    bool any = false;
+    for (size_t k = 0; k < o.behaviours_.size(); ++k) {
+        Behaviour& b = *o.behaviours_[k];
+        if (!rule.due(b) || (rule.rechecksShown && !o.shownInTree())) continue;
+        any = true;
+        call(b);
     }
+    return any;
+}
+
+template <class Call>
+bool Engine::RunStage(Stage s, Call&& call, size_t from, const SceneObject* under) {
+    const size_t end = RuleOf(s).takesNewObjects ? SIZE_MAX : objects_.size();
+    bool any = false;
+    for (size_t i = from; i < objects_.size() && i < end; ++i) {
+        SceneObject& o = *objects_[i];
+        if (under && !IsUnder(&o, under)) continue;
+        any = RunStageOn(s, o, call) || any;
+    }
+    return any;
+}
+
+void Engine::RunLayout() {
+    RunStage(Stage::Layout, [](Behaviour& b) { b.Layout(); });
 }
 
 void Engine::RunPhysics(float dt) {
@@ -249,13 +290,6 @@ void Engine::RunPhysics(float dt) {
 }
 
 void Engine::DeliverContacts(std::vector<PhysicsContact>& contacts) {
-    auto each = [](SceneObject& o, auto&& f) {
-        if (!o.shownInTree()) return;
-        for (size_t i = 0; i < o.behaviours_.size(); ++i) {
-            Behaviour* b = o.behaviours_[i];
-            if (b->enabled_ && b->created_ && o.shownInTree()) f(*b);
-        }
-    };
     for (auto& c : contacts) {
         Shape* a = c.a.get();
         Shape* b = c.b.get();
@@ -263,62 +297,54 @@ void Engine::DeliverContacts(std::vector<PhysicsContact>& contacts) {
         if (!a || !b || !a->enabled() || !b->enabled()) continue;
         SceneObject& oa = a->object();
         SceneObject& ob = b->object();
-        if (c.trigger) {
-            each(oa, [&](Behaviour& x) {
-                if (Shape* o = c.b.get()) x.OnTriggerEntry(*o);
+        // Each side is told of the other, as long as the other is still there.
+        auto tell = [&](SceneObject& o, Ref<Shape>& other) {
+            RunStageOn(Stage::Contact, o, [&](Behaviour& x) {
+                if (Shape* s = other.get()) {
+                    if (c.trigger)
+                        x.OnTriggerEntry(*s);
+                    else
+                        x.OnContact(Contact{s, &s->object()});
+                }
             });
-            each(ob, [&](Behaviour& x) {
-                if (Shape* o = c.a.get()) x.OnTriggerEntry(*o);
-            });
-        } else {
-            Vec2 rel{};
-            if (auto* ra = a->attachedBody()) rel = ra->linearVelocity();
-            if (auto* rb = b->attachedBody()) rel = rel - rb->linearVelocity();
-            each(oa, [&](Behaviour& x) {
-                if (c.b.get()) x.OnContact(Contact{c.b.get(), &c.b->object(), rel * -1.0f});
-            });
-            each(ob, [&](Behaviour& x) {
-                if (c.a.get()) x.OnContact(Contact{c.a.get(), &c.a->object(), rel});
-            });
-        }
+        };
+        tell(oa, c.b);
+        tell(ob, c.a);
     }
 }
 
-void Engine::RunCreateStep(SceneObject& o) {
-    for (size_t i = 0; i < o.behaviours_.size(); ++i)
-        if (Behaviour* b = o.behaviours_[i]; !b->created_) {
-            b->created_ = true;
-            startPending_ = true;
-            b->OnCreate();
-        }
+void Engine::RunCreateStep(Behaviour& b) {
+    b.created_ = true;
+    startPending_ = true;
+    b.OnCreate();
+}
+
+void Engine::RunPendingCreateSteps() {
+    if (!createPending_) return;
+    createPending_ = false;
+    RunCreateSteps(0);
 }
 
 void Engine::RunCreateSteps(size_t from) {
-    for (size_t i = from; i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        if (!o.pendingDestroy_ && o.shownInTree()) RunCreateStep(o);
-    }
+    RunStage(
+        Stage::Create, [this](Behaviour& b) { RunCreateStep(b); }, from);
 }
 
 void Engine::NotifyShown(SceneObject& target) {
     startPending_ = true;
-    if (loading_) {  // the load awakes its own objects at its end, the next frame any others
+    if (loading_) {  // the load creates its own objects at its end, the next frame any others
         createPending_ = true;
         return;
     }
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        if (!IsUnder(&o, &target) || !o.shownInTree()) continue;
-        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
-            Behaviour* b = o.behaviours_[k];
-            if (!b->created_) {
-                b->created_ = true;
-                b->OnCreate();
-            } else {
-                b->OnShown();
-            }
-        }
-    }
+    RunStage(
+        Stage::Shown,
+        [this](Behaviour& b) {
+            if (!b.created_)
+                RunCreateStep(b);
+            else
+                b.OnShown();
+        },
+        0, &target);
 }
 
 void Engine::RunStarts() {
@@ -326,32 +352,16 @@ void Engine::RunStarts() {
     startPending_ = false;
     // Behaviours enabled by another's OnStart start in the same frame.
     for (int pass = 0; pass < 64; ++pass) {
-        bool any = false;
-        for (size_t i = 0; i < objects_.size(); ++i) {
-            SceneObject& o = *objects_[i];
-            if (o.pendingDestroy_ || !o.shownInTree()) continue;
-            for (size_t k = 0; k < o.behaviours_.size(); ++k) {
-                Behaviour* b = o.behaviours_[k];
-                if (b->created_ && b->enabled_ && !b->started_ && o.shownInTree()) {
-                    b->started_ = true;
-                    any = true;
-                    b->OnStart();
-                }
-            }
-        }
+        const bool any = RunStage(Stage::Start, [](Behaviour& b) {
+            b.started_ = true;
+            b.OnStart();
+        });
         if (!any) break;
     }
 }
 
 void Engine::RunUpdates() {
-    const size_t n = objects_.size();
-    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        for (size_t k = 0; k < o.behaviours_.size(); ++k) {
-            Behaviour* b = o.behaviours_[k];
-            if (b->started_ && b->enabled_ && o.shownInTree()) b->OnFrame();
-        }
-    }
+    RunStage(Stage::Frame, [](Behaviour& b) { b.OnFrame(); });
 }
 
 void Engine::StartRoutine(Behaviour& owner, Routine r) {

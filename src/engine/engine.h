@@ -7,20 +7,24 @@
 //   1. input: a change of the screen's size or density applied and told to
 //      every behaviour (OnScreenChanged), queued raw events applied, touch
 //      phases worked out, then the user-interface controls pressed (Controls);
-//   2. layout: Layout() of every awoken, enabled behaviour on an active object,
-//      started or not, so that physics, a scene's first frame included, always
-//      finds what is laid out against the screen at the current screen's edges;
+//   2. creation steps, then layout: OnCreate() of the behaviours made or shown
+//      since the last start stage (so an object made during a frame is laid out
+//      before its first physics step and takes that step's contacts), then
+//      Layout() of every created, enabled behaviour on a shown object, started
+//      or not, so that physics, a scene's first frame included, always finds
+//      what is laid out against the screen at the current screen's edges;
 //   3. physics: as many fixed steps as the accumulated frame time holds, each
 //      followed by the delivery of its solid contacts and trigger entries;
-//   4. start steps: OnStart() of every enabled behaviour that has not started
-//      (repeated until none is left, so behaviours enabled in an OnStart start too);
+//   4. start steps: OnCreate() of what a contact made, then OnStart() of every
+//      enabled behaviour that has not started (repeated until none is left, so
+//      behaviours enabled in an OnStart start too);
 //   5. per-frame steps: OnFrame() of every started, enabled behaviour;
 //   6. timed routines: each run whose wait is over is resumed;
 //   7. deferred destruction; in the first frame of a scene and in a frame
 //      that changed the screen, where every control, text and sprite now sits
 //      goes to the trace (control_rect, text_rect, sprite_rect); then a
 //      requested scene load (which destroys the old scene's objects and
-//      routines and creates and awakes the new ones);
+//      routines and creates the new ones);
 //   8. the frame-end hook, when one is set: a watcher (a test, the soak
 //      program) that looks at the finished frame and changes nothing;
 //   9. drawing, by the backend, after RunFrame returns.
@@ -151,6 +155,23 @@ class Engine {
     };
     // The services that report to the trace and a backend's device.
     std::array<DeviceService*, 3> devices() { return {&log_, &vibrator_, &audio_}; }
+    // The stages that call behaviours, and which behaviours each one calls.
+    enum class Stage { ScreenChange, Layout, Create, Shown, Contact, Start, Frame };
+    static constexpr size_t kStageCount = 7;
+    struct StageRule {
+        Stage stage;
+        bool skipsDestroying;  // objects marked for destruction sit it out
+        bool takesNewObjects;  // objects made during the stage take part in it
+        bool rechecksShown;    // before each call, as an earlier one may hide the object
+        bool (*due)(const Behaviour&);
+    };
+    static const StageRule& RuleOf(Stage s);
+    // Calls `call` on each due behaviour of the shown objects from index
+    // `from` on (only those under `under`, when given); true if it called any.
+    template <class Call>
+    bool RunStage(Stage s, Call&& call, size_t from = 0, const SceneObject* under = nullptr);
+    template <class Call>
+    bool RunStageOn(Stage s, SceneObject& o, Call&& call);
     void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();
@@ -158,9 +179,9 @@ class Engine {
     void RunRoutines();
     void DestroyPending();
     void DoLoad(int index);
+    void RunPendingCreateSteps();
     void RunCreateSteps(size_t from);
-    void RunCreateStep(SceneObject& o);
-    void DestroyNow(SceneObject& o);
+    void RunCreateStep(Behaviour& b);
     void DeliverContacts(std::vector<PhysicsContact>& cs);
     void ApplyScreenChange();
     void Announce();

@@ -4,7 +4,8 @@
 // A SceneObject has a name, a tag, an active flag, a transform and components.
 // Behaviours are components with an enable switch that the engine calls:
 //   OnCreate()               once, when the object is first active after creation
-//                         (at scene load for objects active then), enabled or not;
+//                         (at scene load for objects active then; for one made
+//                         during a frame, before the next layout), enabled or not;
 //   Layout()              every frame before physics while enabled on an active
 //                         object, from its first frame on (before OnStart()): what
 //                         is placed against the screen edges;

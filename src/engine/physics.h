@@ -199,7 +199,6 @@ class CircleShape : public Shape {
 struct Contact {
     Shape* shape = nullptr;         // the other object's shape
     SceneObject* object = nullptr;  // the other object
-    Vec2 relativeVelocity{};
 };
 
 // Engine use: a contact or trigger entry that began in a step.

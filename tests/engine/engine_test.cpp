@@ -96,26 +96,46 @@ class LaidOut : public Behaviour {
     Vec3 at_;
 };
 
-// A zone that lays itself out over the ball finds it there in the first physics step.
+// A zone that lays itself out over the ball finds it there in its first
+// physics step, whether the scene made it or a behaviour did during a frame.
 TEST(EngineLifecycle, LayoutRunsBeforePhysicsFromTheFirstFrameOnAndBeforeStart) {
-    Engine e;
-    Journal j;
-    e.RegisterScene(0, "s", [&](Engine& en) {
-        auto& ball = en.CreateObject("ball");
-        ball.Add<Body>();
-        ball.Add<CircleShape>();
+    auto makeZone = [](Engine& en, Journal& j) {
         auto& zone = en.CreateObject("zone");
         zone.transform().SetPosition({10, 0, 0});
         zone.Add<BoxShape>().MakeTrigger(true);
         zone.Add<LaidOut>(j, Vec3{0, 0, 0});
         en.CreateObject("off").Add<LaidOut>(j, Vec3{}).SetEnabled(false);
-    });
-    e.LoadSceneNow(0);
-    e.RunFrame(1.0 / 60);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"zone.Create", "off.Create", "zone.Layout",
-                                                 "zone.Entered", "zone.Start"}));
-    e.RunFrame(1.0 / 60);
-    EXPECT_EQ(j.lines.back(), "zone.Layout");
+    };
+    struct Case {
+        const char* name;
+        bool inAFrame;  // made by an OnFrame in the first frame, not by the scene
+    };
+    for (const Case c : {Case{"made by the scene", false}, Case{"made during a frame", true}}) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Journal j;
+        e.RegisterScene(0, "s", [&](Engine& en) {
+            auto& ball = en.CreateObject("ball");
+            ball.Add<Body>();
+            ball.Add<CircleShape>();
+            if (!c.inAFrame) return makeZone(en, j);
+            auto& maker = ball.Add<Probe>(j, "maker");
+            maker.onUpdate = [&en, &j, &maker, makeZone] {
+                if (maker.updates == 1) makeZone(en, j);
+            };
+        });
+        e.LoadSceneNow(0);
+        e.RunFrame(1.0 / 60);
+        if (c.inAFrame) {
+            EXPECT_EQ(j.lines, (std::vector<std::string>{"maker.Create", "maker.Start"}));
+            j.lines.clear();
+            e.RunFrame(1.0 / 60);
+        }
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"zone.Create", "off.Create", "zone.Layout",
+                                                     "zone.Entered", "zone.Start"}));
+        e.RunFrame(1.0 / 60);
+        EXPECT_EQ(j.lines.back(), "zone.Layout");
+    }
 }
 
 TEST(EngineLifecycle, BehaviourEnabledInAnotherStartStartsSameFrameAfterIt) {
