@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -27,16 +26,6 @@ std::string Exact(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
-}
-
-std::string Exact(float v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
-}
-
-std::string Point(Vec2 p) {
-    return Exact(p.x) + " " + Exact(p.y);
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -60,13 +49,6 @@ bool Integer(const std::string& s, long long lo, long long hi, long long& out) {
     errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
     return *end == '\0' && errno == 0 && out >= lo && out <= hi;
-}
-
-bool Coordinate(const std::string& s, float& out) {
-    double v = 0;
-    if (!Number(s, v) || std::fabs(v) > 1e7) return false;
-    out = static_cast<float>(v);
-    return true;
 }
 
 // The rest of the line after its first word, trimmed.
@@ -114,7 +96,7 @@ bool Recorder::Open(const std::string& path, const RecordingHeader& h, std::stri
     if (!h.build.empty()) text += "build " + h.build + "\n";
     text += "seed " + std::to_string(h.seed) + "\n";
     text += "screen " + std::to_string(h.width) + " " + std::to_string(h.height) + "\n";
-    text += "density " + Exact(h.density) + "\n";
+    text += InputLineText(InputLine::Density(h.density)) + "\n";
     text += "scene " + std::to_string(h.scene) + "\n";
     for (auto& [k, v] : h.store) text += "store " + k + " " + std::to_string(v) + "\n";
     text += "begin\n";
@@ -166,75 +148,25 @@ bool Recorder::Close() {
     return !failed();
 }
 
+void Recorder::Take(const InputLine& in) {
+    // An event that names no key, axis or button the game knows has no line.
+    if (std::string text = InputLineText(in); !text.empty()) pending_ += text + "\n";
+}
+
 void Recorder::OnEvent(const Input::Ev& ev) {
-    using K = Input::EvKind;
-    const std::string id = std::to_string(ev.id);
-    switch (ev.kind) {
-        case K::PointerDown:
-            pending_ += "press " + Point(ev.pos) + "\n";
-            break;
-        case K::PointerMove:
-            pending_ += "move " + Point(ev.pos) + "\n";
-            break;
-        case K::PointerUp:
-            pending_ += "release\n";
-            break;
-        case K::TouchDown:
-            pending_ += "touch " + id + " down " + Point(ev.pos) + "\n";
-            break;
-        case K::TouchMove:
-            pending_ += "touch " + id + " move " + Point(ev.pos) + "\n";
-            break;
-        case K::TouchUp:
-            pending_ += "touch " + id + " up\n";
-            break;
-        case K::TouchCancel:
-            pending_ += "touch " + id + " cancel\n";
-            break;
-        case K::Back:
-            pending_ += "back\n";
-            break;
-        case K::Focus:
-            pending_ += ev.id ? "focus back\n" : "focus lost\n";
-            break;
-        case K::KeyDown:
-        case K::KeyUp:
-            if (ev.code < 0 || ev.code >= kKeyCount) break;  // no such key reaches the game
-            pending_ += std::string(ev.kind == K::KeyDown ? "key down " : "key up ") +
-                        std::string(KeyName(static_cast<Key>(ev.code))) + "\n";
-            break;
-        case K::PadConnect:
-            pending_ += "pad " + id + " connect\n";
-            break;
-        case K::PadDisconnect:
-            pending_ += "pad " + id + " disconnect\n";
-            break;
-        case K::PadAxis:
-            if (ev.code < 0 || ev.code >= kPadAxisCount) break;
-            pending_ += "pad " + id + " axis " +
-                        std::string(PadAxisName(static_cast<PadAxis>(ev.code))) + " " +
-                        Exact(ev.value) + "\n";
-            break;
-        case K::PadButtonDown:
-        case K::PadButtonUp:
-            if (ev.code < 0 || ev.code >= kPadButtonCount) break;
-            pending_ += "pad " + id + " button " +
-                        std::string(PadButtonName(static_cast<PadButton>(ev.code))) +
-                        (ev.kind == K::PadButtonDown ? " down\n" : " up\n");
-            break;
-    }
+    Take(InputLine::Event(ev));
 }
 
 void Recorder::OnControl(const std::string& objectName) {
-    pending_ += "control " + objectName + "\n";
+    Take(InputLine::Control(objectName));
 }
 
 void Recorder::OnDensity(float pixelsPerPoint) {
-    pending_ += "density " + Exact(pixelsPerPoint) + "\n";
+    Take(InputLine::Density(pixelsPerPoint));
 }
 
 void Recorder::OnResize(int width, int height) {
-    pending_ += "resize " + std::to_string(width) + " " + std::to_string(height) + "\n";
+    Take(InputLine::Resize(width, height));
 }
 
 void Recorder::OnFrame(long frame, double realSeconds) {
@@ -367,84 +299,11 @@ RecordingReader::Next RecordingReader::Damage(const std::string& what) {
     return Next::Damaged;
 }
 
-bool RecordingReader::ParseInput(const std::string& line, RecordedInput& in) const {
-    auto w = Words(line);
-    using K = Input::EvKind;
-    auto event = [&](K k, int id, Vec2 p) {
-        in.what = RecordedInput::What::Event;
-        in.ev = Input::Ev{k, id, p};
-        return true;
-    };
-    Vec2 p{};
-    long long n = 0, m = 0;
-    const std::string& a = w[0];
-    if ((a == "press" || a == "move") && w.size() == 3) {
-        if (!Coordinate(w[1], p.x) || !Coordinate(w[2], p.y)) return false;
-        return event(a == "press" ? K::PointerDown : K::PointerMove, 0, p);
-    }
-    if (a == "release" && w.size() == 1) return event(K::PointerUp, 0, p);
-    if (a == "back" && w.size() == 1) return event(K::Back, 0, p);
-    if (a == "focus" && w.size() == 2 && (w[1] == "lost" || w[1] == "back"))
-        return event(K::Focus, w[1] == "back" ? 1 : 0, p);
-    if (a == "touch" && w.size() >= 3 && Integer(w[1], -1000000, 1000000, n)) {
-        int id = static_cast<int>(n);
-        if ((w[2] == "down" || w[2] == "move") && w.size() == 5) {
-            if (!Coordinate(w[3], p.x) || !Coordinate(w[4], p.y)) return false;
-            return event(w[2] == "down" ? K::TouchDown : K::TouchMove, id, p);
-        }
-        if (w[2] == "up" && w.size() == 3) return event(K::TouchUp, id, p);
-        if (w[2] == "cancel" && w.size() == 3) return event(K::TouchCancel, id, p);
-        return false;
-    }
-    if (a == "key" && w.size() == 3 && (w[1] == "down" || w[1] == "up")) {
-        const std::optional<Key> k = KeyFromName(w[2]);
-        if (!k) return false;
-        event(w[1] == "down" ? K::KeyDown : K::KeyUp, 0, p);
-        in.ev.code = static_cast<int>(*k);
-        return true;
-    }
-    // Any pad the game numbers; its axes and buttons even while not connected,
-    // as they came (the game ignores them then).
-    if (a == "pad" && w.size() >= 3 && Integer(w[1], 0, kMaxPads - 1, n)) {
-        const int pad = static_cast<int>(n);
-        if ((w[2] == "connect" || w[2] == "disconnect") && w.size() == 3)
-            return event(w[2] == "connect" ? K::PadConnect : K::PadDisconnect, pad, p);
-        double v = 0;
-        if (w[2] == "axis" && w.size() == 5) {
-            const std::optional<PadAxis> ax = PadAxisFromName(w[3]);
-            if (!ax || !Number(w[4], v) || v < -1 || v > 1) return false;
-            event(K::PadAxis, pad, p);
-            in.ev.code = static_cast<int>(*ax);
-            in.ev.value = static_cast<float>(v);
-            return true;
-        }
-        if (w[2] == "button" && w.size() == 5 && (w[4] == "down" || w[4] == "up")) {
-            const std::optional<PadButton> b = PadButtonFromName(w[3]);
-            if (!b) return false;
-            event(w[4] == "down" ? K::PadButtonDown : K::PadButtonUp, pad, p);
-            in.ev.code = static_cast<int>(*b);
-            return true;
-        }
-        return false;
-    }
-    if (a == "resize" && w.size() == 3 && Integer(w[1], 1, 16384, n) &&
-        Integer(w[2], 1, 16384, m)) {
-        in.what = RecordedInput::What::Resize;
-        in.width = static_cast<int>(n);
-        in.height = static_cast<int>(m);
-        return true;
-    }
-    if (double d = 0; a == "density" && w.size() == 2 && Number(w[1], d) && d > 0 && d <= 16) {
-        in.what = RecordedInput::What::Density;
-        in.density = static_cast<float>(d);
-        return true;
-    }
-    if (a == "control") {
-        in.what = RecordedInput::What::Control;
-        in.name = Rest(line);
-        return !in.name.empty() && in.name.size() <= kMaxNameLength && Printable(in.name);
-    }
-    return false;
+bool RecordingReader::ParseInput(const std::string& line, InputLine& in) const {
+    std::string error;
+    if (!ParseInputLine(line, kRecordedLines, in, error)) return false;
+    return in.what != InputLine::What::Control ||
+           (in.name.size() <= kMaxNameLength && Printable(in.name));
 }
 
 RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
@@ -486,7 +345,7 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
         if (out.inputs.size() >= kMaxInputsPerFrame)
             return Damage("more than " + std::to_string(kMaxInputsPerFrame) +
                           " inputs before one frame");
-        RecordedInput in;
+        InputLine in;
         if (!ParseInput(line, in)) return Damage("unreadable input '" + Shown(line) + "'");
         out.inputs.push_back(std::move(in));
     }

@@ -16,11 +16,9 @@
 //                                  real time step
 //   end 1                      the run ended cleanly after this many frames
 //
-// Inputs are written like script actions without a time: press X Y, move X Y,
-// release, touch ID down|move X Y, touch ID up|cancel, back, focus lost|back,
-// resize W H, density D (screen pixels per point), control NAME, key down|up NAME, pad N
-// connect|disconnect, pad N axis NAME V, pad N button NAME down|up. The file is written as the run
-// goes and flushed after every frame line, so a crash or a kill leaves every frame before it.
+// Inputs are written as engine/input_line.h has them, without a time. The
+// file is written as the run goes and flushed after every frame line, so a
+// crash or a kill leaves every frame before it.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/input_line.h"
 
 namespace rally {
 
@@ -46,21 +45,15 @@ struct RecordingHeader {
     std::map<std::string, int> store;
 };
 
-// One input handed to the engine before a frame.
-struct RecordedInput {
-    enum class What { Event, Control, Resize, Density };
-    What what = What::Event;
-    Input::Ev ev{};             // Event
-    std::string name;           // Control
-    int width = 0, height = 0;  // Resize
-    float density = 0;          // Density
-};
-
 struct RecordedFrame {
     long number = 0;
     double realSeconds = 0;
-    std::vector<RecordedInput> inputs;
+    std::vector<InputLine> inputs;  // handed to the engine before the frame
 };
+
+// A recording's inputs: points within ten million pixels, the window's
+// focus and density.
+inline constexpr InputLineFormat kRecordedLines{1e7, true};
 
 // Sets the engine up as the recording's run began: seed, screen size and the
 // stored settings, kept in memory only so that a replay never writes the
@@ -92,6 +85,7 @@ class Recorder : public Input::Tap {
     void OnFrame(long frame, double realSeconds) override;
 
   private:
+    void Take(const InputLine& in);
     void Write(const std::string& text, bool flush);
     void Fail(const std::string& what);
     std::FILE* file_ = nullptr;
@@ -124,7 +118,7 @@ class RecordingReader {
     bool ReadHeader(std::string& error);
     Line ReadLine(std::string& out);
     Next Damage(const std::string& what);
-    bool ParseInput(const std::string& line, RecordedInput& in) const;
+    bool ParseInput(const std::string& line, InputLine& in) const;
     std::unique_ptr<std::istream> in_;
     RecordingHeader header_;
     std::string problem_;

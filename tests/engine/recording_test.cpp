@@ -98,7 +98,7 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
     EXPECT_EQ(h.store, (std::map<std::string, int>{{"v", 1}, {"other", -7}}));
 
     using K = Input::EvKind;
-    using W = RecordedInput::What;
+    using W = InputLine::What;
     struct Want {
         W what;
         K kind;
@@ -130,7 +130,7 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
         EXPECT_EQ(std::memcmp(&f.realSeconds, &steps[i], sizeof(double)), 0) << "frame " << i + 1;
         ASSERT_EQ(f.inputs.size(), want[i].size()) << "frame " << i + 1;
         for (size_t k = 0; k < want[i].size(); ++k) {
-            const RecordedInput& got = f.inputs[k];
+            const InputLine& got = f.inputs[k];
             const Want& w = want[i][k];
             EXPECT_EQ(got.what, w.what) << "frame " << i + 1 << " input " << k;
             if (w.what == W::Event) {
@@ -185,7 +185,7 @@ TEST(Recording, KeysAndPadsReadBackExactly) {
     ASSERT_EQ(f.inputs.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
         const Input::Ev& got = f.inputs[i].ev;
-        EXPECT_EQ(f.inputs[i].what, RecordedInput::What::Event) << i;
+        EXPECT_EQ(f.inputs[i].what, InputLine::What::Event) << i;
         EXPECT_EQ(got.kind, sent[i].kind) << i;
         EXPECT_EQ(got.id, sent[i].id) << i;
         EXPECT_EQ(got.code, sent[i].code) << i;

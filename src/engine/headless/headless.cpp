@@ -28,22 +28,7 @@ HeadlessRunner::ReplayResult HeadlessRunner::Replay(RecordingReader& r, long max
                 break;
         }
         if (out.quit) return out;
-        for (const RecordedInput& in : f.inputs) {
-            switch (in.what) {
-                case RecordedInput::What::Event:
-                    engine_.input().Push(in.ev);
-                    break;
-                case RecordedInput::What::Control:
-                    engine_.input().PressControl(in.name);
-                    break;
-                case RecordedInput::What::Resize:
-                    engine_.screen().RequestSize(in.width, in.height);
-                    break;
-                case RecordedInput::What::Density:
-                    engine_.screen().RequestDensity(in.density);
-                    break;
-            }
-        }
+        for (const InputLine& in : f.inputs) ApplyInputLine(engine_, in);
         engine_.RunFrame(f.realSeconds);
         ++frames_;
         ++out.frames;

@@ -1,5 +1,6 @@
 #pragma once
-// The input script of a run: one event a line, at engine times.
+// The input script of a run: one input a line, each after the engine time
+// it comes at, in the words of engine/input_line.h without focus and density:
 //   <t> press <x> <y>            pointer button 0 down at screen pixels (y up)
 //   <t> move <x> <y>             pointer moves
 //   <t> release                  pointer button 0 up
@@ -15,10 +16,13 @@
 //   <t> pad <n> axis leftx|lefty <v>        its left stick, v from -1 to 1 (y down)
 //   <t> pad <n> button <name> down|up       a, b, start, back, dpup, dpdown, dpleft, dpright
 // `#` starts a comment that runs to the end of its line; blank lines are
-// ignored. Times are seconds from 0 to kMaxScriptSeconds and never decrease.
+// ignored. Times are seconds from 0 to kMaxScriptSeconds and never decrease;
+// a pad is connected before its axes and buttons are used.
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "engine/input_line.h"
 
 namespace rally {
 
@@ -26,13 +30,7 @@ class Engine;
 
 struct ScriptEvent {
     double t = 0;
-    std::string action;
-    int id = 0;
-    float x = 0, y = 0;
-    std::string name;
-    int code = 0;  // the key, the pad's axis or button
-    float value = 0;
-    bool down = false;
+    InputLine input;
     int line = 0;
 };
 
@@ -40,6 +38,8 @@ struct ScriptEvent {
 inline constexpr double kMaxScriptSeconds = 86400;
 // Screen points and sizes beyond this many pixels are refused.
 inline constexpr double kMaxScriptPixels = 1e6;
+// A script's inputs: no focus or density lines.
+inline constexpr InputLineFormat kScriptLines{kMaxScriptPixels, false};
 // Scripts are read up to this size.
 inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 

@@ -64,7 +64,7 @@ TEST(Script, TimelineDrivesInputAtItsTimes) {
         "0.5 press 100 200\n0.5 move 110 200\n1.0 release\n1.5 control Start Button\n", s, err))
         << err;
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_EQ(s[3].name, "Start Button");
+    EXPECT_EQ(s[3].input.name, "Start Button");
     Engine e;
     HeadlessRunner run(e, 60);
     run.SetScript(s);
@@ -95,10 +95,10 @@ TEST(Script, CommentsRunToTheEndOfTheirLine) {
                     s, err))
         << err;
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_EQ(s[0].action, "press");
+    EXPECT_EQ(s[0].input.ev.kind, Input::EvKind::PointerDown);
     EXPECT_EQ(s[0].line, 2);
-    EXPECT_EQ(s[1].name, "StartButton");
-    EXPECT_EQ(s[2].name, "Two Words");
+    EXPECT_EQ(s[1].input.name, "StartButton");
+    EXPECT_EQ(s[2].input.name, "Two Words");
     EXPECT_EQ(s[3].t, 86400);
 }
 
