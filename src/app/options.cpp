@@ -9,108 +9,150 @@ namespace rally {
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: rally [options]
-  --headless          run without a window or audio device, on a virtual clock
-  --fps N             frames a second of the virtual clock (default 60)
-  --seconds S         stop after S seconds of game time
-  --frames N          stop after N frames
-  --seed N            seed the random draws (default: a fresh seed each run)
-  --scene N           open build index N first (0 splash, 1 menu, 2 timer match, 3 knockout match)
-  --screen WxH        screen (window) size in pixels (default 1280x720)
-  --density D         pixels per point of the headless screen, 0.5 to 8 (default 1; a
-                      phone is 2 to 4); a window takes its own
-  --fullscreen        open full screen
-  --trace FILE        write what happens as JSON Lines to FILE
-  --script FILE       feed the input timeline in FILE
-  --frame-times FILE  write every shown frame's start and drawing time (in a window)
-  --data-dir DIR      keep the settings file in DIR
-  --record FILE       write a recording of the session to FILE, for a replay
-  --replay FILE       run a recorded session again, frame for frame (headless only)
-  --any-version       replay a recording made by another version of rally anyway
-  --help              show this text
-)";
-
 // The browser build cannot catch exceptions: errors travel as values.
 template <class T>
-bool Number(const std::string& opt, const std::string& s, T lo, T hi, T& out, std::string& err) {
+std::string Number(const std::string& opt, const std::string& s, T lo, T hi, T& out) {
     T v{};
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) {
-        err = opt + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-              ", got '" + s + "'";
-        return false;
-    }
+    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi)
+        return opt + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+               ", got '" + s + "'";
     out = v;
-    return true;
+    return "";
 }
 
-// Returns "" or what is wrong with the command line.
-std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) {
-    std::string err;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        o.set.push_back(a);
-        const bool takesValue = a == "--fps" || a == "--seconds" || a == "--frames" ||
-                                a == "--seed" || a == "--scene" || a == "--screen" ||
-                                a == "--density" || a == "--trace" || a == "--script" ||
-                                a == "--data-dir" || a == "--record" || a == "--replay" ||
-                                a == "--frame-times";
-        if (takesValue && i + 1 >= args.size()) return a + " needs a value";
-        const std::string& v = takesValue ? args[++i] : a;
-        bool ok = true;
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return "";
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--fps") {
-            ok = Number(a, v, 1, 1000, o.fps, err);
-        } else if (a == "--seconds") {
-            char* end = nullptr;
-            errno = 0;
-            o.seconds = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || errno || !(o.seconds >= 0) || o.seconds > 86400)
-                return "--seconds takes a number of seconds from 0 to 86400, got '" + v + "'";
-        } else if (a == "--frames") {
-            ok = Number(a, v, 0L, 100000000L, o.frames, err);
-        } else if (a == "--seed") {
-            ok = Number(a, v, 0ULL, ~0ULL, o.seed, err);
-            o.seeded = true;
-        } else if (a == "--scene") {
-            ok = Number(a, v, 0, 3, o.scene, err);
-        } else if (a == "--screen") {
-            auto x = v.find('x');
-            if (x == std::string::npos) return "--screen takes WxH, e.g. 1280x720";
-            ok = Number(a, v.substr(0, x), 1, 16384, o.width, err) &&
-                 Number(a, v.substr(x + 1), 1, 16384, o.height, err);
-        } else if (a == "--density") {
-            char* end = nullptr;
-            errno = 0;
-            o.density = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || errno || !(o.density >= 0.5) || o.density > 8)
-                return "--density takes a number of pixels per point from 0.5 to 8, got '" + v +
-                       "'";
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--trace") {
-            o.trace = v;
-        } else if (a == "--script") {
-            o.script = v;
-        } else if (a == "--frame-times") {
-            o.frameTimes = v;
-        } else if (a == "--data-dir") {
-            o.dataDir = v;
-        } else if (a == "--record") {
-            o.record = v;
-        } else if (a == "--replay") {
-            o.replay = v;
-        } else if (a == "--any-version") {
-            o.anyVersion = true;
-        } else {
-            return "unknown option '" + a + "'";
-        }
-        if (!ok) return err;
+// A decimal number from `lo` to `hi`; false for anything else.
+bool Decimal(const std::string& s, double lo, double hi, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && !*end && !errno && out >= lo && out <= hi;
+}
+
+// One option: how it is written, what --help says of it, how its value is read.
+struct Option {
+    const char* name;
+    const char* value;  // what it takes, in the usage; null for a switch
+    const char* help;   // lines after the first are indented under it
+    // Reads the value (the option itself for a switch) into the options:
+    // "" or what is wrong. Null for --help, which stops the reading.
+    std::string (*read)(const std::string& opt, const std::string& v, Options& o);
+};
+
+const Option kOptions[] = {
+    {"--headless", nullptr, "run without a window or audio device, on a virtual clock",
+     [](const std::string&, const std::string&, Options& o) {
+         o.headless = true;
+         return std::string();
+     }},
+    {"--fps", "N", "frames a second of the virtual clock (default 60)",
+     [](const std::string& opt, const std::string& v, Options& o) {
+         return Number(opt, v, 1, 1000, o.fps);
+     }},
+    {"--seconds", "S", "stop after S seconds of game time",
+     [](const std::string&, const std::string& v, Options& o) {
+         if (Decimal(v, 0, 86400, o.seconds)) return std::string();
+         return "--seconds takes a number of seconds from 0 to 86400, got '" + v + "'";
+     }},
+    {"--frames", "N", "stop after N frames",
+     [](const std::string& opt, const std::string& v, Options& o) {
+         return Number(opt, v, 0L, 100000000L, o.frames);
+     }},
+    {"--seed", "N", "seed the random draws (default: a fresh seed each run)",
+     [](const std::string& opt, const std::string& v, Options& o) {
+         o.seeded = true;
+         return Number(opt, v, 0ULL, ~0ULL, o.seed);
+     }},
+    {"--scene", "N", "open build index N first (0 splash, 1 menu, 2 timer match, 3 knockout match)",
+     [](const std::string& opt, const std::string& v, Options& o) {
+         return Number(opt, v, 0, 3, o.scene);
+     }},
+    {"--screen", "WxH", "screen (window) size in pixels (default 1280x720)",
+     [](const std::string& opt, const std::string& v, Options& o) {
+         auto x = v.find('x');
+         if (x == std::string::npos) return std::string("--screen takes WxH, e.g. 1280x720");
+         std::string err = Number(opt, v.substr(0, x), 1, 16384, o.width);
+         return err.empty() ? Number(opt, v.substr(x + 1), 1, 16384, o.height) : err;
+     }},
+    {"--density", "D",
+     "pixels per point of the headless screen, 0.5 to 8 (default 1; a\n"
+     "phone is 2 to 4); a window takes its own",
+     [](const std::string&, const std::string& v, Options& o) {
+         if (Decimal(v, 0.5, 8, o.density)) return std::string();
+         return "--density takes a number of pixels per point from 0.5 to 8, got '" + v + "'";
+     }},
+    {"--fullscreen", nullptr, "open full screen",
+     [](const std::string&, const std::string&, Options& o) {
+         o.fullscreen = true;
+         return std::string();
+     }},
+    {"--trace", "FILE", "write what happens as JSON Lines to FILE",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.trace = v;
+         return std::string();
+     }},
+    {"--script", "FILE", "feed the input timeline in FILE",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.script = v;
+         return std::string();
+     }},
+    {"--frame-times", "FILE", "write every shown frame's start and drawing time (in a window)",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.frameTimes = v;
+         return std::string();
+     }},
+    {"--data-dir", "DIR", "keep the settings file in DIR",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.dataDir = v;
+         return std::string();
+     }},
+    {"--record", "FILE", "write a recording of the session to FILE, for a replay",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.record = v;
+         return std::string();
+     }},
+    {"--replay", "FILE", "run a recorded session again, frame for frame (headless only)",
+     [](const std::string&, const std::string& v, Options& o) {
+         o.replay = v;
+         return std::string();
+     }},
+    {"--any-version", nullptr, "replay a recording made by another version of rally anyway",
+     [](const std::string&, const std::string&, Options& o) {
+         o.anyVersion = true;
+         return std::string();
+     }},
+    {"--help", nullptr, "show this text", nullptr},
+};
+
+// The usage text, from the table: each option, then what it does from column 22.
+std::string MakeUsage() {
+    std::string u = "usage: rally [options]\n";
+    const std::string indent(22, ' ');
+    for (const Option& opt : kOptions) {
+        std::string head =
+            "  " + std::string(opt.name) + (opt.value ? " " : "") + (opt.value ? opt.value : "");
+        head.resize(std::max(head.size() + 2, indent.size()), ' ');
+        u += head;
+        for (const char* c = opt.help; *c; ++c)
+            u += *c == '\n' ? "\n" + indent : std::string(1, *c);
+        u += "\n";
     }
+    return u;
+}
+
+const std::string& Usage() {
+    static const std::string usage = MakeUsage();
+    return usage;
+}
+
+const Option* Find(const std::string& arg) {
+    for (const Option& opt : kOptions)
+        if (arg == opt.name || (arg == "-h" && !opt.read)) return &opt;
+    return nullptr;
+}
+
+// What no single option can tell: the ones that do not go together.
+std::string CheckTogether(const Options& o) {
     if (!o.frameTimes.empty() && o.headless) return "--frame-times needs a window";
     if (!o.replay.empty()) {
         if (!o.headless) return "--replay needs --headless";
@@ -124,10 +166,27 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
     return "";
 }
 
+// Returns "" or what is wrong with the command line.
+std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        o.set.push_back(a);
+        const Option* opt = Find(a);
+        if (!opt) return "unknown option '" + a + "'";
+        if (!opt->read) {  // --help, -h
+            help = true;
+            return "";
+        }
+        if (opt->value && i + 1 >= args.size()) return a + " needs a value";
+        if (std::string err = opt->read(a, opt->value ? args[++i] : a, o); !err.empty()) return err;
+    }
+    return CheckTogether(o);
+}
+
 }  // namespace
 
 const char* UsageText() {
-    return kUsage;
+    return Usage().c_str();
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -135,12 +194,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     bool help = false;
     if (std::string err = Parse(args, r.options, help); !err.empty()) {
         r.exitCode = 2;
-        r.message = "rally: " + err + "\n" + kUsage;
+        r.message = "rally: " + err + "\n" + Usage();
         return r;
     }
     if (help) {
         r.exitCode = 0;
-        r.message = kUsage;
+        r.message = Usage();
     }
     return r;
 }
