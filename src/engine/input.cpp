@@ -83,26 +83,32 @@ bool Input::Release(Switch& s) {
     return true;
 }
 
-bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
+bool Input::Press(Switch& s) {
+    if (!s.held) s.down = s.fresh = true;
+    s.held = true;
+    return s.down;
+}
+
+bool Input::ApplyPointer(const Ev& ev, bool& pressedThisFrame) {
+    if (ev.kind == EvKind::PointerUp) {
+        if (pressedThisFrame) return false;
+        mouseHeld_ = false;
+        return true;
+    }
+    if (ev.kind == EvKind::PointerDown) {
+        mouseHeld_ = true;
+        pressedThisFrame = true;
+        lastDevice_ = InputDevice::Mouse;
+    }
+    mousePos_ = ev.pos;
+    mouseSeen_ = true;
+    return true;
+}
+
+bool Input::ApplyTouch(const Ev& ev) {
     auto it = std::find_if(live_.begin(), live_.end(),
                            [&](const Live& t) { return t.id == ev.id && !t.ending; });
-    Pad* pad = ValidPad(ev.id) ? &pads_[Index(ev.id)] : nullptr;
     switch (ev.kind) {
-        case EvKind::PointerDown:
-            mouseHeld_ = true;
-            mousePos_ = ev.pos;
-            mouseSeen_ = true;
-            pressedThisFrame = true;
-            lastDevice_ = InputDevice::Mouse;
-            break;
-        case EvKind::PointerMove:
-            mousePos_ = ev.pos;
-            mouseSeen_ = true;
-            break;
-        case EvKind::PointerUp:
-            if (pressedThisFrame) return false;
-            mouseHeld_ = false;
-            break;
         case EvKind::TouchDown:
             if (it != live_.end()) {
                 it->pos = ev.pos;
@@ -114,56 +120,82 @@ bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
         case EvKind::TouchMove:
             if (it != live_.end()) it->pos = ev.pos;
             break;
-        case EvKind::TouchUp:
-        case EvKind::TouchCancel:
+        default:  // up or cancelled
             if (it != live_.end()) {
                 if (it->isNew) return false;
                 it->ending = true;
                 it->cancelled = ev.kind == EvKind::TouchCancel;
             }
             break;
-        case EvKind::Back:
-            back_ = true;
-            break;
-        case EvKind::Focus:
-            focused_ = ev.id != 0;
-            break;
-        case EvKind::KeyDown:
-        case EvKind::KeyUp: {
-            if (ev.code < 0 || ev.code >= kKeyCount) break;
-            Switch& k = keys_[static_cast<size_t>(ev.code)];
-            if (ev.kind == EvKind::KeyUp) return Release(k);
-            if (!k.held) k.down = k.fresh = true;
-            k.held = true;
-            lastDevice_ = InputDevice::Keyboard;
-            if (static_cast<Key>(ev.code) == Key::Escape && k.down) back_ = true;
-            break;
-        }
+    }
+    return true;
+}
+
+bool Input::ApplyKey(const Ev& ev) {
+    if (ev.code < 0 || ev.code >= kKeyCount) return true;
+    Switch& k = keys_[static_cast<size_t>(ev.code)];
+    if (ev.kind == EvKind::KeyUp) return Release(k);
+    lastDevice_ = InputDevice::Keyboard;
+    if (Press(k) && static_cast<Key>(ev.code) == Key::Escape) back_ = true;
+    return true;
+}
+
+bool Input::ApplyPad(const Ev& ev) {
+    if (!ValidPad(ev.id)) return true;
+    Pad& pad = pads_[Index(ev.id)];
+    switch (ev.kind) {
         case EvKind::PadConnect:
-            if (pad) pad->connected = true;
+            pad.connected = true;
             break;
         case EvKind::PadDisconnect:
-            if (pad) *pad = Pad{};
+            pad = Pad{};
             break;
         case EvKind::PadAxis:
-            if (pad && pad->connected && ev.code >= 0 && ev.code < kPadAxisCount) {
+            if (pad.connected && ev.code >= 0 && ev.code < kPadAxisCount) {
                 const float v = Clamp(ev.value, -1, 1);
-                pad->axes[static_cast<size_t>(ev.code)] = v;
+                pad.axes[static_cast<size_t>(ev.code)] = v;
                 if (std::fabs(v) >= kStickInUse) lastDevice_ = InputDevice::Pad;
             }
             break;
-        case EvKind::PadButtonDown:
-        case EvKind::PadButtonUp: {
-            if (!pad || !pad->connected || ev.code < 0 || ev.code >= kPadButtonCount) break;
-            Switch& b = pad->buttons[static_cast<size_t>(ev.code)];
+        default: {  // a button
+            if (!pad.connected || ev.code < 0 || ev.code >= kPadButtonCount) break;
+            Switch& b = pad.buttons[static_cast<size_t>(ev.code)];
             if (ev.kind == EvKind::PadButtonUp) return Release(b);
-            if (!b.held) b.down = b.fresh = true;
-            b.held = true;
             lastDevice_ = InputDevice::Pad;
             const auto which = static_cast<PadButton>(ev.code);
-            if ((which == PadButton::B || which == PadButton::Back) && b.down) back_ = true;
+            if (Press(b) && (which == PadButton::B || which == PadButton::Back)) back_ = true;
             break;
         }
+    }
+    return true;
+}
+
+bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
+    switch (ev.kind) {
+        case EvKind::PointerDown:
+        case EvKind::PointerMove:
+        case EvKind::PointerUp:
+            return ApplyPointer(ev, pressedThisFrame);
+        case EvKind::TouchDown:
+        case EvKind::TouchMove:
+        case EvKind::TouchUp:
+        case EvKind::TouchCancel:
+            return ApplyTouch(ev);
+        case EvKind::Back:
+            back_ = true;
+            return true;
+        case EvKind::Focus:
+            focused_ = ev.id != 0;
+            return true;
+        case EvKind::KeyDown:
+        case EvKind::KeyUp:
+            return ApplyKey(ev);
+        case EvKind::PadConnect:
+        case EvKind::PadDisconnect:
+        case EvKind::PadAxis:
+        case EvKind::PadButtonDown:
+        case EvKind::PadButtonUp:
+            return ApplyPad(ev);
     }
     return true;
 }

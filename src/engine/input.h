@@ -192,6 +192,12 @@ class Input {
     static bool ValidPad(int pad) { return pad >= 0 && pad < kMaxPads; }
     // Applies one queued event; false when it must wait for the next frame.
     bool Apply(const Ev& ev, bool& pressedThisFrame);
+    bool ApplyPointer(const Ev& ev, bool& pressedThisFrame);
+    bool ApplyTouch(const Ev& ev);
+    bool ApplyKey(const Ev& ev);
+    bool ApplyPad(const Ev& ev);
+    // Holds the switch down; true when it went down in this frame.
+    static bool Press(Switch& s);
     static void StartFrame(Switch& s) { s.down = s.up = s.fresh = false; }
     // False when the switch went down in this frame (the release waits).
     static bool Release(Switch& s);
