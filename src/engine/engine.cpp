@@ -71,12 +71,6 @@ void Engine::LoadSceneNow(int buildIndex) {
     DoLoad(buildIndex);
 }
 
-const std::string& Engine::activeSceneName() const {
-    static const std::string none;
-    auto it = scenes_.find(activeScene_);
-    return it == scenes_.end() ? none : it->second.name;
-}
-
 SceneObject& Engine::CreateObject(std::string name, std::string tag, bool active) {
     auto o = std::make_unique<SceneObject>(*this, std::move(name), std::move(tag));
     o->active_ = active;

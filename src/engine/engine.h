@@ -68,7 +68,6 @@ class Engine {
     // scene builder, where it would free objects still in use: LoadScene waits.
     void LoadSceneNow(int buildIndex);
     int activeScene() const { return activeScene_; }
-    const std::string& activeSceneName() const;
 
     // Objects. New objects go into the current scene.
     SceneObject& CreateObject(std::string name, std::string tag = "", bool active = true);
@@ -120,7 +119,6 @@ class Engine {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     // The user interface's reference canvas; a scene load resets it.
-    const Canvas& canvas() const { return canvas_; }
     void SetCanvas(const Canvas& c) { canvas_ = c; }
     // Screen pixels per reference pixel of the canvas, now.
     float uiScale() const {

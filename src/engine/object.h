@@ -136,7 +136,6 @@ class SceneObject : public EngineObject {
 
     // True from Destroy() on; the object is removed at the end of the frame.
     bool pendingDestroy() const { return pendingDestroy_; }
-    bool keptAcrossScenes() const { return keepAcrossScenes_; }
 
     template <class T, class... Args>
     T& Add(Args&&... args) {

@@ -66,14 +66,11 @@ class Body : public Component {
     void SetLinearDamping(float d);
     BodyType type() const { return type_; }
     void SetType(BodyType t);
-    float mass() const { return mass_; }
     void SetMass(float m);
-    float gravityScale() const { return gravityScale_; }
     void SetGravityScale(float g);
     // Continuous collision against moving bodies too, and triggers crossed
     // within one step are noticed (for fast balls).
     void SetBullet(bool on);
-    bool isBullet() const { return bullet_; }
     void SetFixedRotation(bool on);
     Vec2 position() const;
     // Puts the body where its object stands now, at once and of any type: a
@@ -121,16 +118,12 @@ class Body : public Component {
 // Physics material and trigger switch shared by all shape shapes.
 class Shape : public Component {
   public:
-    bool trigger() const { return trigger_; }
     void MakeTrigger(bool on);
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    float friction() const { return friction_; }
     void SetFriction(float f);
-    float restitution() const { return restitution_; }
     void SetRestitution(float r);
     // Contacts closing slower than this (units/s) do not bounce; Box2D's default is 1.
-    float bounceThreshold() const { return bounceThreshold_; }
     void SetBounceThreshold(float v);
     float density() const { return density_; }
     void SetDensity(float d);
@@ -185,7 +178,6 @@ class BoxShape : public Shape {
 
 class CircleShape : public Shape {
   public:
-    float radius() const { return radius_; }
     void SetRadius(float r);
 
   protected:

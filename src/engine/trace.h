@@ -49,7 +49,6 @@ class Trace {
     void SetRecording(bool on) { recording_ = on; }
 
     void Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields = {});
-    const std::vector<TraceEvent>& events() const { return events_; }
     std::vector<TraceEvent> Find(std::string_view event) const;
     void Clear() { events_.clear(); }
 

@@ -328,8 +328,7 @@ void Animation::SetFlag(const std::string& name, bool v) {
     engine().trace().Emit(
         "anim", {{"object", Json(object().name())}, {"bool", Json(name)}, {"value", Json(v)}});
     auto c = flagClips_.find(name);
-    if (c != flagClips_.end())
-        Play(name + (v ? "=true" : "=false"), v ? c->second.first : c->second.second);
+    if (c != flagClips_.end()) Play(v ? c->second.first : c->second.second);
 }
 
 bool Animation::flag(const std::string& name) const {
@@ -341,7 +340,7 @@ void Animation::Fire(const std::string& name) {
     ++triggers_[name];
     engine().trace().Emit("anim", {{"object", Json(object().name())}, {"trigger", Json(name)}});
     auto c = triggerClips_.find(name);
-    if (c != triggerClips_.end()) Play(name, c->second);
+    if (c != triggerClips_.end()) Play(c->second);
 }
 
 int Animation::triggerCount(const std::string& name) const {
@@ -351,18 +350,17 @@ int Animation::triggerCount(const std::string& name) const {
 
 void Animation::OnCreate() {
     if (hasEnter_)
-        Play("enter", enterClip_);
+        Play(enterClip_);
     else if (hasIdle_)
-        Play("idle", idleClip_);
+        Play(idleClip_);
 }
 
 void Animation::OnShown() {
-    if (hasEnter_) Play("enter", enterClip_);
+    if (hasEnter_) Play(enterClip_);
 }
 
-void Animation::Play(const std::string& name, const AnimClip& clip) {
+void Animation::Play(const AnimClip& clip) {
     current_ = &clip;
-    playingName_ = name;
     clipTime_ = 0;
     Apply(clip, 0);
 }
@@ -382,9 +380,8 @@ void Animation::OnFrame() {
     }
     Apply(clip, clip.length);
     current_ = nullptr;
-    playingName_.clear();
     if (clip.hideAtEnd) object().SetShown(false);
-    if (hasIdle_ && &clip != &idleClip_) Play("idle", idleClip_);
+    if (hasIdle_ && &clip != &idleClip_) Play(idleClip_);
 }
 
 void Animation::Apply(const AnimClip& clip, float t) {

@@ -47,7 +47,6 @@ class UiRect : public Component {
   public:
     UiRect() = default;
     UiRect(Vec2 anchor, Vec2 offset, Vec2 size) : anchor_(anchor), offset_(offset), size_(size) {}
-    Vec2 anchor() const { return anchor_; }
     Vec2 offset() const { return offset_; }
     Vec2 size() const { return size_; }
     void SetAnchor(Vec2 a) { anchor_ = a; }
@@ -277,15 +276,13 @@ class Animation : public Behaviour {
     }
 
     const AnimatedLook& look() const { return look_; }
-    // The clip under way, if any (its name: trigger or "param=true/false", "enter", "idle").
-    const std::string& playing() const { return playingName_; }
 
     void OnCreate() override;
     void OnFrame() override;
     void OnShown() override;
 
   private:
-    void Play(const std::string& name, const AnimClip& clip);
+    void Play(const AnimClip& clip);
     void Apply(const AnimClip& clip, float t);
     std::map<std::string, bool> flags_;
     std::map<std::string, int> triggers_;
@@ -294,7 +291,6 @@ class Animation : public Behaviour {
     AnimClip enterClip_, idleClip_;
     bool hasEnter_ = false, hasIdle_ = false;
     const AnimClip* current_ = nullptr;
-    std::string playingName_;
     float clipTime_ = 0;
     AnimatedLook look_;
 };

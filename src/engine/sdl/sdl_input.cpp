@@ -91,11 +91,6 @@ SdlInputMapper::~SdlInputMapper() {
         if (p.controller) SDL_GameControllerClose(p.controller);
 }
 
-int SdlInputMapper::padsOpen() const {
-    return static_cast<int>(
-        std::count_if(pads_.begin(), pads_.end(), [](const OpenPad& p) { return p.controller; }));
-}
-
 int SdlInputMapper::PadOf(SDL_JoystickID instance) const {
     for (size_t i = 0; i < pads_.size(); ++i)
         if (pads_[i].controller && pads_[i].instance == instance) return static_cast<int>(i);

@@ -35,7 +35,6 @@ class SdlInputMapper {
     // sticks, as when the window loses focus.
     void ReleaseAll(Input& in);
     int fingersDown() const { return static_cast<int>(fingers_.size()); }
-    int padsOpen() const;
 
   private:
     struct OpenPad {

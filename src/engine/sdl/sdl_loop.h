@@ -12,7 +12,6 @@ class FrameClock {
   public:
     explicit FrameClock(double period) : period_(period) {}
     void SetPeriod(double seconds) { period_ = seconds; }
-    double period() const { return period_; }
     // A frame starts at `now` (seconds): the real time it covers.
     double Tick(double now);
     // When the next frame is due. A late frame moves the schedule on rather

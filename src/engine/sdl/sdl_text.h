@@ -45,7 +45,6 @@ class FontCache {
     void DropTextures();
 
     bool available() const { return !regular_.empty(); }
-    const std::string& regularPath() const { return regular_; }
     // True once, the first time it is asked while no font was found.
     bool TakeMissingFontNotice();
     size_t textureCount() const { return lines_.size(); }
