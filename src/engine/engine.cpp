@@ -65,7 +65,7 @@ void Engine::LoadSceneNow(int buildIndex) {
     // The frame or load under way still holds the objects this would free.
     if (inFrame_ || loading_)
         throw std::logic_error(
-            "LoadSceneImmediately inside a frame or a scene load; use LoadScene");
+            "LoadSceneNow inside a frame or a scene load; use LoadScene");
     if (!HasScene(buildIndex))
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
     DoLoad(buildIndex);

@@ -224,7 +224,7 @@ TEST(EngineLifecycle, BehavioursMadeReadyDuringARunAreCreatedAndStart) {
 }
 
 // An object shown while the next scene is built, kept from an earlier one,
-// is not the new scene's and still awakes.
+// is not the new scene's and still gets its creation step.
 TEST(EngineLifecycle, KeptObjectShownDuringALoadIsCreatedAfterIt) {
     Engine e;
     Journal j;

@@ -340,7 +340,7 @@ TEST(PhysicsFastBall, NeverPassesWallOrThinTriggerAtLowFrameRates) {
         // Thinner than one step of the ball's travel.
         SceneObject& bar = a.Box("Right", c.trigger ? "" : "wall", {5, 0}, {0.1f, 10}, c.trigger);
         HeadlessRunner run(a.e, c.fps);
-        run.Step();  // behaviours awake before the ball flies
+        run.Step();  // behaviours are created before the ball flies
         BodyOf(ball).SetLinearVelocity({c.speed, 0});
         for (int i = 0; i < c.fps / 2; ++i) {
             run.Step();
