@@ -64,8 +64,7 @@ void Engine::LoadScene(int buildIndex) {
 void Engine::LoadSceneNow(int buildIndex) {
     // The frame or load under way still holds the objects this would free.
     if (inFrame_ || loading_)
-        throw std::logic_error(
-            "LoadSceneNow inside a frame or a scene load; use LoadScene");
+        throw std::logic_error("LoadSceneNow inside a frame or a scene load; use LoadScene");
     if (!HasScene(buildIndex))
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
     DoLoad(buildIndex);
