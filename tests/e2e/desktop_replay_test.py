@@ -15,25 +15,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import fail, skip, trace_events as events, wind_up  # noqa: E402
+from windowed import Recording, Trace, fail, press_control, skip, wind_up  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
-
-
-def wait_for(path, pred, timeout, what):
-    end = time.time() + timeout
-    while time.time() < end:
-        for e in events(path):
-            if pred(e):
-                return e
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
-
-
-def centre(rect):
-    """A control's centre in X screen coordinates (y down)."""
-    return int(rect["x"] + rect["w"] / 2), int(H - (rect["y"] + rect["h"] / 2))
 
 
 def main():
@@ -49,38 +34,26 @@ def main():
         skip("Xvfb did not start")
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
     env.pop("SDL_VIDEODRIVER", None)
-    live, rec = os.path.join(work, "live.jsonl"), os.path.join(work, "session.rec")
-    game = subprocess.Popen([rally, "--trace", live, "--record", rec, "--data-dir", os.path.join(work, "data"),
-                             "--screen", f"{W}x{H}"], env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    live, rec = Trace(os.path.join(work, "live.jsonl")), Recording(os.path.join(work, "session.rec"))
+    game = None
     ok = False
     try:
+        game = subprocess.Popen([rally, "--trace", live.path, "--record", rec.path,
+                                 "--data-dir", os.path.join(work, "data"), "--screen", f"{W}x{H}"], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, check=True, capture_output=True)
-        menu = wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu")
+        menu = live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu")
         time.sleep(0.5)
-        rects = {e["object"]: e for e in events(live)
+        rects = {e["object"]: e for e in live.events()
                  if e["event"] == "control_rect" and e.get("active") and e["t"] >= menu["t"]}
         for name in ("KnockoutModeButton", "StartButton"):
             if name not in rects:
                 fail(f"no {name} in the menu: " + ", ".join(rects))
-        # The knockout mode, then a match (a first click may only end the
-        # menu's intro); the person then drags the right paddle about.
-        def press(name):
-            for _ in range(4):
-                seen = sum(1 for e in events(live) if e["event"] == "control" and e["object"] == name)
-                x, y = centre(rects[name])
-                xdo("mousemove", str(x), str(y))
-                time.sleep(0.15)
-                xdo("click", "1")
-                end = time.time() + 1.5
-                while time.time() < end:
-                    if sum(1 for e in events(live) if e["event"] == "control" and e["object"] == name) > seen:
-                        return
-                    time.sleep(0.05)
-            fail("clicks on " + name + " never pressed it")
-        press("KnockoutModeButton")
-        press("StartButton")
-        match = wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 3, 5, "the knockout match")
+        # The knockout mode, then a match; the person then drags the right
+        # paddle about.
+        press_control(xdo, live, rec, rects["KnockoutModeButton"], H)
+        press_control(xdo, live, rec, rects["StartButton"], H)
+        match = live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 3, 5, "the knockout match")
         time.sleep(1.0)
         xdo("mousemove", str(W - 200), "150")
         xdo("mousedown", "1")
@@ -91,8 +64,8 @@ def main():
         time.sleep(0.5)
         xdo("key", "space")
         xdo("key", "Escape")
-        wait_for(live, lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
-                 "the menu after Escape")
+        live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
+                      "the menu after Escape")
         time.sleep(0.7)
         game.send_signal(signal.SIGTERM)
         try:
@@ -102,29 +75,25 @@ def main():
         if code != 0:
             fail(f"the game exited with status {code}")
 
-        with open(rec) as f:
-            steps = [line.split()[2] for line in f if line.startswith("frame ")]
-        with open(rec) as f:
-            keys = [line.strip() for line in f if line.startswith("key ")]
+        steps = [line.split()[2] for line in rec.lines() if line.startswith("frame ")]
+        keys = [line.strip() for line in rec.lines() if line.startswith("key ")]
         for k in ("key down Space", "key up Space", "key down Escape", "key up Escape"):
             if k not in keys:
                 fail(f"no '{k}' in the recording: " + ", ".join(keys))
         if len(set(steps)) < 3:
             fail("the window's frames all took the same time: " + ", ".join(sorted(set(steps))[:5]))
-        p = subprocess.run([rally, "--headless", "--replay", rec, "--trace", os.path.join(work, "again.jsonl")],
+        again = Trace(os.path.join(work, "again.jsonl"))
+        p = subprocess.run([rally, "--headless", "--replay", rec.path, "--trace", again.path],
                            capture_output=True, text=True, timeout=60)
         if p.returncode != 0 or p.stderr:
             fail(f"the replay exited {p.returncode}: {p.stderr}")
-        with open(live) as f:
-            a = f.read().splitlines()
-        with open(os.path.join(work, "again.jsonl")) as f:
-            b = f.read().splitlines()
+        a, b = live.lines(), again.lines()
         for i, (x, y) in enumerate(zip(a, b)):
             if x != y:
                 fail(f"trace line {i + 1} differs:\n  live:   {x}\n  replay: {y}")
         if len(a) != len(b):
             fail(f"the live trace has {len(a)} lines, the replay's {len(b)}")
-        kinds = {e["event"] for e in events(live)}
+        kinds = {e["event"] for e in live.events()}
         for k in ("scene", "control", "sound", "colour", "resize"):
             if k not in kinds:
                 fail(f"no {k} event in the session: the test played too little")

@@ -14,30 +14,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import fail, skip, trace_events, wind_up  # noqa: E402
+from windowed import Recording, Trace, calm, fail, press_control, skip, wind_up  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 W, H = 1280, 720
-
-
-class Trace:
-    def __init__(self, path):
-        self.path = path
-
-    def events(self):
-        return trace_events(self.path)
-
-    def wait_for(self, pred, timeout, what):
-        end = time.time() + timeout
-        while time.time() < end:
-            for e in self.events():
-                if pred(e):
-                    return e
-            time.sleep(0.05)
-        fail("timed out waiting for " + what)
-
-    def scene_loads(self):
-        return [e["index"] for e in self.events() if e["event"] == "scene"]
+# A paddle's centre stops 0.32 H from the middle: one this far from the middle
+# stands at that end, and a move this long crosses most of the way.
+FAR = H // 5
+MOVE = H * 5 // 18
 
 
 def run(cmd, **kw):
@@ -57,19 +41,180 @@ def spread(path):
     return float(run(["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"]))
 
 
-def colour_box(path, rgba, crop):
-    """Bounding box (x, y, w, h), in screen pixels from the top, of pixels near `rgba` inside crop."""
-    cx, cy, cw, ch = crop
+def colour_mask(path, rgba, strip):
+    """One byte a pixel of the strip (x, y, w, h): non-zero where the picture
+    is within 12% of `rgba`."""
+    cx, cy, cw, ch = strip
     r, g, b = (int(round(v * 255)) for v in rgba[:3])
-    geom = run(["convert", path, "-crop", f"{cw}x{ch}+{cx}+{cy}", "+repage", "-fuzz", "12%",
-                "-fill", "white", "-opaque", f"rgb({r},{g},{b})", "-fill", "black", "+opaque", "white",
-                "-format", "%@", "info:"]).strip()
-    size, _, rest = geom.partition("+")
-    w, h = (int(v) for v in size.split("x"))
-    x, y = (int(v) for v in rest.split("+"))
-    if w <= 1 and h <= 1:
-        return None
-    return (cx + x, cy + y, w, h)
+    # Only the near pixels survive the first fill; the second lights them all.
+    mask = subprocess.run(["convert", path, "-crop", f"{cw}x{ch}+{cx}+{cy}", "+repage",
+                           "-fuzz", "12%", "-fill", "black", "+opaque", f"rgb({r},{g},{b})",
+                           "-fuzz", "0", "-fill", "white", "+opaque", "black",
+                           "-colorspace", "Gray", "-depth", "8", "gray:-"], capture_output=True)
+    if mask.returncode != 0 or len(mask.stdout) != cw * ch:
+        fail(f"convert could not read {path}: {mask.stderr.decode(errors='replace').strip()}")
+    return mask.stdout
+
+
+def patches(mask, cw):
+    """The boxes (x, y, w, h) and pixel counts of the mask's lit patches, each
+    lit pixel joined to those beside it, above and below it."""
+    lit = {i for i, v in enumerate(mask) if v}
+    found = []
+    while lit:
+        todo = [lit.pop()]
+        xs, ys = [], []
+        while todo:
+            i = todo.pop()
+            y, x = divmod(i, cw)
+            xs.append(x)
+            ys.append(y)
+            for j, inside in ((i - 1, x > 0), (i + 1, x < cw - 1), (i - cw, True), (i + cw, True)):
+                if inside and j in lit:
+                    lit.remove(j)
+                    todo.append(j)
+        x0, y0 = min(xs), min(ys)
+        found.append(((x0, y0, max(xs) - x0 + 1, max(ys) - y0 + 1), len(xs)))
+    return found
+
+
+def paddle_box(path, rgba, strip, rect):
+    """The box (x, y, w, h), in screen pixels from the top, of the one patch of
+    the paddle's colour in the strip that is the paddle's size and stands in
+    its column (`rect`, where the trace places it); None when there is not
+    exactly one. The missed bars' flashes, the score pops and the two-person
+    halves' tints are other sizes, and a paddle cut by the ball is smaller."""
+    cx, cy, cw, _ = strip
+    pw, ph, mid = rect["w"], rect["h"], rect["x"] + rect["w"] / 2
+    fits = [(cx + x, cy + y, w, h) for (x, y, w, h), n in patches(colour_mask(path, rgba, strip), cw)
+            if abs(w - pw) <= 4 and abs(h - ph) <= 6 and n >= 0.8 * w * h and abs(cx + x + w / 2 - mid) <= pw]
+    return fits[0] if len(fits) == 1 else None
+
+
+class Desk:
+    """The game's window as a person at the desk sees and works it: inputs
+    sent and known to be taken, and pictures read for the paddles."""
+
+    def __init__(self, env, out, trace, rec):
+        self.env, self.out, self.trace, self.rec = env, out, trace, rec
+        self.shots = 0
+        self.held, self.retaken = [], []
+
+    def xdo(self, *args):
+        run(["xdotool", *args], env=self.env)
+
+    def act(self, send, is_input, what):
+        """Sends an input and waits until the game has taken it."""
+        since = len(self.rec.lines())
+        send()
+        self.rec.taken(is_input, since, 10, what)
+
+    def key(self, name, down):
+        line = f"key {'down' if down else 'up'} {name}"
+        return lambda: self.act(lambda: self.xdo("keydown" if down else "keyup", name.lower()),
+                                lambda l: l == line, line)
+
+    def pointer_down(self, y):
+        """A press of the pointer at height `y` (from the top) on the right half."""
+        return lambda: self.act(lambda: (self.xdo("mousemove", str(W - 200), str(y)), self.xdo("mousedown", "1")),
+                                lambda l: l.startswith("press "), "a press")
+
+    def pointer_up(self):
+        self.act(lambda: self.xdo("mouseup", "1"), lambda l: l == "release", "a release")
+
+    def calm(self):
+        """Whether no miss shows on the screen now."""
+        return calm(self.trace, self.rec, self.rec.frame() - 1)
+
+    def calm_shot(self, tag):
+        """A picture that no miss's flash, pop or shake can be on: one taken
+        while a miss may show is taken again."""
+        for _ in range(10):
+            if not self.calm():
+                self.held.append(tag)
+                end = time.monotonic() + 5
+                while not self.calm() and time.monotonic() < end:
+                    time.sleep(0.05)
+            # The frame before the newest begun one is on the screen already.
+            shown = self.rec.frame() - 1
+            shot = os.path.join(self.out, f"{tag}_{self.shots}.png")
+            self.shots += 1
+            screenshot(shot, self.env)
+            # Every miss that can be on the picture came before it was taken.
+            if calm(self.trace, self.rec, shown):
+                return shot
+            self.retaken.append(shot)
+        fail(f"every picture for {tag} came while a miss showed")
+
+    def sides(self, match, names):
+        """Each paddle's colour, its quarter of the screen and where the trace
+        places it in the match."""
+        sides = {}
+        for name in names:
+            colour = self.trace.last("colour", name, match["frame"])
+            rect = self.trace.last("sprite_rect", name, match["frame"])
+            if colour is None or rect is None:
+                fail(f"the match never painted or placed {name}")
+            strip = (0, 0, W // 4, H) if rect["x"] < W / 2 else (W - W // 4, 0, W // 4, H)
+            sides[name] = (colour["colour"], strip, rect)
+        return sides
+
+    def paddles(self, sides, tag):
+        """The centre y of each paddle, from the top, in one picture that shows
+        each (the ball crossing a paddle cuts it)."""
+        for _ in range(5):
+            shot = self.calm_shot(tag)
+            ys = {}
+            for name, (rgba, strip, rect) in sides.items():
+                box = paddle_box(shot, rgba, strip, rect)
+                if box is not None:
+                    ys[name] = box[1] + box[3] / 2
+            if len(ys) == len(sides):
+                return ys
+        fail(f"{', '.join(n for n in sides if n not in ys)} not on screen ({shot})")
+
+    def watch(self, sides, tag, until, timeout=4):
+        """Pictures until the paddles stand as `until` wants or the time is up:
+        the last positions, and whether they do."""
+        end = time.monotonic() + timeout
+        while True:
+            ys = self.paddles(sides, tag)
+            if until(ys) or time.monotonic() > end:
+                return ys, until(ys)
+
+    def steer(self, sides, name, way, what, press, release, back, unback):
+        """`press` then `release` must move `name` `way` (1 down, -1 up) and no
+        other paddle; `back` then `unback` move it the other way."""
+        problem = None
+        for attempt in range(3):
+            # Every try starts from the far end, where the move must show; a
+            # try after a move that happened but was misjudged would otherwise
+            # press where the paddle already stands.
+            back()
+            ys, far = self.watch(sides, f"{what}_back{attempt}", lambda ys: way * (ys[name] - H / 2) < -FAR)
+            unback()
+            if not far:
+                problem = f"{name} did not go back to its far end to try {what}: centre y {ys[name]}"
+                continue
+            before = self.paddles(sides, f"{what}_before{attempt}")
+            press()
+            after, _ = self.watch(sides, f"{what}_after{attempt}",
+                                  lambda ys: way * (ys[name] - before[name]) > MOVE)
+            release()
+            problem = moved_only(before, after, name, way, what)
+            if problem is None:
+                return
+        fail(problem)
+
+
+def moved_only(before, after, name, way, what):
+    """What is wrong with the move, or None."""
+    if not way * (after[name] - before[name]) > MOVE:
+        return f"{what} did not move {name}: centre y {before[name]} then {after[name]}"
+    for other in after:
+        if other != name and abs(after[other] - before[other]) > 8:
+            return f"{what} moved {other} too: centre y {before[other]} then {after[other]}"
+    return None
 
 
 def main():
@@ -88,12 +233,15 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
     env.pop("SDL_VIDEODRIVER", None)
     trace = Trace(os.path.join(work, "t.jsonl"))
-    game = subprocess.Popen([rally, "--trace", trace.path, "--data-dir", os.path.join(work, "data"),
-                             "--seed", "7", "--screen", f"{W}x{H}"], env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    rec = Recording(os.path.join(work, "session.rec"))
+    game = None
     ok = False
     try:
-        xdo = lambda *a: run(["xdotool", *a], env=env)
+        game = subprocess.Popen([rally, "--trace", trace.path, "--record", rec.path,
+                                 "--data-dir", os.path.join(work, "data"), "--seed", "7", "--screen", f"{W}x{H}"],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        desk = Desk(env, out, trace, rec)
+        xdo = desk.xdo
         # The splash gives way to the menu.
         trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 0, 10, "the splash scene")
         menu = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu scene")
@@ -110,11 +258,7 @@ def main():
         start = [e for e in rects if "start" in e["object"].lower() or "play" in e["object"].lower()]
         if not start:
             fail("no start control in the menu: " + ", ".join(e["object"] for e in rects))
-        s = start[-1]
-        x, y = int(s["x"] + s["w"] / 2), int(H - (s["y"] + s["h"] / 2))
-        xdo("mousemove", str(x), str(y))
-        time.sleep(0.2)
-        xdo("click", "1")
+        press_control(xdo, trace, rec, start[-1], H)
         match = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3), 5, "a match scene")
         time.sleep(1.0)
         shot = os.path.join(out, "match.png")
@@ -123,26 +267,8 @@ def main():
             fail("the match screenshot is blank")
 
         # The person's paddle (the right one by default) follows the pointer.
-        colours = [e for e in trace.events() if e["event"] == "colour" and e["object"] == "Player 2"
-                   and e["t"] >= match["t"]]
-        if not colours:
-            fail("the match never painted Player 2")
-        rgba = colours[-1]["colour"]
-        strip = (W * 3 // 4, 0, W // 4, H)
-        boxes = []
-        for target in (120, H - 120):
-            xdo("mousemove", str(W - 200), str(target))
-            xdo("mousedown", "1")
-            time.sleep(0.6)
-            shot = os.path.join(out, f"paddle_{target}.png")
-            screenshot(shot, env)
-            xdo("mouseup", "1")
-            box = colour_box(shot, rgba, strip)
-            if box is None:
-                fail("the right paddle is not on screen")
-            boxes.append(box[1] + box[3] / 2)
-        if not boxes[0] + 100 < boxes[1]:
-            fail(f"the paddle did not follow the pointer: centre y {boxes[0]} then {boxes[1]}")
+        desk.steer(desk.sides(match, ["Player 2"]), "Player 2", 1, "the pointer",
+                   desk.pointer_down(H - 120), desk.pointer_up, desk.pointer_down(120), desk.pointer_up)
 
         # Escape leaves the match.
         loads = len(trace.scene_loads())
@@ -168,16 +294,14 @@ def main():
             r = rects[name]
             return r["x"] + r["w"] / 2, r["y"] + r["h"] / 2  # y up
 
-        tx, ty = centre("LeftPlayerToggle")
-        xdo("mousemove", str(int(tx)), str(int(H - ty)))
-        xdo("click", "1")
-        time.sleep(0.3)
+        press_control(xdo, trace, rec, rects["LeftPlayerToggle"], H)
 
         def focused():
             f = [e["object"] for e in trace.events() if e["event"] == "focus" and e["t"] >= menu2["t"]]
             return f[-1] if f else None
 
-        # Each arrow goes the way PLAY lies from the focused control.
+        # Each arrow goes the way PLAY lies from the focused control, judged
+        # once the game has taken the arrow before.
         for _ in range(12):
             f = focused()
             if f == "StartButton":
@@ -187,8 +311,7 @@ def main():
             (fx, fy), (sx, sy) = centre(f), centre("StartButton")
             dx, dy = sx - fx, sy - fy
             arrow = ("Right" if dx > 0 else "Left") if abs(dx) > abs(dy) else ("Up" if dy > 0 else "Down")
-            xdo("key", arrow)
-            time.sleep(0.2)
+            desk.act(lambda: xdo("key", arrow), lambda l: l == f"key up {arrow}", arrow)
         else:
             fail(f"the arrows did not bring the focus to PLAY (it is on {focused()})")
         xdo("key", "Return")
@@ -196,53 +319,11 @@ def main():
                                 5, "a match started by Enter")
         time.sleep(1.0)
 
-        def paddle_colour(name):
-            c = [e for e in trace.events() if e["event"] == "colour" and e["object"] == name and e["t"] >= match2["t"]]
-            if not c:
-                fail("the match never painted " + name)
-            return c[-1]["colour"]
-
-        sides = {"Player 1": (paddle_colour("Player 1"), (0, 0, W // 8, H)),
-                 "Player 2": (paddle_colour("Player 2"), (W * 7 // 8, 0, W // 8, H))}
-
-        def paddles(tag):
-            shot = os.path.join(out, f"two_{tag}.png")
-            screenshot(shot, env)
-            ys = {}
-            for name, (rgba, strip) in sides.items():
-                box = colour_box(shot, rgba, strip)
-                if box is None:
-                    fail(f"{name} is not on screen ({shot})")
-                ys[name] = box[1] + box[3] / 2
-            return ys
-
-        def moved_only(before, after, name, way, what):
-            """What is wrong with the move, or None."""
-            other = "Player 2" if name == "Player 1" else "Player 1"
-            if not way * (after[name] - before[name]) > 60:
-                return f"{what} did not move {name}: centre y {before[name]} then {after[name]}"
-            if abs(after[other] - before[other]) > 8:
-                return f"{what} moved {other} too: centre y {before[other]} then {after[other]}"
-            return None
-
-        def steer(name, way, what, press, release):
-            # On a loaded machine a picture now and then misplaces a paddle;
-            # only a move that looks wrong three times over fails.
-            for attempt in range(3):
-                before = paddles(f"{what}_before{attempt}")
-                press()
-                time.sleep(0.6)
-                after = paddles(f"{what}_after{attempt}")
-                release()
-                problem = moved_only(before, after, name, way, what)
-                if problem is None:
-                    return
-            fail(problem)
-
-        steer("Player 1", -1, "W", lambda: xdo("keydown", "w"), lambda: xdo("keyup", "w"))
-        steer("Player 2", 1, "the mouse",
-              lambda: (xdo("mousemove", str(W - 200), str(H - 120)), xdo("mousedown", "1")),
-              lambda: xdo("mouseup", "1"))
+        two = desk.sides(match2, ["Player 1", "Player 2"])
+        desk.steer(two, "Player 1", -1, "W", desk.key("W", True), desk.key("W", False),
+                   desk.key("S", True), desk.key("S", False))
+        desk.steer(two, "Player 2", 1, "the mouse", desk.pointer_down(H - 120), desk.pointer_up,
+                   desk.pointer_down(120), desk.pointer_up)
 
         # Closing ends the program with status 0 and leaves nothing behind.
         game.send_signal(signal.SIGTERM)
@@ -283,7 +364,7 @@ def main():
         ok = True
         print("PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
               "two people on keys and mouse, clean exit, a scripted window with its frame times, "
-              "no GL on Xvfb")
+              f"no GL on Xvfb ({len(desk.held)} pictures held back and {len(desk.retaken)} taken again for a miss)")
     finally:
         wind_up(game, xvfb, ok, work, keep=out != work)
 
