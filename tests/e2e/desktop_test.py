@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test of the real program: a real window under Xvfb, driven by
 xdotool like a person with a mouse and a keyboard, checked through screenshots
-and the trace.
+and the trace; its recording tells when the game has taken each input and
+which frame is on the screen.
 
 Usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]   (exit 77: skipped)
 """
