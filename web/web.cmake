@@ -119,3 +119,7 @@ set_tests_properties(web_record PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
 add_test(NAME web_net COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
          ${CMAKE_BINARY_DIR}/test-out/net net.cjs)
 set_tests_properties(web_net PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+# Two pages play a match online through the game (web/test/online.cjs).
+add_test(NAME web_online COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
+         ${CMAKE_BINARY_DIR}/test-out/online online.cjs)
+set_tests_properties(web_online PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -8,12 +8,19 @@ void PhysicalFit::Fit() {
     const Screen& screen = engine().screen();
     const float w = static_cast<float>(screen.width());
     const float h = static_cast<float>(screen.height());
-    const float pixelsPerUnit = 1 / cam->unitsPerPixel();
-
-    scaler->playeroffset =
-        std::max({playerfraction * w, screen.Pixels(playerpoints), playerworld * pixelsPerUnit});
-    scaler->baroffset = std::min(screen.Pixels(barpoints), barworld * pixelsPerUnit);
-    scaler->missedbaroffset = screen.Pixels(missedbarpoints);
+    {
+        // The arena's offsets are chosen for the arena's screen: online, the
+        // host's, on both peers.
+        const bool fixed = scaler->fixedArena();
+        const float aw = fixed ? scaler->arenawidth : w;
+        const float density = fixed ? scaler->arenadensity : screen.density();
+        const float pixelsPerUnit =
+            fixed ? scaler->arenaheight / (2 * scaler->arenahalfheight) : 1 / cam->unitsPerPixel();
+        scaler->playeroffset =
+            std::max({playerfraction * aw, playerpoints * density, playerworld * pixelsPerUnit});
+        scaler->baroffset = std::min(barpoints * density, barworld * pixelsPerUnit);
+        scaler->missedbaroffset = missedbarpoints * density;
+    }
 
     // The wall's face, in reference pixels from the screen's edge.
     const float scale = engine().uiScale();

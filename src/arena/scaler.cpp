@@ -10,9 +10,17 @@ constexpr float kShakeHold = 0.3f;
 }  // namespace
 
 void Scaler::Layout() {
-    const float w = static_cast<float>(engine().screen().width());
-    const float h = static_cast<float>(engine().screen().height());
-    auto at = [&](float x, float y) { return cam->ScreenToWorld({x, y, 0}); };
+    const bool fixed = fixedArena();
+    const float w = fixed ? arenawidth : static_cast<float>(engine().screen().width());
+    const float h = fixed ? arenaheight : static_cast<float>(engine().screen().height());
+    // The agreed arena is seen as the camera would see it on the host's screen.
+    const Vec3 centre = cam->transform().position();
+    const float halfH = arenahalfheight, halfW = arenahalfheight * w / h;
+    auto at = [&](float x, float y) {
+        if (!fixed) return cam->ScreenToWorld({x, y, 0});
+        return Vec3{centre.x + (x / w - 0.5f) * 2 * halfW, centre.y + (y / h - 0.5f) * 2 * halfH,
+                    0};
+    };
 
     // The walls reach well past the screen's corners, so a resize never opens a gap.
     const float across = at(2 * w, 0).x;

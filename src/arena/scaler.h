@@ -25,6 +25,14 @@ class Scaler : public Behaviour {
     Ref<SceneObject> rightmissedbar;
     float missedbaroffset = 0;
     bool shake = false;
+    // Online both peers lay out one arena, the host's screen: its size in
+    // pixels, its density and the camera's half height for it. 0 wide: the
+    // arena follows this screen (set by the match's builder only).
+    float arenawidth = 0;
+    float arenaheight = 0;
+    float arenadensity = 1;
+    float arenahalfheight = 0;
+    bool fixedArena() const { return arenawidth > 0 && arenaheight > 0 && arenahalfheight > 0; }
 
     // The layout: before physics, so that the first step and the first after a
     // resize find the walls, zones and paddles at the screen's edges.

@@ -39,6 +39,7 @@
 
 #include "engine/canvas.h"
 #include "engine/input.h"
+#include "engine/net/net_play.h"
 #include "engine/object.h"
 #include "engine/services.h"
 #include "engine/trace.h"
@@ -125,6 +126,12 @@ class Engine {
         return canvas_.Scale(screen_.width_, screen_.height_, screen_.density_);
     }
     Trace& trace() { return trace_; }
+    // The online match under way, if any (net/net_play.h).
+    NetPlay& net() { return net_; }
+    const NetPlay& net() const { return net_; }
+    // Forgets the part of a physics step that earlier frames left over: an
+    // online match starts its steps from the same point on both peers.
+    void ResetStepClock() { accumulator_ = 0; }
     PhysicsWorld& physics() { return *physics_; }
     // The first shown camera on an object with the camera tag; while the tag is
     // empty (as it starts), the first shown camera.
@@ -195,6 +202,7 @@ class Engine {
     Screen screen_;
     Canvas canvas_;
     Trace trace_;
+    NetPlay net_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::map<int, SceneEntry> scenes_;
     std::vector<std::unique_ptr<SceneObject>> objects_;

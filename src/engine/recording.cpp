@@ -81,6 +81,7 @@ bool Printable(const std::string& s) {
 
 Recorder::~Recorder() {
     if (engine_ && engine_->input().tap() == this) engine_->input().SetTap(nullptr);
+    if (engine_) engine_->net().SetTap(nullptr);
     if (file_) std::fclose(file_);
 }
 
@@ -119,6 +120,7 @@ void ApplyRecordingHeader(Engine& e, const RecordingHeader& h) {
 void Recorder::Attach(Engine& e) {
     engine_ = &e;
     e.input().SetTap(this);
+    e.net().SetTap(this);
 }
 
 void Recorder::Write(const std::string& text, bool flush) {
@@ -140,6 +142,7 @@ void Recorder::Fail(const std::string& what) {
 
 bool Recorder::Close() {
     if (engine_ && engine_->input().tap() == this) engine_->input().SetTap(nullptr);
+    if (engine_) engine_->net().SetTap(nullptr);
     engine_ = nullptr;
     if (!file_) return !failed();
     Write("end " + std::to_string(frames_) + "\n", true);
@@ -169,7 +172,28 @@ void Recorder::OnResize(int width, int height) {
     Take(InputLine::Resize(width, height));
 }
 
+void Recorder::OnNetStart(const NetStart& s) {
+    pending_ += NetStartLine(s) + "\n";
+    intents_ = {};
+}
+
+void Recorder::OnNetEnd(NetEnd why) {
+    pending_ += NetEndLine(why) + "\n";
+}
+
 void Recorder::OnFrame(long frame, double realSeconds) {
+    // A run that offers online play says so first: its menu differs.
+    if (engine_ && !lobbyNoted_ && engine_->net().lobby()) {
+        lobbyNoted_ = true;
+        pending_ = NetLobbyLine() + "\n" + pending_;
+    }
+    // Online, the intents this frame runs with, where they changed.
+    if (engine_ && engine_->net().active())
+        for (int side = 0; side < 2; ++side)
+            if (engine_->net().intent(side) != intents_[side]) {
+                intents_[side] = engine_->net().intent(side);
+                pending_ += IntentLine(side, intents_[side]) + "\n";
+            }
     pending_ += "frame " + std::to_string(frame) + " " + Exact(realSeconds) + "\n";
     Write(pending_, true);
     pending_.clear();
@@ -309,6 +333,7 @@ bool RecordingReader::ParseInput(const std::string& line, InputLine& in) const {
 RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
     if (done_) return problem_.empty() ? Next::End : Next::Damaged;
     out.inputs.clear();
+    out.net.clear();
     std::string line;
     for (;;) {
         Line r = ReadLine(line);
@@ -338,13 +363,20 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
             long long n = 0;
             if (w.size() != 2 || !Integer(w[1], 0, LONG_MAX, n) || n != lastFrame_)
                 return Damage("unreadable end line '" + Shown(line) + "'");
-            if (!out.inputs.empty()) return Damage("inputs without a frame before the end line");
+            if (!out.inputs.empty() || !out.net.empty())
+                return Damage("inputs without a frame before the end line");
             done_ = true;
             return Next::End;
         }
-        if (out.inputs.size() >= kMaxInputsPerFrame)
+        if (out.inputs.size() + out.net.size() >= kMaxInputsPerFrame)
             return Damage("more than " + std::to_string(kMaxInputsPerFrame) +
                           " inputs before one frame");
+        if (w[0] == "online" || w[0] == "intent") {
+            NetLine net;
+            if (!ParseNetLine(line, net)) return Damage("unreadable input '" + Shown(line) + "'");
+            out.net.push_back(net);
+            continue;
+        }
         InputLine in;
         if (!ParseInput(line, in)) return Damage("unreadable input '" + Shown(line) + "'");
         out.inputs.push_back(std::move(in));

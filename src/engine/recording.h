@@ -18,7 +18,9 @@
 //
 // Inputs are written as engine/input_line.h has them, without a time. The
 // file is written as the run goes and flushed after every frame line, so a
-// crash or a kill leaves every frame before it.
+// crash or a kill leaves every frame before it. An online match adds its
+// own lines (engine/net/net_lines.h).
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,6 +32,7 @@
 
 #include "engine/input.h"
 #include "engine/input_line.h"
+#include "engine/net/net_lines.h"
 
 namespace rally {
 
@@ -49,6 +52,7 @@ struct RecordedFrame {
     long number = 0;
     double realSeconds = 0;
     std::vector<InputLine> inputs;  // handed to the engine before the frame
+    std::vector<NetLine> net;       // an online match's lines, before the inputs
 };
 
 // A recording's inputs: points within ten million pixels, the window's
@@ -62,7 +66,7 @@ void ApplyRecordingHeader(Engine& e, const RecordingHeader& h);
 
 // Writes a recording while the engine runs. Attach it after the seed, the
 // screen, the store and the scenes are set and before the first frame.
-class Recorder : public Input::Tap {
+class Recorder : public Input::Tap, public NetPlay::Tap {
   public:
     ~Recorder() override;
     // Creates the file and writes the header; false with `error` set when it
@@ -83,6 +87,8 @@ class Recorder : public Input::Tap {
     void OnResize(int width, int height) override;
     void OnDensity(float pixelsPerPoint) override;
     void OnFrame(long frame, double realSeconds) override;
+    void OnNetStart(const NetStart& s) override;
+    void OnNetEnd(NetEnd why) override;
 
   private:
     void Take(const InputLine& in);
@@ -95,6 +101,8 @@ class Recorder : public Input::Tap {
     std::string error_;
     std::function<void(const std::string&)> onError_;
     long frames_ = 0;
+    std::array<Intent, 2> intents_{};  // as last written
+    bool lobbyNoted_ = false;
 };
 
 // Reads a recording a frame at a time: the header up front, the frames as the

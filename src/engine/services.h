@@ -51,6 +51,12 @@ class Random {
     int Draw(int lo, int hi);
     // Float in [lo, hi], both ends included.
     float Draw(float lo, float hi);
+    // A number that follows the generator's state (the next draw it would
+    // make), leaving the state as it is: two peers compare it.
+    std::uint64_t Fingerprint() const {
+        std::mt19937_64 copy = gen_;
+        return copy();
+    }
 
   private:
     std::mt19937_64 gen_{0x5eed};

@@ -50,6 +50,8 @@ class Trace {
 
     void Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields = {});
     std::vector<TraceEvent> Find(std::string_view event) const;
+    // Every event kept, in order (the online tests compare two runs' whole traces).
+    const std::vector<TraceEvent>& events() const { return events_; }
     void Clear() { events_.clear(); }
 
     // Engine use: the clock stamped on events.

@@ -31,7 +31,8 @@ void GameManager::OnFrame() {
         gameover = true;
         StartRoutine(GameOver());
     }
-    if (engine().input().backPressed()) StartRoutine(Menu());
+    // Online the back key is this phone's own: its shell leaves the match.
+    if (engine().input().backPressed() && !engine().net().active()) StartRoutine(Menu());
 }
 
 Routine GameManager::GameOver() {

@@ -36,6 +36,11 @@ void GameManagerBase<Person, Computer>::GameInit() {
     playerleft = gd.leftplayer;
     playerright = gd.rightplayer;
     if (gd.compleft && gd.compright) compvscomp = true;
+    // Online a person plays each side, one per phone, whatever the menu says.
+    if (engine().net().active()) {
+        playerleft = playerright = true;
+        compvscomp = false;
+    }
 
     if (playerleft) playermovement1->SetEnabled(true);
     if (playerright) playermovement2->SetEnabled(true);
@@ -72,6 +77,8 @@ Routine GameManagerBase<Person, Computer>::LeaveMatch(float before, float after)
     gamedata->template Get<SoundSource>()->Play();
     closeirisgameobject->SetShown(true);
     co_await RealTimeWait{after};
+    // Online, both peers come here on the same frame: the match is over.
+    if (engine().net().active()) engine().net().Complete();
     engine().LoadScene(scenes::Menu);
 }
 

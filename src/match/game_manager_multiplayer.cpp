@@ -24,7 +24,8 @@ void GameManagerMultiPlayer::OnFrame() {
         StartRoutine(GameOver());
     }
 
-    if (engine().input().backPressed()) StartRoutine(Menu());
+    // Online the back key is this phone's own: its shell leaves the match.
+    if (engine().input().backPressed() && !engine().net().active()) StartRoutine(Menu());
 
     // Once a match, a computer playing a person and two lives behind gets quicker.
     const int lostleft = leftpoint->i;

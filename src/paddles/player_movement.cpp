@@ -60,6 +60,34 @@ bool PadDrives(size_t i, bool multiplayer, int playercontrol) {
     return !multiplayer || (playercontrol == 1 && i == 0) || (playercontrol == 2 && i == 1);
 }
 
+Intent PersonIntent(Engine& e, float keyspeed) {
+    const Input& in = e.input();
+    const Camera* cam = e.mainCamera();
+    if (cam) {
+        if (in.fingerCount() > 0)
+            return Intent::Of(
+                Intent::Kind::Target,
+                Limited(cam->ScreenToWorld({in.touch(0).position.x, in.touch(0).position.y, 0}).y));
+        if (in.pointerHeld())
+            return Intent::Of(
+                Intent::Kind::Target,
+                Limited(cam->ScreenToWorld({in.pointerPosition().x, in.pointerPosition().y, 0}).y));
+    }
+    float ask = Pair(in, Key::W, Key::S) + Pair(in, Key::Up, Key::Down);
+    for (int pad : in.connectedPads()) ask += PadSteering(in, pad);
+    ask = Clamp(ask, -1, 1);
+    if (ask != 0) return Intent::Of(Intent::Kind::Velocity, ask * keyspeed);
+    return {};
+}
+
+template <class GM>
+void PlayerMovementBase<GM>::OnlineSteps(const Intent& in) {
+    if (in.kind == Intent::Kind::Target) Place(transform(), Limited(in.value()));
+    if (in.kind == Intent::Kind::Velocity)
+        Place(transform(), transform().position().y + in.value() * engine().time().frameTime());
+    Place(transform(), Limited(transform().position().y));
+}
+
 template <class GM>
 void PlayerMovementBase<GM>::StartSteps() {
     startpos = rb->position();
@@ -84,6 +112,10 @@ float PlayerMovementBase<GM>::Steering(const Input& in) const {
 template <class GM>
 void PlayerMovementBase<GM>::FrameSteps() {
     Engine& e = engine();
+    if (e.net().active()) {
+        OnlineSteps(e.net().intent(playercontrol - 1));
+        return;
+    }
     Input& in = e.input();
 
     // Two people: every touch on our half is judged afresh each frame.

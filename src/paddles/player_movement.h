@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/engine.h"
+#include "engine/net/net_play.h"
 #include "engine/physics.h"
 
 namespace rally {
@@ -12,6 +13,12 @@ namespace rally {
 // `playercontrol` (1 left, 2 right): one person plays with every pad, two
 // people with the first pad on the left and the second on the right.
 bool PadDrives(size_t i, bool multiplayer, int playercontrol);
+
+// Online, the one person at this phone: what they ask of their paddle, in
+// world units through the main camera. A finger or a held pointer anywhere
+// is a height to go to; otherwise keys and pads give a speed of up to
+// `keyspeed`; otherwise nothing.
+Intent PersonIntent(Engine& e, float keyspeed);
 
 class GameManager;
 class GameManagerMultiPlayer;
@@ -41,9 +48,12 @@ class PlayerMovementBase : public Behaviour {
     void MoveDownButtonUp() { right = false; }
 
   protected:
-    // Steps both modes share; only the press table differs.
+    // Steps both modes share; only the press table differs. Online (the
+    // engine's net play active) the paddle follows its side's intent alone:
+    // the local touches and keys reach it only through that.
     void StartSteps();
     void FrameSteps();
+    void OnlineSteps(const Intent& in);
     // What canMove becomes for a press that begins on the left or right half
     // (neither on the mid-line); may keep the current value.
     virtual bool PressTable(bool onLeft, bool onRight) const = 0;

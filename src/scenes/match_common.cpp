@@ -5,6 +5,7 @@
 
 #include "arena/resize_keeper.h"
 #include "common/game.h"
+#include "online/online_play.h"
 #include "paddles/move_hint.h"
 #include "scenes/figures.h"
 #include "scenes/match_tuning.h"
@@ -167,6 +168,7 @@ Arena BuildArena(Engine& e, Camera& cam, PhysicalFit& fit) {
     a.background = &MakeDecor(e, *a.object);
 
     scaler.cam = &cam;
+    if (e.net().active()) SetUpOnlineMatch(e, scaler, cam, t::kCameraSize);
     scaler.topheightoffset = t::kTopHeightOffset;
     scaler.sideheightoffset = t::kSideHeightOffset;
     fit.scaler = &scaler;

@@ -14,6 +14,7 @@
 #include "scenes/figures.h"
 #include "scenes/front_look.h"
 #include "scenes/match_tuning.h"
+#include "scenes/online_menu.h"
 #include "scenes/scenes.h"
 
 namespace rally {
@@ -479,6 +480,7 @@ void BuildMenuScene(Engine& e) {
     BuildIntro(e, m);
     Control& start = BuildStartButton(e, m, centre);
     BuildLastResult(e, centre);
+    BuildOnlineEntry(e, shared);
     BuildClosingIris(e, m);
 
     // Keys and pads move between the controls, starting on PLAY.

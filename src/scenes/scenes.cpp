@@ -2,6 +2,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "online/online_play.h"
 #include "scenes/figures.h"
 #include "scenes/match_tuning.h"
 #include "scenes/sounds.h"
@@ -17,6 +18,7 @@ void RegisterScenes(Engine& e) {
     e.RegisterScene(scenes::Menu, "Menu", BuildMenuScene);
     e.RegisterScene(scenes::TimerMatch, "TimerMatch", BuildTimerMatchScene);
     e.RegisterScene(scenes::KnockoutMatch, "KnockoutMatch", BuildKnockoutMatchScene);
+    RegisterOnlinePlay(e);
 }
 
 void OpenFirstScene(Engine& e, int buildIndex) {

@@ -194,8 +194,10 @@ async function main() {
       const smallest = texts.reduce((a, b) => (b.size < a.size ? b : a));
       if (smallest.size / dpr < 12 - 0.01)
         fail(`${label}: ${smallest.object} is ${(smallest.size / dpr).toFixed(1)} CSS px`);
-      // The intro card first: it covers the menu until it is tapped.
-      const order = controls.filter((c) => !['StartButton', 'QuitButton'].includes(c.object))
+      // The intro card first: it covers the menu until it is tapped. The online
+      // entry's controls open a panel over the menu: their size is checked above.
+      const order = controls.filter((c) => !['StartButton', 'QuitButton', 'OnlineHostButton',
+                                             'OnlineJoinButton'].includes(c.object))
         .sort((a, b) => (b.object === 'IntroButton') - (a.object === 'IntroButton'));
       for (const c of order) {
         const box = pageBox(c), y = (box.y0 + box.y1) / 2;

@@ -8,11 +8,10 @@
 //
 // Usage: node net.cjs SITE_DIR OUT_DIR   (env CHROMIUM: the browser; exit 77: skipped)
 'use strict';
-const { spawn } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
-const { Failure, fail, skip, sleep, serve, launch } = require('./page.cjs');
+const { Failure, fail, skip, sleep, serve, launch, startSignal, until } = require('./page.cjs');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SIGNAL_DIR = path.join(ROOT, 'web', 'signal');
@@ -24,28 +23,6 @@ try {
   WebSocket = require(path.join(SIGNAL_DIR, 'node_modules', 'ws'));
 } catch (e) {
   skip('the signalling service\'s packages are not installed (web/signal/setup.sh)');
-}
-
-// The service on a free loopback port; resolves to its ws:// address.
-function startSignal(args, procs) {
-  const p = spawn(process.execPath, [path.join(SIGNAL_DIR, 'server.js'), '--host', '127.0.0.1', '--port', '0',
-                                     ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
-  procs.push(p);
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Failure('the signalling service did not start: ' + out)), 10000);
-    const take = (chunk) => {
-      out += chunk;
-      const m = /listening on (ws:\/\/\S+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    };
-    p.stdout.on('data', take);
-    p.stderr.on('data', take);
-    p.on('exit', (code) => reject(new Failure(`the signalling service stopped (${code}): ${out}`)));
-  });
 }
 
 // A client of the service that keeps what it hears.
@@ -71,15 +48,6 @@ function client(url) {
     ws.on('error', () => {});
     ws.on('open', () => resolve(c));
   });
-}
-async function until(what, ms, probe) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await probe();
-    if (v) return v;
-    if (Date.now() > end) fail('timed out waiting for ' + what);
-    await sleep(50);
-  }
 }
 const heard = (c, t) => c.heard.find((m) => m.t === t);
 const error = (c) => (heard(c, 'error') || {}).reason;

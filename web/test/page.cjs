@@ -1,6 +1,7 @@
 // What the browser tests share: verdicts, a static server for the site on the
 // loopback address, and Debian's Chromium, headless, as a phone held sideways.
 'use strict';
+const { spawn } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -75,4 +76,60 @@ async function launch(view, dpr = 2, { args = [], ...more } = {}) {
   return { context, profile };
 }
 
-module.exports = { Failure, fail, skip, sleep, serve, launch };
+// The service on a free loopback port; resolves to its ws:// address.
+function startSignal(args, procs) {
+  const p = spawn(process.execPath, [path.join(__dirname, '..', 'signal', 'server.js'), '--host', '127.0.0.1', '--port', '0',
+                                     ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  procs.push(p);
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Failure('the signalling service did not start: ' + out)), 10000);
+    const take = (chunk) => {
+      out += chunk;
+      const m = /listening on (ws:\/\/\S+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    };
+    p.stdout.on('data', take);
+    p.stderr.on('data', take);
+    p.on('exit', (code) => reject(new Failure(`the signalling service stopped (${code}): ${out}`)));
+  });
+}
+
+// A client of the service that keeps what it hears.
+function client(url) {
+  return new Promise((resolve) => {
+    const ws = new WebSocket(url);
+    const c = { ws, heard: [], closed: null, refused: null };
+    ws.on('message', (m) => {
+      try {
+        c.heard.push(JSON.parse(m.toString()));
+      } catch (e) {
+        c.heard.push({ unparsed: String(m) });
+      }
+    });
+    ws.on('close', (code) => { c.closed = code; resolve(c); });
+    ws.on('unexpected-response', (req, res) => {
+      c.refused = res.statusCode;
+      c.closed = -1;
+      res.resume();
+      req.destroy();
+      resolve(c);
+    });
+    ws.on('error', () => {});
+    ws.on('open', () => resolve(c));
+  });
+}
+async function until(what, ms, probe) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await probe();
+    if (v) return v;
+    if (Date.now() > end) fail('timed out waiting for ' + what);
+    await sleep(50);
+  }
+}
+
+module.exports = { Failure, fail, skip, sleep, serve, launch, startSignal, until };

@@ -28,6 +28,13 @@ HeadlessRunner::ReplayResult HeadlessRunner::Replay(RecordingReader& r, long max
                 break;
         }
         if (out.quit) return out;
+        for (const NetLine& n : f.net) {
+            NetPlay& net = engine_.net();
+            if (n.what == NetLine::What::Lobby && !net.lobby()) net.SetLobby(&NetLobby::StandIn());
+            if (n.what == NetLine::What::Start) net.Start(n.start);
+            if (n.what == NetLine::What::End) net.End(n.end);
+            if (n.what == NetLine::What::Intent) net.SetIntent(n.side, n.intent);
+        }
         for (const InputLine& in : f.inputs) ApplyInputLine(engine_, in);
         engine_.RunFrame(f.realSeconds);
         ++frames_;

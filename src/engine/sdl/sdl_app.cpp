@@ -277,6 +277,8 @@ bool SdlSession::HoldOrResume() {
     }
     if (held) {
         wasPaused = true;
+        // Online, the partner hears that the match is held.
+        if (NetDriver* net = e.net().driver()) net->Step(0, true);
         if (redraw) Show();
         return true;
     }
@@ -291,7 +293,10 @@ bool SdlSession::HoldOrResume() {
 bool SdlSession::RunAndShowFrame(double began) {
     const double dt = clock.Tick(Now());
     if (o.beforeFrame) o.beforeFrame(e.time().realTime() + dt);
-    e.RunFrame(dt);
+    if (NetDriver* net = e.net().driver())
+        net->Step(dt, false);  // online play: it runs the match's frames
+    else
+        e.RunFrame(dt);
     if (e.quitRequested()) return false;
     Show();
     if (!o.frameTimes.empty())

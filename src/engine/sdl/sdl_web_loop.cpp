@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/sdl/sdl_session.h"
+#include "engine/sdl/sdl_web_net.h"
 
 namespace rally {
 namespace {
@@ -34,6 +35,7 @@ void BrowserFrame(void* session) {
 int RunSessionLoop(std::unique_ptr<SdlSession> s) {
     static PageVibrator vibrator;
     s->e.vibrator().SetDevice(&vibrator);
+    AttachWebNet(s->e);
     emscripten_set_main_loop_arg(BrowserFrame, s.release(), 0, 1);
     return 0;
 }

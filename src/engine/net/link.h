@@ -1,0 +1,19 @@
+#pragma once
+// Where a lockstep session's packets go: an unordered, unreliable channel to
+// the partner (a WebRTC data channel in the browser, a simulated link in the
+// tests). Packets may be lost, duplicated or come in any order.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rally {
+
+class Link {
+  public:
+    virtual ~Link() = default;
+    virtual void Send(std::span<const std::uint8_t> packet) = 0;
+    // The next packet that has come in; false when none is waiting.
+    virtual bool Receive(std::vector<std::uint8_t>& packet) = 0;
+};
+
+}  // namespace rally

@@ -1,0 +1,141 @@
+#include "online/online_play.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "arena/scaler.h"
+#include "common/game.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
+#include "match/game_manager.h"
+#include "paddles/player_movement.h"
+#include "scenes/front_look.h"
+#include "scenes/match_tuning.h"
+#include "zones/multiplayer_score_system.h"
+
+namespace rally {
+
+namespace {
+
+template <size_t N>
+int Index(std::uint8_t v) {
+    return v < N ? v : 0;
+}
+
+// FNV-1a over the bytes of what is fed.
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void Float(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        U64(bits);
+    }
+    void U64(std::uint64_t v) { Bytes(&v, sizeof v); }
+    void Text(const std::string& s) {
+        U64(s.size());
+        Bytes(s.data(), s.size());
+    }
+};
+
+constexpr const char* kHashedLabels[] = {"Time", "Player 1 Score", "Player 2 Score"};
+
+}  // namespace
+
+std::array<std::uint8_t, 8> OnlineChoices(const GameData& gd) {
+    auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    return {static_cast<std::uint8_t>(gd.gamemodetimer ? 1 : 0),
+            byte(gd.paddleselector),
+            byte(gd.exceptcolor),
+            byte(gd.backgroundselector),
+            0,
+            0,
+            0,
+            0};
+}
+
+void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& c, GameData& gd) {
+    gd.gamemodetimer = c[0] == 1;
+    gd.paddleselector = Index<front::kPaddleColours.size()>(c[1]);
+    gd.exceptcolor = Index<front::kPaddleColours.size()>(c[2]);
+    gd.backgroundselector = Index<front::kArenaColours.size()>(c[3]);
+    gd.paddle1color = front::kPaddleColours[static_cast<size_t>(gd.paddleselector)];
+    gd.paddle2color = front::kPaddleColours[static_cast<size_t>(gd.exceptcolor)];
+    gd.backgroundcolor = front::kArenaColours[static_cast<size_t>(gd.backgroundselector)];
+    gd.colorchange = false;
+    gd.isstart = false;
+}
+
+void RegisterOnlinePlay(Engine& e) {
+    e.net().sampler = [&e] { return LocalIntent(e); };
+    e.net().hasher = [&e] { return MatchStateHash(e); };
+    e.net().OnStart([&e](const NetStart& s) {
+        GameData* gd = nullptr;
+        if (SceneObject* o = e.FindByTag(tags::GameData)) gd = o->Get<GameData>();
+        if (gd) ApplyOnlineChoices(s.choices, *gd);
+        const bool timer = gd ? gd->gamemodetimer : s.choices[0] == 1;
+        e.LoadScene(timer ? scenes::TimerMatch : scenes::KnockoutMatch);
+    });
+    e.net().OnEnd([&e](NetEnd why) {
+        if (SceneObject* o = e.FindByTag(tags::GameData))
+            if (auto* gd = o->Get<GameData>(); gd && *NetEndText(why))
+                gd->lastresult = NetEndText(why);
+        e.LoadScene(scenes::Menu);
+    });
+}
+
+void SetUpOnlineMatch(Engine& e, Scaler& scaler, Camera& cam, float halfHeight) {
+    const NetStart& s = e.net().start();
+    e.random().Seed(s.seed);
+    e.ResetStepClock();
+    scaler.arenawidth = static_cast<float>(s.arena.width);
+    scaler.arenaheight = static_cast<float>(s.arena.height);
+    scaler.arenadensity = s.arena.density;
+    scaler.arenahalfheight = halfHeight;
+    auto& view = cam.object().Add<ArenaView>();
+    view.cam = &cam;
+    view.arenawidth = scaler.arenawidth;
+    view.arenaheight = scaler.arenaheight;
+    view.halfheight = halfHeight;
+}
+
+void ArenaView::Fit() {
+    const Screen& s = engine().screen();
+    const float local =
+        static_cast<float>(std::max(s.width(), 1)) / static_cast<float>(std::max(s.height(), 1));
+    const float arena = arenawidth / arenaheight;
+    cam->SetHalfHeight(halfheight * std::max(1.0f, arena / local));
+}
+
+Intent LocalIntent(Engine& e) {
+    return PersonIntent(e, tuning::kKeySpeed);
+}
+
+std::uint64_t MatchStateHash(Engine& e) {
+    Hasher h;
+    h.U64(e.random().Fingerprint());
+    for (auto& o : e.objects()) {
+        if (o->Get<Body>() == nullptr) continue;
+        const Body& b = *o->Get<Body>();
+        h.Text(o->name());
+        const Vec3 p = o->transform().position();
+        h.Float(p.x);
+        h.Float(p.y);
+        h.Float(b.linearVelocity().x);
+        h.Float(b.linearVelocity().y);
+    }
+    for (const char* name : kHashedLabels)
+        if (SceneObject* o = e.FindByName(name))
+            if (auto* l = o->Get<Label>()) h.Text(l->text());
+    for (auto* gm : e.FindAll<GameManager>()) h.Float(gm->timer);
+    for (auto* z : e.FindAll<MultiPlayerScoreSystem>()) h.U64(static_cast<std::uint64_t>(z->i));
+    return h.h;
+}
+
+}  // namespace rally

@@ -1,0 +1,172 @@
+// The menu's online controls: there only where the backend has a lobby; the
+// host's choices and screen go into its start; the panel shows the room and
+// the wait, and leads back to the menu.
+#include "frontend/online_entry.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "common/game.h"
+#include "common/game_data.h"
+#include "engine/headless/headless.h"
+#include "engine/recording.h"
+#include "online/online_play.h"
+#include "scenes/scenes.h"
+
+namespace rally {
+namespace {
+
+class FakeLobby : public NetLobby {
+  public:
+    void Host(const NetStart& s) override {
+        hosted = s;
+        ++hosts;
+        phase_ = Phase::Connecting;
+    }
+    void Join(const std::string& c) override {
+        joined = c;
+        phase_ = Phase::Connecting;
+    }
+    void AskCode() override { Join("ASKED"); }
+    void Share() override { ++shares; }
+    void Leave() override {
+        ++leaves;
+        phase_ = Phase::Idle;
+    }
+    Phase phase() const override { return phase_; }
+    std::string code() const override { return roomCode; }
+    std::string TakeLinkCode() override { return std::exchange(linkCode, ""); }
+    std::string message() const override { return closedWith; }
+
+    Phase phase_ = Phase::Idle;
+    NetStart hosted;
+    int hosts = 0, shares = 0, leaves = 0;
+    std::string joined, roomCode, linkCode, closedWith;
+};
+
+struct OnlineMenu : ::testing::Test {
+    void Open(FakeLobby* lobby) {
+        e.store().OpenInMemory({});
+        e.net().SetLobby(lobby);
+        RegisterScenes(e);
+        e.screen().RequestSize(844, 390);
+        e.screen().RequestDensity(3);
+        OpenFirstScene(e, scenes::Menu);
+        runner.RunFrames(3);
+    }
+    bool Shown(const char* name) { return e.FindByName(name)->shownInTree(); }
+    std::string Status() { return e.FindByName("OnlineStatusLabel")->Get<Label>()->text(); }
+    void Press(const char* name) {
+        e.input().PressControl(name);
+        runner.RunFrames(2);
+    }
+    Engine e;
+    HeadlessRunner runner{e};
+};
+
+TEST_F(OnlineMenu, HasNoOnlineControlsWithoutALobby) {
+    Open(nullptr);
+    EXPECT_EQ(e.FindByName("OnlineHostButton"), nullptr);
+    EXPECT_EQ(e.FindByName("OnlinePanel"), nullptr);
+}
+
+TEST_F(OnlineMenu, HostingSendsTheChoicesAndShowsTheRoomUntilBack) {
+    FakeLobby lobby;
+    Open(&lobby);
+    GameData& gd = *e.FindByTag(tags::GameData)->Get<GameData>();
+    ASSERT_FALSE(Shown("OnlinePanel"));
+    Press("OnlineHostButton");
+    EXPECT_EQ(lobby.hosts, 1);
+    EXPECT_EQ(lobby.hosted.choices, OnlineChoices(gd));
+    EXPECT_EQ(lobby.hosted.arena, (ArenaShape{844, 390, 3}));
+    EXPECT_TRUE(Shown("OnlinePanel"));
+    EXPECT_EQ(Status(), "waiting for the other player");
+    EXPECT_FALSE(Shown("OnlineShareButton"));  // no room code yet
+
+    lobby.roomCode = "K7QP";
+    runner.RunFrames(1);
+    EXPECT_EQ(Status(), "ROOM K7QP: waiting for the other player");
+    ASSERT_TRUE(Shown("OnlineShareButton"));
+    Press("OnlineShareButton");
+    EXPECT_EQ(lobby.shares, 1);
+
+    Press("OnlineBackButton");
+    EXPECT_EQ(lobby.leaves, 1);
+    EXPECT_FALSE(Shown("OnlinePanel"));
+    EXPECT_EQ(e.activeScene(), scenes::Menu);
+}
+
+TEST_F(OnlineMenu, JoiningAsksForACodeAndSaysWhyARoomClosed) {
+    FakeLobby lobby;
+    Open(&lobby);
+    Press("OnlineJoinButton");
+    EXPECT_EQ(lobby.joined, "ASKED");
+    EXPECT_EQ(Status(), "waiting for the other player");
+    EXPECT_FALSE(Shown("OnlineShareButton"));  // the guest sends no link
+    lobby.phase_ = NetLobby::Phase::Closed;
+    lobby.closedWith = "The other player runs another version.";
+    runner.RunFrames(1);
+    EXPECT_EQ(Status(), "The other player runs another version.");
+}
+
+TEST_F(OnlineMenu, APageOpenedByALinkJoinsItsRoomAtOnce) {
+    FakeLobby lobby;
+    lobby.linkCode = "W2XZ";
+    Open(&lobby);
+    EXPECT_EQ(lobby.joined, "W2XZ");
+    EXPECT_TRUE(Shown("OnlinePanel"));
+}
+
+}  // namespace
+}  // namespace rally
+
+namespace rally {
+namespace {
+
+// A run where online play was offered replays elsewhere (no lobby there) to
+// the same menu, online controls included.
+TEST(OnlineMenuReplay, ARunThatOfferedOnlinePlayReplaysToTheSameMenu) {
+    const std::string path = ::testing::TempDir() + "/rally_lobby_" + std::to_string(::getpid());
+    FakeLobby lobby;
+    std::vector<std::string> live;
+    {
+        Engine e;
+        RecordingHeader h;
+        h.version = "test";
+        h.seed = 5;
+        h.scene = scenes::Splash;
+        e.store().OpenInMemory({});
+        e.random().Seed(5);
+        e.screen().RequestSize(h.width, h.height);
+        RegisterScenes(e);
+        Recorder rec;
+        std::string err;
+        ASSERT_TRUE(rec.Open(path, h, err)) << err;
+        rec.Attach(e);
+        e.net().SetLobby(&lobby);
+        OpenFirstScene(e, scenes::Splash);
+        HeadlessRunner(e).RunSeconds(3.5);
+        ASSERT_NE(e.FindByName("OnlineHostButton"), nullptr);
+        ASSERT_TRUE(rec.Close());
+        for (const TraceEvent& ev : e.trace().events()) live.push_back(ev.ToJsonLine());
+    }
+    RecordingReader reader;
+    std::string err;
+    ASSERT_TRUE(reader.Open(path, err)) << err;
+    Engine e;
+    ApplyRecordingHeader(e, reader.header());
+    RegisterScenes(e);
+    OpenFirstScene(e, reader.header().scene);
+    EXPECT_TRUE(HeadlessRunner(e).Replay(reader).complete);
+    EXPECT_NE(e.FindByName("OnlineHostButton"), nullptr);
+    std::vector<std::string> replayed;
+    for (const TraceEvent& ev : e.trace().events()) replayed.push_back(ev.ToJsonLine());
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t k = 0; k < live.size(); ++k) ASSERT_EQ(replayed[k], live[k]) << k;
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace rally
