@@ -156,6 +156,9 @@ class WebNet : public NetLobby, public NetDriver, public Link {
         }
         session_->SetHeld(held);
         session_->Tick(realSeconds);
+        // The phone's Back button leaves the match; the partner is told. (It
+        // never reaches the shared match itself: the controllers ignore it online.)
+        if (session_->inMatch() && e_.input().backPressed()) Leave();
         // In a match, what stands it still; after one, the menu says why it ended.
         const std::string shown = session_->inMatch() ? session_->status() : "";
         if (shown != overlay_) {
