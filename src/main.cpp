@@ -112,8 +112,8 @@ struct RunFiles {
     rally::Engine& engine;
     rally::Recorder recorder;
 
-    // Starts the recording, when asked for; false when it cannot be written.
-    bool StartRecording(const rally::RecordingHeader& start) {
+    // Creates the recording, when asked for; false when it cannot be written.
+    bool OpenRecording(const rally::RecordingHeader& start) {
         if (o.record.empty()) return true;
         std::string err;
         if (!recorder.Open(o.record, start, err)) {
@@ -121,8 +121,14 @@ struct RunFiles {
             return false;
         }
         recorder.OnError([](const std::string& e) { std::cerr << "rally: " << e << "\n"; });
-        recorder.Attach(engine);
         return true;
+    }
+    // Opens the first scene, then starts recording: the frame that opening a
+    // match runs by itself is run by the replay's opening too, so it is not
+    // recorded.
+    void OpenFirstScene(int firstScene) {
+        rally::OpenFirstScene(engine, firstScene);
+        if (!o.record.empty()) recorder.Attach(engine);
     }
     // Closes both; the exit status, 1 instead of 0 when either failed.
     int Finish(int rc) {
@@ -145,7 +151,7 @@ int RunHeadless(const rally::Options& o, rally::Engine& engine, int firstScene,
                 rally::RecordingReader& replay, std::vector<rally::ScriptEvent> script,
                 RunFiles& files) {
     rally::HeadlessRunner runner(engine, o.fps);
-    rally::OpenFirstScene(engine, firstScene);
+    files.OpenFirstScene(firstScene);
     if (!o.replay.empty()) {
         auto r = runner.Replay(replay, o.frames);
         if (!r.problem.empty())
@@ -186,7 +192,7 @@ int RunWindowed(const rally::Options& o, const rally::WindowBackend& window, ral
         wo.beforeFrame = [&](double t) { player.FeedUntil(engine, t); };
     }
     wo.onQuit = [&] { files.Finish(0); };
-    return files.Finish(window.run(engine, wo, [&] { rally::OpenFirstScene(engine, firstScene); }));
+    return files.Finish(window.run(engine, wo, [&] { files.OpenFirstScene(firstScene); }));
 }
 #endif
 
@@ -234,7 +240,7 @@ int main(int argc, char** argv) {
 
     rally::RegisterScenes(engine);
     RunFiles files{o, engine, {}};
-    if (!files.StartRecording(start)) return 2;
+    if (!files.OpenRecording(start)) return 2;
 
     if (o.headless) return RunHeadless(o, engine, start.scene, replay, std::move(script), files);
 #ifdef RALLY_WITH_SDL

@@ -351,7 +351,8 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
             if (w.size() != 3 || !Integer(w[1], 1, LONG_MAX, n) || !Number(w[2], dt) || dt < 0 ||
                 dt > 86400)
                 return Damage("unreadable frame line '" + Shown(line) + "'");
-            if (n != lastFrame_ + 1)
+            // The first frame is the one after those the first scene's opening ran.
+            if (lastFrame_ > 0 && n != lastFrame_ + 1)
                 return Damage("frame " + std::to_string(n) + " follows frame " +
                               std::to_string(lastFrame_));
             lastFrame_ = n;

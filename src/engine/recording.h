@@ -14,7 +14,11 @@
 //   press 900 360              raw inputs handed over before a frame...
 //   frame 1 0.016666666666666666   ...and the frame that takes them, with its
 //                                  real time step
-//   end 1                      the run ended cleanly after this many frames
+//   end 1                      the run ended cleanly after this frame
+//
+// Frames are numbered as the engine counts them. Opening a match first runs
+// a frame of the menu by itself, which the replay's opening runs again: a
+// recording that starts in a match begins at frame 2.
 //
 // Inputs are written as engine/input_line.h has them, without a time. The
 // file is written as the run goes and flushed after every frame line, so a
@@ -64,8 +68,9 @@ inline constexpr InputLineFormat kRecordedLines{1e7, true};
 // player's own settings file.
 void ApplyRecordingHeader(Engine& e, const RecordingHeader& h);
 
-// Writes a recording while the engine runs. Attach it after the seed, the
-// screen, the store and the scenes are set and before the first frame.
+// Writes a recording while the engine runs. Open it once the seed, the
+// screen and the store are set; attach it once the first scene is open, so
+// that it holds the frames a replay runs after opening that scene.
 class Recorder : public Input::Tap, public NetPlay::Tap {
   public:
     ~Recorder() override;

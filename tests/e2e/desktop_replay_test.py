@@ -21,6 +21,24 @@ from xvfb import start_xvfb  # noqa: E402
 W, H = 1280, 720
 
 
+def replayed_alike(rally, rec, live, work):
+    """Replays `rec` headless; its trace must be the live run's, line for line."""
+    again = Trace(os.path.join(work, "again.jsonl"))
+    if os.path.exists(again.path):
+        os.remove(again.path)
+    p = subprocess.run([rally, "--headless", "--replay", rec, "--trace", again.path],
+                       capture_output=True, text=True, timeout=60)
+    if p.returncode != 0 or p.stderr:
+        fail(f"the replay of {rec} exited {p.returncode}: {p.stderr}")
+    a, b = live.lines(), again.lines()
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            fail(f"{rec}: trace line {i + 1} differs:\n  live:   {x}\n  replay: {y}")
+    if len(a) != len(b):
+        fail(f"{rec}: the live trace has {len(a)} lines, the replay's {len(b)}")
+    return a
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: desktop_replay_test.py PATH_TO_RALLY")
@@ -82,17 +100,18 @@ def main():
                 fail(f"no '{k}' in the recording: " + ", ".join(keys))
         if len(set(steps)) < 3:
             fail("the window's frames all took the same time: " + ", ".join(sorted(set(steps))[:5]))
-        again = Trace(os.path.join(work, "again.jsonl"))
-        p = subprocess.run([rally, "--headless", "--replay", rec.path, "--trace", again.path],
-                           capture_output=True, text=True, timeout=60)
-        if p.returncode != 0 or p.stderr:
-            fail(f"the replay exited {p.returncode}: {p.stderr}")
-        a, b = live.lines(), again.lines()
-        for i, (x, y) in enumerate(zip(a, b)):
-            if x != y:
-                fail(f"trace line {i + 1} differs:\n  live:   {x}\n  replay: {y}")
-        if len(a) != len(b):
-            fail(f"the live trace has {len(a)} lines, the replay's {len(b)}")
+        a = replayed_alike(rally, rec.path, live, work)
+        # A window that opens in a match: opening it runs a frame of the menu
+        # first, which the replay's opening runs too.
+        for scene in ("2", "3"):
+            live2 = Trace(os.path.join(work, f"live{scene}.jsonl"))
+            rec2 = os.path.join(work, f"s{scene}.rec")
+            p = subprocess.run([rally, "--scene", scene, "--frames", "150", "--trace", live2.path,
+                                "--record", rec2, "--data-dir", os.path.join(work, "data"),
+                                "--screen", f"{W}x{H}"], env=env, capture_output=True, text=True, timeout=60)
+            if p.returncode != 0:
+                fail(f"the window opening scene {scene} exited {p.returncode}: {p.stderr}")
+            replayed_alike(rally, rec2, live2, work)
         kinds = {e["event"] for e in live.events()}
         for k in ("scene", "control", "sound", "colour", "resize"):
             if k not in kinds:

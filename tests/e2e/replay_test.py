@@ -152,6 +152,31 @@ class Replay(unittest.TestCase):
                 # where the player's own settings live.
                 self.assertEqual(os.listdir(self.path("home")), [])
 
+    def test_a_session_that_starts_in_a_match_replays_alike(self):
+        # Opening a match runs a frame of the menu by itself, which the replay's
+        # opening runs again: the recording begins after it. One made before it
+        # was left out holds it as frame 1, and replays alike too.
+        for scene, fps in (("2", "60"), ("3", "144")):
+            with self.subTest(scene=scene):
+                rec, live = self.path(scene + ".rec"), self.path(scene + ".jsonl")
+                run("--headless", "--scene", scene, "--seed", "1", "--seconds", "5", "--fps", fps,
+                    "--data-dir", self.path("data"), "--record", rec, "--trace", live)
+                with open(rec) as f:
+                    text = f.read()
+                self.assertIn("begin\nframe 2 ", text)
+                old = self.path(scene + "-old.rec")
+                with open(old, "w") as f:
+                    f.write(text.replace("begin\n", "begin\nframe 1 0\n"))
+                for r in (rec, old):
+                    p, again = self.replay(r)
+                    self.assertEqual(p.stderr, "")
+                    self.assertEqual(lines(again), lines(live), r)
+        # A recording whose frames do not follow from the scene it opens stops there.
+        with open(self.path("late.rec"), "w") as f:
+            f.write(text.replace("begin\nframe 2 ", "begin\nframe 5 "))
+        p, again = self.replay(self.path("late.rec"))
+        self.assertIn("the recording's frame 5 comes where this replay runs frame 2", p.stderr)
+
     def test_a_recording_cut_anywhere_replays_up_to_the_cut_and_says_so(self):
         rec, live = self.record("timer_drag_resize_back")
         with open(rec, "rb") as f:

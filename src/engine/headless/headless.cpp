@@ -1,6 +1,7 @@
 #include "engine/headless/headless.h"
 
 #include <cmath>
+#include <string>
 
 namespace rally {
 
@@ -36,6 +37,16 @@ HeadlessRunner::ReplayResult HeadlessRunner::Replay(RecordingReader& r, long max
             if (n.what == NetLine::What::Intent) net.SetIntent(n.side, n.intent);
         }
         for (const InputLine& in : f.inputs) ApplyInputLine(engine_, in);
+        const long next = engine_.time().frame() + 1;
+        // Recordings made before the opening's own frame was left out hold
+        // that frame too: this replay's opening has run it already, and its
+        // inputs go to the frame after it.
+        if (out.frames == 0 && f.number < next) continue;
+        if (f.number != next) {
+            out.problem = "the recording's frame " + std::to_string(f.number) +
+                          " comes where this replay runs frame " + std::to_string(next);
+            return out;
+        }
         engine_.RunFrame(f.realSeconds);
         ++frames_;
         ++out.frames;
