@@ -137,10 +137,8 @@ struct RunFiles {
                       << "\n";
             if (rc == 0) rc = 1;
         }
-        if (!o.record.empty() && !recorder.Close()) {
-            std::cerr << "rally: " << recorder.error() << "\n";
-            if (rc == 0) rc = 1;
-        }
+        // The recorder's failure was told as it came.
+        if (!o.record.empty() && !recorder.Close() && rc == 0) rc = 1;
         return rc;
     }
 };
@@ -206,6 +204,10 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     const rally::Options& o = parsed.options;
+    if (std::string err = rally::CheckFiles(o); !err.empty()) {
+        std::cerr << "rally: " << err << "\n";
+        return 2;
+    }
 
     std::vector<rally::ScriptEvent> script;
     if (std::string err; !o.script.empty() && !rally::LoadScript(o.script, script, err)) {
@@ -219,7 +221,8 @@ int main(int argc, char** argv) {
     rally::Engine engine;
     engine.trace().SetRecording(false);
     if (!o.trace.empty() && !engine.trace().OpenFile(o.trace)) {
-        std::cerr << "rally: cannot write trace " << o.trace << "\n";
+        std::cerr << "rally: cannot write trace " << o.trace << ": " << engine.trace().error()
+                  << "\n";
         return 2;
     }
 

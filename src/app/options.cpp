@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/files.h"
+
 namespace rally {
 
 namespace {
@@ -37,7 +39,20 @@ struct Option {
     // Reads the value (the option itself for a switch) into the options:
     // "" or what is wrong. Null for --help, which stops the reading.
     std::string (*read)(const std::string& opt, const std::string& v, Options& o);
+    // A file or folder the option names, and what the run does with it.
+    enum class Use { None, Reads, Writes, Folder };
+    Use use = Use::None;
+    std::string Options::*path = nullptr;
 };
+
+// Fills the option's path; no path is empty.
+std::string TakePath(const Option& opt, const std::string& v, Options& o) {
+    if (v.empty())
+        return std::string(opt.name) + " takes the name of a " +
+               (opt.use == Option::Use::Folder ? "folder" : "file") + ", got an empty one";
+    o.*opt.path = v;
+    return "";
+}
 
 const Option kOptions[] = {
     {"--headless", nullptr, "run without a window or audio device, on a virtual clock",
@@ -86,36 +101,18 @@ const Option kOptions[] = {
          o.fullscreen = true;
          return std::string();
      }},
-    {"--trace", "FILE", "write what happens as JSON Lines to FILE",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.trace = v;
-         return std::string();
-     }},
-    {"--script", "FILE", "feed the input timeline in FILE",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.script = v;
-         return std::string();
-     }},
+    {"--trace", "FILE", "write what happens as JSON Lines to FILE", nullptr, Option::Use::Writes,
+     &Options::trace},
+    {"--script", "FILE", "feed the input timeline in FILE", nullptr, Option::Use::Reads,
+     &Options::script},
     {"--frame-times", "FILE", "write every shown frame's start and drawing time (in a window)",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.frameTimes = v;
-         return std::string();
-     }},
-    {"--data-dir", "DIR", "keep the settings file in DIR",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.dataDir = v;
-         return std::string();
-     }},
-    {"--record", "FILE", "write a recording of the session to FILE, for a replay",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.record = v;
-         return std::string();
-     }},
-    {"--replay", "FILE", "run a recorded session again, frame for frame (headless only)",
-     [](const std::string&, const std::string& v, Options& o) {
-         o.replay = v;
-         return std::string();
-     }},
+     nullptr, Option::Use::Writes, &Options::frameTimes},
+    {"--data-dir", "DIR", "keep the settings file in DIR", nullptr, Option::Use::Folder,
+     &Options::dataDir},
+    {"--record", "FILE", "write a recording of the session to FILE, for a replay", nullptr,
+     Option::Use::Writes, &Options::record},
+    {"--replay", "FILE", "run a recorded session again, frame for frame (headless only)", nullptr,
+     Option::Use::Reads, &Options::replay},
     {"--any-version", nullptr, "replay a recording made by another version of rally anyway",
      [](const std::string&, const std::string&, Options& o) {
          o.anyVersion = true;
@@ -147,7 +144,7 @@ const std::string& Usage() {
 
 const Option* Find(const std::string& arg) {
     for (const Option& opt : kOptions)
-        if (arg == opt.name || (arg == "-h" && !opt.read)) return &opt;
+        if (arg == opt.name || (arg == "-h" && !opt.read && !opt.path)) return &opt;
     return nullptr;
 }
 
@@ -173,17 +170,42 @@ std::string Parse(const std::vector<std::string>& args, Options& o, bool& help) 
         o.set.push_back(a);
         const Option* opt = Find(a);
         if (!opt) return "unknown option '" + a + "'";
-        if (!opt->read) {  // --help, -h
+        if (!opt->read && !opt->path) {  // --help, -h
             help = true;
             return "";
         }
         if (opt->value && i + 1 >= args.size()) return a + " needs a value";
-        if (std::string err = opt->read(a, opt->value ? args[++i] : a, o); !err.empty()) return err;
+        const std::string& v = opt->value ? args[++i] : a;
+        if (std::string err = opt->path ? TakePath(*opt, v, o) : opt->read(a, v, o); !err.empty())
+            return err;
     }
     return CheckTogether(o);
 }
 
 }  // namespace
+
+std::string CheckFiles(const Options& o) {
+    struct Named {
+        std::string what, path;
+        bool writes;
+    };
+    std::vector<Named> files;
+    for (const Option& opt : kOptions)
+        if (opt.path && opt.use != Option::Use::Folder && !(o.*opt.path).empty())
+            files.push_back({opt.name, o.*opt.path, opt.use == Option::Use::Writes});
+    if (!o.replay.empty()) {
+        // A replay keeps its settings in memory and writes no settings file.
+    } else if (std::string settings = SettingsFile(o.dataDir); !settings.empty()) {
+        files.push_back({"the settings file of --data-dir", settings, true});
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        for (size_t j = i + 1; j < files.size(); ++j)
+            if ((files[i].writes || files[j].writes) &&
+                FileKey(files[i].path) == FileKey(files[j].path))
+                return files[i].what + " and " + files[j].what + " name one file (" +
+                       files[j].path + "): each needs its own";
+    return "";
+}
 
 const char* UsageText() {
     return Usage().c_str();

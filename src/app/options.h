@@ -32,6 +32,12 @@ struct ParsedOptions {
 // `args` without the program's name.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
+// Refuses one file named by two options where either writes it (--record
+// and --trace, --replay and --record, --script and --trace...), by any two
+// names: "" or what is wrong. It looks at the files, so main asks it after
+// parsing.
+std::string CheckFiles(const Options& o);
+
 // The usage text that --help prints.
 const char* UsageText();
 

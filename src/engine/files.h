@@ -1,8 +1,11 @@
 #pragma once
-// Reading the few files the program takes from outside: only regular files,
-// never more than a stated number of bytes, and never blocking on a FIFO or a
-// device that happens to sit at the path.
+// The files the program takes from outside and the ones it writes. A read
+// takes only a regular file, never more than a stated number of bytes, and
+// never blocks on a FIFO or a device that happens to sit at the path. A write
+// goes only to a regular file of one name, or a new one: never through a
+// symbolic link, never into a FIFO, a device or a folder.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace rally {
@@ -18,5 +21,34 @@ struct FileRead {
 };
 
 FileRead ReadRegularFile(const std::string& path, std::size_t limit);
+
+// A regular file open for reading: opened once, checked as it is open, read
+// from that one open (a FIFO swapped in at the path later changes nothing).
+class InputFile {
+  public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+    // Ok, Missing, NotRegular or Failed (with `error`).
+    FileRead::Status Open(const std::string& path, int& error);
+    // Up to `n` bytes: how many, 0 at the end, -1 with errno set on a read error.
+    long Read(char* to, std::size_t n);
+    long long size() const { return size_; }  // when it was opened
+
+  private:
+    int fd_ = -1;
+    long long size_ = 0;
+};
+
+// Opens `path` for writing from its start, or says why not in `why` ("a
+// symbolic link", "not a regular file"...) and returns null having written
+// nothing. A file with other names (hard links) is not cut through this one.
+std::FILE* OpenOutputFile(const std::string& path, std::string& why);
+
+// What names a file for comparing: its device and inode when it exists, else
+// the path made absolute with its links resolved, so that two names of one
+// file give the same key.
+std::string FileKey(const std::string& path);
 
 }  // namespace rally

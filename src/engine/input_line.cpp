@@ -1,5 +1,6 @@
 #include "engine/input_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -128,6 +129,9 @@ bool ReadDensity(Reading& r) {
 bool ReadControl(Reading& r) {
     const std::string_view name = Trim(r.text.substr(r.text.find("control") + 7));
     if (name.empty()) return r.Fail("'control' needs the name of a control's object");
+    if (!ValidControlName(name))
+        return r.Fail("a control's name is at most " + std::to_string(kMaxControlName) +
+                      " bytes with no control characters (CR, NUL, ESC...)");
     r.out = InputLine::Control(std::string(name));
     return true;
 }
@@ -237,6 +241,14 @@ std::string EventText(const Input::Ev& ev) {
 }
 
 }  // namespace
+
+bool ValidControlName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxControlName) return false;
+    return std::none_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7f;
+    });
+}
 
 bool ParseLineNumber(const std::string& s, double& out) {
     if (s.empty()) return false;

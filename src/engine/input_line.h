@@ -16,6 +16,7 @@
 //   pad N button NAME down|up          a, b, start, back, dpup, dpdown, dpleft, dpright
 // A script puts its time before each line; a recording writes the lines
 // before the frame that takes them.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ struct InputLine {
     static InputLine Resize(int w, int h) { return {What::Resize, {}, {}, w, h, 0}; }
     static InputLine Density(float d) { return {What::Density, {}, {}, 0, 0, d}; }
 };
+
+// A control's name, wherever it is written (a script, a recording, the
+// trace): at most this many bytes, none of them a control character (below
+// 0x20, or 0x7f), not blank.
+inline constexpr std::size_t kMaxControlName = 256;
+bool ValidControlName(std::string_view name);
 
 // What a format takes beyond the lines every format shares.
 struct InputLineFormat {

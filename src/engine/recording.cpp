@@ -1,16 +1,12 @@
 #include "engine/recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 
 namespace rally {
 
@@ -19,7 +15,6 @@ namespace {
 constexpr const char* kMagic = "rally-recording 1";
 constexpr size_t kMaxLine = 1024;
 constexpr size_t kMaxInputsPerFrame = 100000;
-constexpr size_t kMaxNameLength = 256;
 
 // Shortest text that reads back as the same double.
 std::string Exact(double v) {
@@ -87,9 +82,10 @@ Recorder::~Recorder() {
 
 bool Recorder::Open(const std::string& path, const RecordingHeader& h, std::string& error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
+    std::string why;
+    file_ = OpenOutputFile(path, why);
     if (!file_) {
-        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        error = "cannot write the recording " + path + ": " + why;
         return false;
     }
     std::string text = std::string(kMagic) + "\n";
@@ -203,25 +199,18 @@ void Recorder::OnFrame(long frame, double realSeconds) {
 // ---- Reading ----
 
 bool RecordingReader::Open(const std::string& path, std::string& error) {
-    // Only a regular file: a fifo or a device could block or never end.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot read the recording " + path + ": " + std::strerror(errno);
+    // One open, checked as it is open and read from: only a regular file, as
+    // a FIFO or a device could block or never end.
+    int err = 0;
+    FileRead::Status s = file_.Open(path, err);
+    if (s != FileRead::Ok) {
+        FileRead r;
+        r.status = s;
+        r.error = err;
+        error = "cannot read the recording " + path + ": " + r.reason(0);
         return false;
     }
-    struct stat st {};
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) {
-        error = "cannot read the recording " + path + ": not a regular file";
-        return false;
-    }
-    auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*f) {
-        error = "cannot read the recording " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    in_ = std::move(f);
+    fromFile_ = true;
     if (!ReadHeader(error)) {
         error = path + ": " + error;
         return false;
@@ -230,16 +219,30 @@ bool RecordingReader::Open(const std::string& path, std::string& error) {
 }
 
 bool RecordingReader::OpenText(const std::string& text, std::string& error) {
-    in_ = std::make_unique<std::istringstream>(text);
+    fromFile_ = false;
+    buffer_ = text;
+    taken_ = 0;
     return ReadHeader(error);
+}
+
+int RecordingReader::Byte() {
+    if (taken_ == buffer_.size()) {
+        if (!fromFile_ || readError_) return -1;
+        buffer_.resize(64 << 10);
+        taken_ = 0;
+        long n = file_.Read(buffer_.data(), buffer_.size());
+        if (n < 0) readError_ = errno;
+        buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n <= 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[taken_++]);
 }
 
 RecordingReader::Line RecordingReader::ReadLine(std::string& out) {
     out.clear();
-    std::streambuf* b = in_->rdbuf();
     for (;;) {
-        int c = b->sbumpc();
-        if (c == std::char_traits<char>::eof()) return out.empty() ? Line::Eof : Line::Cut;
+        int c = Byte();
+        if (c < 0) return readError_ ? Line::Failed : out.empty() ? Line::Eof : Line::Cut;
         if (c == '\n') break;
         if (out.size() >= kMaxLine) return Line::TooLong;
         out.push_back(static_cast<char>(c));
@@ -255,7 +258,13 @@ bool RecordingReader::ReadHeader(std::string& error) {
         error = "line " + std::to_string(line_) + ": " + what;
         return false;
     };
-    if (ReadLine(line) != Line::Ok || line != kMagic) {
+    Line first = ReadLine(line);
+    auto unreadable = [&] {
+        error = std::string("cannot read it: ") + std::strerror(readError_);
+        return false;
+    };
+    if (first == Line::Failed) return unreadable();
+    if (first != Line::Ok || line != kMagic) {
         if (line.rfind("rally-recording ", 0) == 0)
             return fail("a recording in format '" + line.substr(16) +
                         "', which this version of rally cannot read (it reads format 1)");
@@ -265,6 +274,7 @@ bool RecordingReader::ReadHeader(std::string& error) {
     bool version = false, seed = false, screen = false, scene = false;
     for (;;) {
         Line r = ReadLine(line);
+        if (r == Line::Failed) return unreadable();
         if (r == Line::Eof || r == Line::Cut) {
             ++line_;
             return fail("the recording ends inside its header");
@@ -323,13 +333,6 @@ RecordingReader::Next RecordingReader::Damage(const std::string& what) {
     return Next::Damaged;
 }
 
-bool RecordingReader::ParseInput(const std::string& line, InputLine& in) const {
-    std::string error;
-    if (!ParseInputLine(line, kRecordedLines, in, error)) return false;
-    return in.what != InputLine::What::Control ||
-           (in.name.size() <= kMaxNameLength && Printable(in.name));
-}
-
 RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
     if (done_) return problem_.empty() ? Next::End : Next::Damaged;
     out.inputs.clear();
@@ -337,6 +340,8 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
     std::string line;
     for (;;) {
         Line r = ReadLine(line);
+        if (r == Line::Failed)
+            return Damage(std::string("cannot read on: ") + std::strerror(readError_));
         if (r == Line::Eof || r == Line::Cut) {
             ++line_;
             return Damage("the recording stops after frame " + std::to_string(lastFrame_) +
@@ -379,7 +384,8 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
             continue;
         }
         InputLine in;
-        if (!ParseInput(line, in)) return Damage("unreadable input '" + Shown(line) + "'");
+        if (std::string why; !ParseInputLine(line, kRecordedLines, in, why))
+            return Damage("unreadable input '" + Shown(line) + "': " + why);
         out.inputs.push_back(std::move(in));
     }
 }

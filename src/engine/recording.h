@@ -28,12 +28,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <istream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/input_line.h"
 #include "engine/net/net_lines.h"
@@ -127,12 +127,17 @@ class RecordingReader {
     const std::string& problem() const { return problem_; }
 
   private:
-    enum class Line { Ok, Eof, Cut, TooLong };
+    enum class Line { Ok, Eof, Cut, TooLong, Failed };
     bool ReadHeader(std::string& error);
     Line ReadLine(std::string& out);
+    // The next byte, or -1 at the end or at a read error (readError_ set).
+    int Byte();
     Next Damage(const std::string& what);
-    bool ParseInput(const std::string& line, InputLine& in) const;
-    std::unique_ptr<std::istream> in_;
+    InputFile file_;
+    bool fromFile_ = false;
+    std::string buffer_;  // read from the file and not taken yet, or the text
+    std::size_t taken_ = 0;
+    int readError_ = 0;
     RecordingHeader header_;
     std::string problem_;
     long line_ = 0;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/files.h"
+
 namespace rally {
 
 namespace {
@@ -116,7 +118,7 @@ Trace::~Trace() {
 bool Trace::OpenFile(const std::string& path) {
     if (file_) std::fclose(file_);
     error_.clear();
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = OpenOutputFile(path, error_);
     return file_ != nullptr;
 }
 

@@ -39,8 +39,9 @@ class Trace {
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    // Writes every later event to this file as JSON Lines. Returns false when
-    // the file cannot be opened.
+    // Writes every later event to this file as JSON Lines (opened as
+    // engine/files.h opens what is written). Returns false, with error()
+    // saying why, when the file cannot be opened.
     bool OpenFile(const std::string& path);
     // Closes the file: false, with error() saying why, when any write to it failed.
     bool Close();

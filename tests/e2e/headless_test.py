@@ -6,7 +6,9 @@ Usage: headless_test.py PATH_TO_RALLY
 """
 import json
 import os
+import resource
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -84,10 +86,86 @@ class Cli(unittest.TestCase):
             self.assertFalse(os.path.exists(t), f"{args}: ran before refusing")
 
     def test_a_trace_that_cannot_be_written_fails_the_run(self):
-        p = run("--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", self.tmp,
-                check=False)
+        # The disk fills up in the middle of the run.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        t = self.path("full.jsonl")
+        p = subprocess.run([RALLY, "--headless", "--seconds", "10", "--trace", t, "--data-dir", self.tmp],
+                           capture_output=True, text=True, timeout=60, preexec_fn=small_files)
         self.assertEqual(p.returncode, 1)
-        self.assertIn("cannot write trace /dev/full: No space left on device", p.stderr)
+        self.assertIn(f"cannot write trace {t}: File too large", p.stderr)
+
+    def test_hostile_output_paths_are_refused_and_left_as_they_are(self):
+        target = self.path("target")
+        # What each output option is handed, and what it must leave as it was.
+        def plain(name, text="keep me\n"):
+            with open(self.path(name), "w") as f:
+                f.write(text)
+            return self.path(name)
+        def link(name, to):
+            os.symlink(to, self.path(name))
+            return self.path(name)
+        plain("target")
+        os.link(target, self.path("hard"))
+        os.mkdir(self.path("folder"))
+        cases = [
+            ("a link to a file", link("to_target", target), "a symbolic link"),
+            ("a dangling link", link("dangling", self.path("nowhere")), "a symbolic link"),
+            ("a hard-linked file", self.path("hard"), "a file with 2 names (hard links)"),
+            ("a FIFO without a reader", self.fifo(), "not a regular file"),
+            ("a folder", self.path("folder"), "a folder"),
+            ("a device", "/dev/null", "not a regular file"),
+        ]
+        for option, what in (("--record", "cannot write the recording"), ("--trace", "cannot write trace")):
+            for name, path, why in cases:
+                with self.subTest(option=option, case=name):
+                    p = subprocess.run([RALLY, "--headless", "--seconds", "1", option, path, "--data-dir",
+                                        self.tmp], capture_output=True, text=True, timeout=10)
+                    self.assertEqual(p.returncode, 2, p.stderr)
+                    self.assertIn(f"{what} {path}: {why}", p.stderr)
+        with open(target) as f:
+            self.assertEqual(f.read(), "keep me\n")
+        self.assertFalse(os.path.lexists(self.path("nowhere")))
+        self.assertEqual(os.listdir(self.path("folder")), [])
+        # One file named by two options, by one name or two.
+        rec = self.path("s.rec")
+        run("--headless", "--seconds", "1", "--record", rec, "--data-dir", self.tmp)
+        with open(rec) as f:
+            recorded = f.read()
+        script = plain("s.txt", "1 back\n")
+        os.mkdir(self.path("sub"))
+        twice = [
+            (["--replay", rec, "--record", rec], "--record and --replay name one file"),
+            (["--replay", rec, "--trace", os.path.join(self.tmp, "sub", "..", "s.rec")],
+             "--trace and --replay name one file"),
+            (["--seconds", "1", "--record", self.path("new"), "--trace", self.path("sub/../new")],
+             "--trace and --record name one file"),
+            (["--script", script, "--record", "./" + os.path.relpath(script)], "--script and --record"),
+            (["--seconds", "1", "--trace", self.path("hard"), "--record", target], "--trace and --record"),
+            (["--seconds", "1", "--trace", self.path("d/settings.txt"), "--data-dir", self.path("d")],
+             "--trace and the settings file of --data-dir"),
+        ]
+        for args, message in twice:
+            with self.subTest(args=args):
+                p = run("--headless", *args, check=False)
+                self.assertEqual(p.returncode, 2, p.stderr)
+                self.assertIn(message, p.stderr)
+        with open(rec) as f:
+            self.assertEqual(f.read(), recorded)
+        self.assertFalse(os.path.exists(self.path("new")))
+        # A regular file of one name is the user's to overwrite.
+        mine = plain("mine.rec")
+        run("--headless", "--seconds", "1", "--record", mine, "--trace", plain("old.jsonl"))
+        with open(mine) as f:
+            self.assertTrue(f.read().startswith("rally-recording 1\n"))
+
+    def test_options_that_name_a_file_refuse_an_empty_one(self):
+        for option in ("--replay", "--record", "--trace", "--script", "--frame-times", "--data-dir"):
+            with self.subTest(option):
+                p = run("--headless", "--seconds", "1", option, "", check=False)
+                self.assertEqual(p.returncode, 2, p.stderr)
+                self.assertIn(f"{option} takes the name of a", p.stderr)
 
     def test_menu_choices_carry_into_the_match(self):
         # Wait for the menu, pick colours, the knockout mode and two computers, start.

@@ -225,6 +225,7 @@ class Replay(unittest.TestCase):
             ([variant("v2.rec", text.replace("rally-recording 1", "rally-recording 2"))], "format '2'"),
             ([variant("scene.rec", text.replace("\nscene 0\n", "\nscene 7\n"))], "no scene 7"),
             ([self.tmp], "not a regular file"),
+            (["/proc/self/mem"], "/proc/self/mem: cannot read it: Input/output error"),
             ([self.path("missing.rec")], "cannot read the recording"),
             ([rec, "--seed", "3"], "--seed does not go with --replay"),
             ([rec, "--script", rec], "--script does not go with --replay"),
@@ -260,7 +261,7 @@ class Replay(unittest.TestCase):
     def test_a_recording_that_cannot_be_written_fails_the_run(self):
         p = run("--headless", "--seconds", "1", "--record", "/dev/full", check=False)
         self.assertEqual(p.returncode, 2)
-        self.assertIn("cannot write the recording /dev/full", p.stderr)
+        self.assertIn("cannot write the recording /dev/full: not a regular file", p.stderr)
         # The disk fills up in the middle of the run: said at once, and the run fails.
         def small_files():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -270,7 +271,7 @@ class Replay(unittest.TestCase):
                            capture_output=True, text=True, timeout=60, preexec_fn=small_files)
         self.assertEqual(p.returncode, 1, p.stderr)
         self.assertRegex(p.stderr, r"the recording .*full\.rec stopped at frame \d+: File too large")
-        self.assertEqual(p.stderr.count("stopped at frame"), 2)  # at once, and at the end
+        self.assertEqual(p.stderr.count("stopped at frame"), 1)  # said at once, and only then
         r, _ = self.replay(rec)
         self.assertIn("without its end line", r.stderr)
 

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
+#include "file_size_limit.h"
 
 namespace rally {
 namespace {
@@ -253,7 +254,7 @@ TEST(Recording, DamagedBodiesAreReadUpToTheDamage) {
         {"frame 1 0.1\npress 3", 1, "stops after frame 1"},
         {"frame 1 0.1\nfr\x00me 2 0.1\n"s, 1, "unreadable input 'fr?me 2 0.1'"},
         {"frame 1 0.1\nframe 3 0.1\n", 1, "line 8: frame 3 follows frame 1"},
-        {"frame 2 0.1\n", 0, "frame 2 follows frame 0"},
+        {"frame 2 0.1\nframe 4 0.1\n", 1, "frame 4 follows frame 2"},
         {"frame 1 nan\n", 0, "unreadable frame line"},
         {"frame 1 -0.5\n", 0, "unreadable frame line"},
         {"frame 1 1e300\n", 0, "unreadable frame line"},
@@ -315,18 +316,32 @@ TEST(Recording, OnlyRegularFilesAreRead) {
 
 // A full disk: the failure is told once, at once, and the run goes on.
 TEST(Recording, WriteFailuresAreReported) {
+    Session session("full.rec");
     std::string err;
+    ASSERT_TRUE(session.Start(err)) << err;
+    std::vector<std::string> told;
+    session.rec.OnError([&](const std::string& e) { told.push_back(e); });
     {
-        Recorder rec;
-        EXPECT_FALSE(rec.Open("/dev/full", Header(), err));
-        EXPECT_NE(err.find("No space left"), std::string::npos) << err;
+        FileSizeLimit full(400);
+        for (int i = 0; i < 40; ++i) {
+            session.e.input().PressControl("Some Button");
+            session.e.RunFrame(0.25);
+        }
+        EXPECT_FALSE(session.rec.Close());
     }
-    const std::string path = TempPath("dir");
-    ::mkdir(path.c_str(), 0700);
-    Recorder rec;
-    EXPECT_FALSE(rec.Open(path, Header(), err));
-    EXPECT_NE(err.find("cannot write the recording " + path), std::string::npos) << err;
-    ::rmdir(path.c_str());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("stopped at frame"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("File too large"), std::string::npos) << told[0];
+    EXPECT_EQ(session.rec.error(), told[0]);
+    EXPECT_GT(session.rec.frames(), 0);
+    // What was written before the failure replays up to it.
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(session.path, err)) << err;
+    RecordedFrame f;
+    long frames = 0;
+    while (r.NextFrame(f) == RecordingReader::Next::Frame) ++frames;
+    EXPECT_EQ(frames, session.rec.frames());
+    EXPECT_NE(r.problem().find("without its end line"), std::string::npos) << r.problem();
 }
 
 TEST(Recording, AReplayFeedsEachFrameItsInputsAndTimeStep) {

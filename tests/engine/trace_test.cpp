@@ -2,8 +2,12 @@
 #include "engine/trace.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+
+#include "file_size_limit.h"
 
 namespace rally {
 namespace {
@@ -43,11 +47,19 @@ TEST(TraceJson, NumbersAndLines) {
 }
 
 TEST(TraceFile, AWriteThatFailsIsReportedAtClose) {
+    const std::string path = ::testing::TempDir() + "/rally_trace_" + std::to_string(::getpid());
     Trace t;
-    ASSERT_TRUE(t.OpenFile("/dev/full"));
-    t.Emit("scene", {{"index", Json(1)}});
+    ASSERT_TRUE(t.OpenFile(path)) << t.error();
+    {
+        FileSizeLimit full(64);
+        for (int i = 0; i < 10; ++i) t.Emit("scene", {{"index", Json(i)}});
+    }
     EXPECT_FALSE(t.Close());
-    EXPECT_NE(t.error().find("No space left on device"), std::string::npos) << t.error();
+    EXPECT_NE(t.error().find("File too large"), std::string::npos) << t.error();
+    std::remove(path.c_str());
+    // A device is no trace file.
+    EXPECT_FALSE(t.OpenFile("/dev/full"));
+    EXPECT_EQ(t.error(), "not a regular file");
 }
 
 }  // namespace

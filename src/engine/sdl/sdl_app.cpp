@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/files.h"
 #include "engine/sdl/sdl_session.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
@@ -145,12 +147,15 @@ bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
     return ok;
 }
 
-bool WriteFrameTimes(const std::string& path, const std::vector<std::pair<double, float>>& log) {
-    FILE* f = std::fopen(path.c_str(), "w");
+bool WriteFrameTimes(const std::string& path, const std::vector<std::pair<double, float>>& log,
+                     std::string& why) {
+    FILE* f = OpenOutputFile(path, why);
     if (!f) return false;
     for (const auto& [at, work] : log)
         std::fprintf(f, "%.3f %.3f\n", at * 1000, static_cast<double>(work) * 1000);
-    return std::fclose(f) == 0;
+    if (std::fclose(f) == 0) return true;
+    why = std::strerror(errno);
+    return false;
 }
 
 bool OpenWindow(SdlWindow& w, const SdlOptions& o) {
@@ -343,8 +348,9 @@ void SdlSession::Wait() {
 }
 
 int SdlSession::Finish() {
-    if (!o.frameTimes.empty() && !WriteFrameTimes(o.frameTimes, frameLog)) {
-        std::fprintf(stderr, "rally: cannot write the frame times %s\n", o.frameTimes.c_str());
+    if (std::string why; !o.frameTimes.empty() && !WriteFrameTimes(o.frameTimes, frameLog, why)) {
+        std::fprintf(stderr, "rally: cannot write the frame times %s: %s\n", o.frameTimes.c_str(),
+                     why.c_str());
         return 1;
     }
     if (o.screenshot.empty()) return 0;
