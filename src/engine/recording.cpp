@@ -353,8 +353,10 @@ RecordingReader::Next RecordingReader::NextFrame(RecordedFrame& out) {
         if (w[0] == "frame") {
             long long n = 0;
             double dt = 0;
-            if (w.size() != 3 || !Integer(w[1], 1, LONG_MAX, n) || !Number(w[2], dt) || dt < 0 ||
-                dt > 86400)
+            // Every step the engine runs and the recorder writes: finite and not
+            // negative, subnormal ones included.
+            if (w.size() != 3 || !Integer(w[1], 1, LONG_MAX, n) || !ParseLineNumber(w[2], dt) ||
+                dt < 0)
                 return Damage("unreadable frame line '" + Shown(line) + "'");
             // The first frame is the one after those the first scene's opening ran.
             if (lastFrame_ > 0 && n != lastFrame_ + 1)

@@ -17,7 +17,9 @@ TEST(InputLine, EachFormReadsBackToItsTextInBothFormats) {
         const char* text;
         bool inScripts;  // recordings take them all
     };
+    const std::string longest = "control " + std::string(kMaxControlName, 'n');
     const Case cases[] = {
+        {longest.c_str(), true},  // the longest name either format takes
         {"press 900.25 -360.125", true},
         {"move 0.333333343 0", true},
         {"release", true},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -155,6 +156,30 @@ TEST(Recording, WhatIsRecordedReadsBackExactly) {
 
 // Keys and pads as they came: every key and button by name, axis values to
 // the bit, and a pad's events even while it is not connected.
+// Every step the engine runs is written so that it reads back bit for bit,
+// from the smallest subnormal to the largest finite one.
+TEST(Recording, EveryStepTheWriterWritesReadsBack) {
+    const double steps[] = {std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min() / 3,
+                            0,
+                            1.0 / 60,
+                            86400.5,
+                            std::numeric_limits<double>::max()};
+    Session session("steps.rec");
+    std::string err;
+    ASSERT_TRUE(session.Start(err)) << err;
+    for (double dt : steps) session.e.RunFrame(dt);
+    ASSERT_TRUE(session.rec.Close()) << session.rec.error();
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(session.path, err)) << err;
+    RecordedFrame f;
+    for (double dt : steps) {
+        ASSERT_EQ(r.NextFrame(f), RecordingReader::Next::Frame) << dt << ": " << r.problem();
+        EXPECT_EQ(f.realSeconds, dt);
+    }
+    EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End) << r.problem();
+}
+
 TEST(Recording, KeysAndPadsReadBackExactly) {
     Session session("keys.rec");
     std::string err;
@@ -257,7 +282,7 @@ TEST(Recording, DamagedBodiesAreReadUpToTheDamage) {
         {"frame 2 0.1\nframe 4 0.1\n", 1, "frame 4 follows frame 2"},
         {"frame 1 nan\n", 0, "unreadable frame line"},
         {"frame 1 -0.5\n", 0, "unreadable frame line"},
-        {"frame 1 1e300\n", 0, "unreadable frame line"},
+        {"frame 1 1e999\n", 0, "unreadable frame line"},
         {"wiggle 1 2\nframe 1 0.1\n", 0, "line 7: unreadable input 'wiggle 1 2'"},
         {"press 1 2 3\nframe 1 0.1\n", 0, "unreadable input"},
         {"press 1 inf\nframe 1 0.1\n", 0, "unreadable input"},
@@ -275,7 +300,8 @@ TEST(Recording, DamagedBodiesAreReadUpToTheDamage) {
         {"density 0\nframe 1 0.1\n", 0, "unreadable input"},
         {"density nan\nframe 1 0.1\n", 0, "unreadable input"},
         {"control\nframe 1 0.1\n", 0, "unreadable input"},
-        {"control " + std::string(300, 'a') + "\nframe 1 0.1\n", 0, "unreadable input"},
+        {"control " + std::string(300, 'a') + "\nframe 1 0.1\n", 0, "a control's name is at most"},
+        {"control A\x1b" + "\nframe 1 0.1\n"s, 0, "a control's name is at most"},
         {"move 1 2\n" + std::string(2000, ' ') + "\n", 0, "line too long"},
         {"frame 1 0.1\nend 5\n", 1, "unreadable end line"},
         {"frame 1 0.1\nback\nend 1\n", 1, "inputs without a frame before the end line"},

@@ -15,9 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BadLine {
-    const char* text;
+    std::string text;
     const char* error;
 };
+
+using namespace std::string_literals;
 
 TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
     const BadLine cases[] = {
@@ -35,6 +37,13 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"1 press 1e30 3", "line 1: 'press' takes"},
         {"1 touch 99999999999 up", "line 1: 'touch' needs"},
         {"1 control # only a comment", "line 1: 'control' needs"},
+        // A name the recording of the run could not hold: refused where it is written.
+        {"1 back\n2 control Start\rButton", "line 2: a control's name is at most 256 bytes"},
+        {"1 control Start\0Button"s, "line 1: a control's name"},
+        {"1 control \x1b[2J", "line 1: a control's name"},
+        {"1 control Start\x7f", "line 1: a control's name"},
+        {"1 control Start\tButton", "line 1: a control's name"},
+        {"1 control " + std::string(257, 'a'), "line 1: a control's name"},
         {"1 key down Q", "line 1: 'key' takes"},
         {"1 key press W", "line 1: 'key' takes"},
         {"1 key down w", "line 1: 'key' takes"},
