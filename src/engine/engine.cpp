@@ -127,6 +127,9 @@ void Engine::RunFrame(double realSeconds) {
 
     // 1. Input.
     if (screen_.pending_ || screen_.pendingDensity_) ApplyScreenChange();
+    if (long dropped = input_.TakeDropped())
+        log_.Log("input: " + std::to_string(dropped) + " events dropped, more than " +
+                 std::to_string(Input::kMaxWaiting) + " were waiting");
     input_.BeginFrame();
     controls_->Dispatch();
 

@@ -12,10 +12,12 @@
 // frame, went up in this frame. A press and its release that arrive within one
 // frame are seen over two frames, so no press is ever missed.
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -135,11 +137,23 @@ class Input {
         virtual void OnFrame(long frame, double realSeconds) = 0;
     };
 
+    // Events waiting for a frame: a press released within one frame waits
+    // for the next, so a flood of them would wait ever longer. Beyond this
+    // many an event is dropped (after the tap has seen it, so that a replay
+    // drops it too) and counted.
+    static constexpr std::size_t kMaxWaiting = 4096;
+
     // Raw events from a backend or a script.
     void Push(const Ev& ev) {
         if (tap_) tap_->OnEvent(ev);
+        if (queue_.size() >= kMaxWaiting) {
+            ++dropped_;
+            return;
+        }
         queue_.push_back(ev);
     }
+    // Engine use: the events dropped since it was last asked.
+    long TakeDropped() { return std::exchange(dropped_, 0); }
     void PointerDown(Vec2 px) { Push(Ev{EvKind::PointerDown, 0, px}); }
     void PointerMove(Vec2 px) { Push(Ev{EvKind::PointerMove, 0, px}); }
     void PointerUp() { Push(Ev{EvKind::PointerUp, 0, {}}); }
@@ -210,6 +224,7 @@ class Input {
         bool cancelled;
     };
     std::deque<Ev> queue_;
+    long dropped_ = 0;
     std::vector<std::string> controls_;
     std::vector<Live> live_;
     std::vector<Touch> touches_;

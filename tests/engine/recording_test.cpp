@@ -180,6 +180,45 @@ TEST(Recording, EveryStepTheWriterWritesReadsBack) {
     EXPECT_EQ(r.NextFrame(f), RecordingReader::Next::End) << r.problem();
 }
 
+// A flood of presses released within one frame: each pair waits a frame of
+// its own, so the game holds a bounded number waiting and drops the rest, the
+// same way in the recorded run and in its replay.
+TEST(Recording, AFloodOfInputsIsHeldBoundedAndDroppedAlikeInTheReplay) {
+    Session session("flood.rec");
+    std::string err;
+    ASSERT_TRUE(session.Start(err)) << err;
+    const long pairs = 3000;
+    auto flood = [&](Engine& e) {
+        for (long i = 0; i < pairs; ++i) {
+            e.input().PointerDown({10, 10});
+            e.input().PointerUp();
+        }
+    };
+    flood(session.e);
+    session.e.RunFrame(0.1);
+    flood(session.e);
+    session.e.RunFrame(0.1);
+    ASSERT_TRUE(session.rec.Close()) << session.rec.error();
+    const auto logs = [](Engine& e) {
+        std::vector<std::string> out;
+        for (const TraceEvent& ev : e.trace().Find("log")) out.push_back(ev.str("line"));
+        return out;
+    };
+    const std::vector<std::string> live = logs(session.e);
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[0], "input: " + std::to_string(2 * pairs - Input::kMaxWaiting) +
+                           " events dropped, more than 4096 were waiting");
+
+    Engine again;
+    again.RegisterScene(0, "empty", [](Engine&) {});
+    again.LoadSceneNow(0);
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(session.path, err)) << err;
+    HeadlessRunner runner(again);
+    EXPECT_TRUE(runner.Replay(r).complete);
+    EXPECT_EQ(logs(again), live);
+}
+
 TEST(Recording, KeysAndPadsReadBackExactly) {
     Session session("keys.rec");
     std::string err;
