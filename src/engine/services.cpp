@@ -81,8 +81,10 @@ std::string TempPrefix(const std::string& file) {
 }
 
 // Removes the temp files of runs that are gone: a run killed mid-write leaves
-// one. A live run's may be mid-write and stays; none is this run's yet.
-void RemoveStaleTemps(const std::string& file) {
+// one. A live run's may be mid-write and stays; none is this run's yet. An
+// empty folder of such a name goes too; one with something in it is told of
+// and stays, for it is not ours to empty.
+void RemoveStaleTemps(const std::string& file, DebugLog* log) {
     const std::string prefix = TempPrefix(file);
     fs::path folder = fs::path(file).parent_path();
     if (folder.empty()) folder = ".";
@@ -96,7 +98,15 @@ void RemoveStaleTemps(const std::string& file) {
         if (err != std::errc() || *p != '-' || pid <= 0) continue;
         const bool gone =
             pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-        if (gone) ::unlink(it->path().c_str());  // a link goes, never its target
+        if (!gone) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlink(it->path().c_str());  // a link goes, never its target
+        } else if (::rmdir(it->path().c_str()) != 0 && log) {
+            log->Log("a stale settings temp folder " + it->path().string() +
+                     " is left as it is: " + std::strerror(errno));
+        }
     }
 }
 
@@ -135,7 +145,7 @@ void Store::Open(const std::string& path) {
                       "): they are kept for this run only");
         return;
     }
-    RemoveStaleTemps(path_);
+    RemoveStaleTemps(path_, log_);
     FileRead f = ReadRegularFile(path_, kMaxBytes);
     if (f.status == FileRead::Missing) return;  // defaults
     std::map<std::string, int> parsed;

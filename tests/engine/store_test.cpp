@@ -106,6 +106,40 @@ TEST_F(StoreFile, TempFilesOfRunsThatDiedAreRemovedAtOpen) {
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
 }
 
+// Folders at temp names: an empty one of a run that is gone goes; one with
+// something in it stays, said once in the log; a link to a folder goes as a
+// link, its folder and what is in it untouched.
+TEST_F(StoreFile, TempFoldersOfRunsThatDiedGoWhenEmptyAndAreToldOfOtherwise) {
+    Write("v=1\n");
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path folder = fs::path(path).parent_path();
+    auto temp = [&](long pid, int n) {
+        return folder / ("settings.txt.tmp-" + std::to_string(pid) + "-" + std::to_string(n));
+    };
+    fs::create_directory(temp(dead, 0));
+    fs::create_directory(temp(dead, 1));
+    std::ofstream(temp(dead, 1) / "inside") << "mine";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    std::ofstream(elsewhere / "inside") << "mine";
+    fs::create_directory_symlink(elsewhere, temp(dead, 2));
+    fs::create_directory(temp(::getppid(), 0));  // a live run's
+    Engine e;
+    e.store().Open(path);
+    EXPECT_EQ(e.store().Read("v"), 1);
+    EXPECT_FALSE(fs::exists(temp(dead, 0)));
+    EXPECT_TRUE(fs::exists(temp(dead, 1) / "inside"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp(dead, 2))));
+    EXPECT_TRUE(fs::exists(elsewhere / "inside"));
+    EXPECT_TRUE(fs::is_directory(temp(::getppid(), 0)));
+    ASSERT_EQ(e.log().lines().size(), 1u);
+    EXPECT_NE(e.log().lines()[0].find(temp(dead, 1).string() + " is left as it is"),
+              std::string::npos)
+        << e.log().lines()[0];
+}
+
 TEST_F(StoreFile, TwoRunsWritingOneFileNeverShowAReaderAnEmptyFile) {
     Write("v=0\n");
     std::atomic<bool> done{false};
