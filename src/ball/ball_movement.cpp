@@ -53,6 +53,7 @@ void Serve(Ball& b) {
     bool leftwards = b.randdirection == 1;
     if (l != r) leftwards = l;
     b.rb->ApplyForce(leftwards ? push * -1.0f : push);
+    b.rally = 0;
     // Both flags up cannot come from one miss; drop them so later serves aim again.
     if (l || r) {
         b.left->ballmissed = false;
@@ -67,6 +68,8 @@ bool AnswerContact(Ball& b, const Contact& c) {
     const std::string& tag = c.object->tag();
     if (tag == tags::Player) {
         b.i = Coin(e);
+        ++b.rally;
+        if (b.rally > b.gm->longestrally) b.gm->longestrally = b.rally;
         VibrateUnlessOff(e, kPaddleBuzzMs);
         b.paddlesound->Play();
         // The person's paddle motion decides, whichever paddle the ball touched.

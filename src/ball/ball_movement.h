@@ -30,6 +30,8 @@ class BallMovementBase : public Behaviour {
     int i = 0;
     Ref<SoundSource> paddlesound;
     Ref<SoundSource> wallsound;
+    // Paddle hits since the last serve; the controller keeps the match's longest.
+    int rally = 0;
 };
 
 class BallMovement : public BallMovementBase<Player2Scored, GameManager> {

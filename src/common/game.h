@@ -28,6 +28,14 @@ inline constexpr int KnockoutMatch = 3;
 // The vibration-off flag's key in the persistent store: 0 vibrate, 1 silent.
 inline constexpr const char* kVibrationOffKey = "v";
 
+// The sound-off flag's key: 0 sound, 1 silent (any other value silent too).
+// Read just before every sound, as the vibration flag is before every buzz.
+inline constexpr const char* kSoundOffKey = "s";
+
+inline bool SoundOff(Engine& e) {
+    return e.store().Read(kSoundOffKey, 0) != 0;
+}
+
 // Reads the vibration-off flag now and vibrates only when it reads 0.
 inline void VibrateUnlessOff(Engine& e, int milliseconds) {
     if (e.store().Read(kVibrationOffKey, 0) == 0) e.vibrator().Vibrate(milliseconds);

@@ -1,5 +1,8 @@
 #include "common/game_data.h"
 
+#include <algorithm>
+
+#include "common/rules.h"
 #include "engine/engine.h"
 
 namespace rally {
@@ -39,6 +42,20 @@ void GameData::compleftpressed() {
 void GameData::comprightpressed() {
     rightplayer = false;
     compright = true;
+}
+
+void GameData::SetDifficulty(int d) {
+    if (d >= 0 && d < rules::kDifficultyCount) difficulty = d;
+}
+
+void GameData::SetTimerSeconds(int seconds) {
+    const auto& c = rules::kTimerChoices;
+    if (std::find(c.begin(), c.end(), seconds) != c.end()) timerseconds = seconds;
+}
+
+void GameData::SetKnockoutLives(int lives) {
+    const auto& c = rules::kLivesChoices;
+    if (std::find(c.begin(), c.end(), lives) != c.end()) knockoutlives = lives;
 }
 
 GameData* GameData::registered(const Engine& e) {

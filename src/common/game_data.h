@@ -27,6 +27,12 @@ class GameData : public Behaviour {
     std::string lastresult;
     // A match of this run has shown its people how to move their paddles.
     bool movehintsshown = false;
+    // The computer's skill against a person: 0 EASY, 1 NORMAL, 2 HARD.
+    int difficulty = 1;
+    // A timer match's seconds of play (30, 60 or 120), and a knockout
+    // match's lives a side (3, 5 or 7).
+    int timerseconds = 60;
+    int knockoutlives = 5;
 
     void OnCreate() override;  // keep-alive rule
     void OnStart() override;   // run defaults
@@ -35,6 +41,11 @@ class GameData : public Behaviour {
     void rightplayerpressed();
     void compleftpressed();
     void comprightpressed();
+    // The menu's choices of skill and length. A value outside the choices
+    // changes nothing.
+    void SetDifficulty(int d);
+    void SetTimerSeconds(int seconds);
+    void SetKnockoutLives(int lives);
 
     // The copy that holds this engine's run, if it still exists: the first
     // created, kept in the engine's run slot, so each engine is a new run.

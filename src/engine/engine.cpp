@@ -121,6 +121,7 @@ void Engine::RunFrame(double realSeconds) {
     FlagUp frame(inFrame_);
     ++time_.frame_;
     time_.realtime_ += realSeconds;
+    if (!held_) time_.playtime_ += realSeconds;
     time_.frameTime_ =
         static_cast<float>(std::min(realSeconds, static_cast<double>(time_.maxDelta_))) *
         time_.speed_;
@@ -131,6 +132,7 @@ void Engine::RunFrame(double realSeconds) {
         log_.Log("input: " + std::to_string(dropped) + " events dropped, more than " +
                  std::to_string(Input::kMaxWaiting) + " were waiting");
     input_.BeginFrame();
+    if (holdOnFocusLoss_ && input_.focusWentAway()) held_ = true;
     controls_->Dispatch();
 
     // 2. Creation steps of what was made since the last start stage, then
@@ -139,7 +141,7 @@ void Engine::RunFrame(double realSeconds) {
     RunLayout();
 
     // 3. Fixed physics steps, each with its contacts and trigger entries.
-    RunPhysics(time_.frameTime_);
+    if (!held_) RunPhysics(time_.frameTime_);
 
     // 4. Creation steps of what physics made, then start steps.
     RunPendingCreateSteps();
@@ -248,6 +250,8 @@ bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
     for (size_t k = 0; k < o.behaviours_.size(); ++k) {
         Behaviour& b = *o.behaviours_[k];
         if (!rule.due(b) || (rule.rechecksShown && !o.shownInTree())) continue;
+        // Held, only what runs while held takes its start and per-frame steps.
+        if (held_ && !b.runsWhileHeld_ && (s == Stage::Start || s == Stage::Frame)) continue;
         any = true;
         call(b);
     }
@@ -363,7 +367,7 @@ void Engine::RunUpdates() {
 void Engine::StartRoutine(Behaviour& owner, Routine r) {
     if (!r.valid() || r.done()) return;
     Routine::Handle h = r.handle();
-    h.promise().clock = &time_.realtime_;
+    h.promise().clock = owner.runsWhileHeld() ? &time_.realtime_ : &time_.playtime_;
     h.promise().frame = &time_.frame_;
     routines_.push_back(RoutineRun{Ref<Behaviour>(&owner), std::move(r)});
     Resume(h);
@@ -375,13 +379,14 @@ void Engine::Resume(Routine::Handle h) {
 }
 
 void Engine::RunRoutines() {
-    // Waits are given as 32-bit floats: forgive their rounding (0.3f is a hair over 0.3).
-    const double now = time_.realtime_ + 1e-6;
     for (size_t i = 0; i < routines_.size(); ++i) {
         if (!routines_[i].owner) continue;
+        if (held_ && !routines_[i].owner->runsWhileHeld_) continue;
         Routine::Handle h = routines_[i].routine.handle();
         if (!h || h.done()) continue;
         const auto& p = h.promise();
+        // Waits are given as 32-bit floats: forgive their rounding (0.3f is a hair over 0.3).
+        const double now = (p.clock ? *p.clock : time_.realtime_) + 1e-6;
         if (time_.frame_ < p.readyFrame || now < p.wakeAt) continue;
         if (!routines_[i].owner->object().shownInTree()) continue;
         Resume(h);  // may start new routines: `routines_` can grow here
@@ -410,6 +415,7 @@ void Engine::DestroyPending() {
 
 void Engine::DoLoad(int index) {
     pendingScene_ = -1;
+    held_ = holdOnFocusLoss_ = false;
     for (auto& o : objects_)
         if (!o->keepAcrossScenes_) o->pendingDestroy_ = true;
     DestroyPending();

@@ -6,7 +6,10 @@
 //      with its real time step, after every input handed over for it;
 //   1. input: a change of the screen's size or density applied and told to
 //      every behaviour (OnScreenChanged), queued raw events applied, touch
-//      phases worked out, then the user-interface controls pressed (Controls);
+//      phases worked out, a loss of focus held (SetHoldOnFocusLoss), then the
+//      user-interface controls pressed (Controls);
+//   (while the game is held (Hold), stages 3 to 6 leave out physics and every
+//   behaviour that does not run while held);
 //   2. creation steps, then layout: OnCreate() of the behaviours made or shown
 //      since the last start stage (so an object made during a frame is laid out
 //      before its first physics step and takes that step's contacts), then
@@ -99,6 +102,20 @@ class Engine {
                 if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
         return out;
     }
+
+    // Holding the game, as a pause does: while held, a frame still takes its
+    // input, presses controls, lays out and draws, but runs no physics, and of
+    // the behaviours only those that run while held (SetRunsWhileHeld) get
+    // their start and per-frame steps and their timed routines; the play clock,
+    // which every other routine waits on, stands still. A scene load lets go.
+    void Hold(bool on) { held_ = on; }
+    bool held() const { return held_; }
+    // While set, a loss of the focus (the backend held the game: no focus,
+    // minimised, in the background, covered) holds the game in the input
+    // stage of the frame that takes it, before anything moves; only Hold(false)
+    // lets go. A scene load clears it.
+    void SetHoldOnFocusLoss(bool on) { holdOnFocusLoss_ = on; }
+    bool holdsOnFocusLoss() const { return holdOnFocusLoss_; }
 
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -212,6 +229,8 @@ class Engine {
     int activeScene_ = -1;
     int pendingScene_ = -1;
     bool quit_ = false;
+    bool held_ = false;
+    bool holdOnFocusLoss_ = false;
     bool inFrame_ = false;
     bool loading_ = false;
     bool announce_ = false;  // where things sit goes to the trace at the frame's end

@@ -8,7 +8,7 @@ namespace rally {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames{
-    "W", "S", "Up", "Down", "Left", "Right", "Return", "Space", "Escape"};
+    "W", "S", "Up", "Down", "Left", "Right", "Return", "Space", "Escape", "P"};
 constexpr std::array<std::string_view, kPadAxisCount> kAxisNames{"leftx", "lefty"};
 constexpr std::array<std::string_view, kPadButtonCount> kButtonNames{
     "a", "b", "start", "back", "dpup", "dpdown", "dpleft", "dpright"};
@@ -186,6 +186,7 @@ bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
             return true;
         case EvKind::Focus:
             focused_ = ev.id != 0;
+            if (!focused_) focusWentAway_ = true;
             return true;
         case EvKind::KeyDown:
         case EvKind::KeyUp:
@@ -208,6 +209,7 @@ void Input::BeginFrame() {
         t.isNew = false;
     }
     back_ = false;
+    focusWentAway_ = false;
     for (Switch& k : keys_) StartFrame(k);
     for (Pad& p : pads_)
         for (Switch& b : p.buttons) StartFrame(b);

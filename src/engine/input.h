@@ -34,8 +34,8 @@ struct Touch {
 };
 
 // The keys the game reads, named as SDL names them.
-enum class Key { W, S, Up, Down, Left, Right, Return, Space, Escape };
-inline constexpr int kKeyCount = 9;
+enum class Key { W, S, Up, Down, Left, Right, Return, Space, Escape, P };
+inline constexpr int kKeyCount = 10;
 std::string_view KeyName(Key k);
 std::optional<Key> KeyFromName(std::string_view name);
 
@@ -96,6 +96,9 @@ class Input {
 
     // The window has the focus (set by a backend; true until told otherwise).
     bool hasFocus() const { return focused_; }
+    // The focus went away since the last frame, and may be back already: a
+    // backend that held the game hands over the loss and the return together.
+    bool focusWentAway() const { return focusWentAway_; }
 
     // One raw event as a backend or a script hands it over.
     enum class EvKind {
@@ -236,6 +239,7 @@ class Input {
     bool pointerWentUp_ = false;
     bool back_ = false;
     bool focused_ = true;
+    bool focusWentAway_ = false;
     Tap* tap_ = nullptr;
     std::array<Switch, kKeyCount> keys_{};
     std::array<Pad, kMaxPads> pads_{};

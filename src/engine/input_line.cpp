@@ -141,7 +141,7 @@ bool ReadKey(Reading& r) {
     if (r.w.size() != 3 || (r.w[1] != "down" && r.w[1] != "up") || !(k = KeyFromName(r.w[2])))
         return r.Fail(
             "'key' takes down or up and a key: key down|up W|S|Up|Down|Left|"
-            "Right|Return|Space|Escape");
+            "Right|Return|Space|Escape|P");
     return r.Event(r.w[1] == "down" ? K::KeyDown : K::KeyUp, 0, {}, static_cast<int>(*k));
 }
 
@@ -179,7 +179,7 @@ bool ReadPad(Reading& r) {
 struct Action {
     std::string_view word;
     bool (*read)(Reading&);
-    bool focusOrDensity;  // only in formats that take them
+    bool focusOrDensity;  // only in formats that take them (focus: every format)
 };
 
 constexpr std::array<Action, 11> kActions{{
@@ -188,7 +188,7 @@ constexpr std::array<Action, 11> kActions{{
     {"release", ReadBare, false},
     {"touch", ReadTouch, false},
     {"back", ReadBare, false},
-    {"focus", ReadFocus, true},
+    {"focus", ReadFocus, false},
     {"resize", ReadResize, false},
     {"density", ReadDensity, true},
     {"control", ReadControl, false},

@@ -91,6 +91,11 @@ class Behaviour : public Component {
   public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
+    // Whether it goes on while the game is held (Engine::Hold): its start and
+    // per-frame steps run, and its timed routines wait on the real clock
+    // instead of the play clock. Off by default.
+    bool runsWhileHeld() const { return runsWhileHeld_; }
+    void SetRunsWhileHeld(bool on) { runsWhileHeld_ = on; }
 
     // Runs the routine's first step now and keeps it running on this behaviour.
     void StartRoutine(Routine r);
@@ -108,6 +113,7 @@ class Behaviour : public Component {
   private:
     friend class Engine;
     bool enabled_ = true;
+    bool runsWhileHeld_ = false;
     bool created_ = false;
     bool started_ = false;
 };

@@ -19,7 +19,7 @@ namespace rally {
 class Routine {
   public:
     struct promise_type {
-        const double* clock = nullptr;  // the engine's real-time clock, set when started
+        const double* clock = nullptr;  // the engine's play or real clock, set when started
         double wakeAt = 0;              // real time at which the wait is over
         long readyFrame = 0;            // never resumed in the frame that suspended it
         const long* frame = nullptr;
@@ -61,7 +61,9 @@ class Routine {
     Handle h_;
 };
 
-// Waits this many seconds of unscaled real time.
+// Waits this many seconds of unscaled real time: of the play clock, which
+// stands while the game is held, or of the real clock for a behaviour that
+// runs while held.
 struct RealTimeWait {
     float seconds;
     bool await_ready() const noexcept { return false; }

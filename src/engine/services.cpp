@@ -141,7 +141,7 @@ void Store::Open(const std::string& path) {
         // Said once: the writes that follow fail for the same reason.
         warned_ = true;
         if (log_)
-            log_->Log("settings cannot be kept in " + path_ + " (" + why +
+            log_->Log(name_ + " cannot be kept in " + path_ + " (" + why +
                       "): they are kept for this run only");
         return;
     }
@@ -151,7 +151,7 @@ void Store::Open(const std::string& path) {
     std::map<std::string, int> parsed;
     if (!f.ok() || !ParseStore(f.text, parsed)) {
         if (log_)
-            log_->Log("settings file unreadable, using defaults: " + path_ +
+            log_->Log(name_ + " file unreadable, using defaults: " + path_ +
                       (f.ok() ? "" : " (" + f.reason(kMaxBytes) + ")"));
         return;
     }
@@ -167,11 +167,25 @@ void Store::Write(const std::string& key, int value) {
     if (!ValidKey(key)) return;
     values_[key] = value;
     if (trace_) trace_->Emit("store", {{"key", Json(key)}, {"value", Json(value)}});
-    if (!Save() && !warned_) {
-        warned_ = true;
-        if (log_)
-            log_->Log("settings could not be saved to " + path_ + ": " + std::strerror(errno));
+    SaveOrWarn();
+}
+
+bool Store::Write(const std::map<std::string, int>& values) {
+    for (auto& [key, value] : values) {
+        if (!ValidKey(key)) continue;
+        values_[key] = value;
+        if (trace_) trace_->Emit("store", {{"key", Json(key)}, {"value", Json(value)}});
     }
+    return SaveOrWarn();
+}
+
+bool Store::SaveOrWarn() {
+    if (Save()) return true;
+    if (!warned_) {
+        warned_ = true;
+        if (log_) log_->Log(name_ + " could not be saved to " + path_ + ": " + std::strerror(errno));
+    }
+    return false;
 }
 
 bool Store::Save() {
@@ -193,7 +207,7 @@ bool Store::Save() {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    std::string text = "# rally settings\n";
+    std::string text = "# rally " + name_ + "\n";
     for (auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
     bool ok = true;
     for (size_t done = 0; ok && done < text.size();) {
@@ -290,6 +304,10 @@ void Vibrator::Vibrate(int milliseconds) {
 }
 
 void Audio::Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId) {
+    if (muted_ && muted_()) {
+        Emit("sound", {{"clip", Json(clip)}, {"source", Json(sourceName)}, {"muted", Json(true)}});
+        return;
+    }
     Emit("sound", {{"clip", Json(clip)}, {"source", Json(sourceName)}});
     if (device_) device_->PlaySound(clip, sourceId);
 }

@@ -25,6 +25,10 @@ class Time {
     float frameTime() const { return frameTime_; }
     // Unscaled real seconds since the engine started (what real-time waits use).
     double realTime() const { return realtime_; }
+    // Unscaled real seconds the game has run while not held (Engine::Hold):
+    // what the timed routines of the game's behaviours wait on. The same as
+    // realTime() until the first hold.
+    double playTime() const { return playtime_; }
     float speed() const { return speed_; }
     void SetSpeed(float s) { speed_ = s < 0 ? 0 : s; }
     // Fixed physics step in seconds.
@@ -38,6 +42,7 @@ class Time {
     friend class Engine;
     float frameTime_ = 0;
     double realtime_ = 0;
+    double playtime_ = 0;
     float speed_ = 1;
     float stepTime_ = 1.0f / 120.0f;
     float maxDelta_ = 0.1f;
@@ -82,6 +87,11 @@ class Store {
     const std::map<std::string, int>& values() const { return values_; }
     int Read(const std::string& key, int fallback = 0) const;
     void Write(const std::string& key, int value);
+    // Several values in one save of the file; false when the save failed (the
+    // values stay in memory, and the failure is logged once).
+    bool Write(const std::map<std::string, int>& values);
+    // What the file holds, for its log lines ("settings" unless set).
+    void SetName(std::string what) { name_ = std::move(what); }
 
     // Engine use.
     void SetTrace(Trace* t) { trace_ = t; }
@@ -89,8 +99,10 @@ class Store {
 
   private:
     bool Save();
+    bool SaveOrWarn();
     std::map<std::string, int> values_;
     std::string path_;
+    std::string name_ = "settings";
     bool warned_ = false;
     Trace* trace_ = nullptr;
     class DebugLog* log_ = nullptr;
@@ -157,8 +169,12 @@ using ClipMaker = std::function<std::vector<float>(int rate)>;
 
 class Audio : public DeviceService {
   public:
-    // Plays a clip from the sound source `sourceId`, on the object named `sourceName`.
+    // Plays a clip from the sound source `sourceId`, on the object named `sourceName`;
+    // a muted sound still goes to the trace, marked muted, but not to the device.
     void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
+    // Asked just before every sound whether sound is off (a game's setting);
+    // none set: never muted.
+    void SetMuteCheck(std::function<bool()> muted) { muted_ = std::move(muted); }
 
     // The game's clips: a backend makes each at its own rate when it needs it,
     // in the order registered. Registering a name again replaces its maker.
@@ -170,6 +186,7 @@ class Audio : public DeviceService {
   private:
     std::vector<std::string> clipNames_;
     std::map<std::string, ClipMaker, std::less<>> clipMakers_;
+    std::function<bool()> muted_;
 };
 
 // The screen sizes a game plays at: a box of widths and heights cut by a range

@@ -29,6 +29,7 @@ void GameManager::OnFrame() {
         SceneObject& mark = left > right ? *cross2 : left < right ? *cross1 : *equals;
         mark.SetShown(true);
         gameover = true;
+        Decided(left, right, true);
         StartRoutine(GameOver());
     }
     // Online the back key is this phone's own: its shell leaves the match.

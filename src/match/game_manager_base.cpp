@@ -2,6 +2,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "common/records.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
 #include "paddles/ai_movement.h"
@@ -35,6 +36,7 @@ void GameManagerBase<Person, Computer>::GameInit() {
 
     playerleft = gd.leftplayer;
     playerright = gd.rightplayer;
+    difficulty = gd.difficulty;
     if (gd.compleft && gd.compright) compvscomp = true;
     // Online a person plays each side, one per phone, whatever the menu says.
     if (engine().net().active()) {
@@ -64,6 +66,21 @@ void GameManagerBase<Person, Computer>::GameInit() {
         playerai1->SetEnabled(true);
         rightbody.SetLinearDamping(8);
     }
+}
+
+template <class Person, class Computer>
+void GameManagerBase<Person, Computer>::Decided(int left, int right, bool timerMode) {
+    if (decided_) return;
+    decided_ = true;
+    MatchRecord m;
+    m.personLeft = playerleft;
+    m.personRight = playerright;
+    m.timerMode = timerMode;
+    m.difficulty = difficulty;
+    m.left = left;
+    m.right = right;
+    m.longestRally = longestrally;
+    RecordMatch(engine(), m);
 }
 
 template <class Person, class Computer>

@@ -25,6 +25,11 @@ class GameManagerBase : public Behaviour {
     Ref<Sprite> paddle2sprite;
     Ref<Sprite> backgroudsprite;
     Ref<SceneObject> closeirisgameobject;
+    // The computer's skill, copied from the shared data by the set-up; the
+    // computer paddles read it in their start steps.
+    int difficulty = 1;
+    // The most paddle hits in one exchange of this match, kept by the ball.
+    int longestrally = 0;
 
     void OnCreate() override;
     // The set-up, then play.
@@ -38,11 +43,15 @@ class GameManagerBase : public Behaviour {
     Routine Menu();
 
   protected:
+    // Once, when the match is decided: the result goes into the records.
+    // `left` and `right` are the final scores (timer) or lives left (knockout).
+    void Decided(int left, int right, bool timerMode);
     // Transition sound and closing iris, then back to the menu. `before` is the pause
     // after a result (none for the back key), `after` the time the iris gets to close.
     Routine LeaveMatch(float before, float after);
 
   private:
+    bool decided_ = false;
     // The gd object, looked up again when the scene's reference is empty or gone.
     void FindGameData();
 };

@@ -14,13 +14,15 @@ void GameManagerMultiPlayer::OnStart() {
 
 void GameManagerMultiPlayer::OnFrame() {
     // Not gated by gameover: while a count stays at 5 every frame starts one more exit.
-    if (leftpoint->i == rules::kLives) {
+    if (leftpoint->i == lives) {
         cross1->SetShown(true);
         gameover = true;
+        Decided(lives - leftpoint->i, lives - rightpoint->i, false);
         StartRoutine(GameOver());
-    } else if (rightpoint->i == rules::kLives) {
+    } else if (rightpoint->i == lives) {
         cross2->SetShown(true);
         gameover = true;
+        Decided(lives - leftpoint->i, lives - rightpoint->i, false);
         StartRoutine(GameOver());
     }
 
@@ -31,12 +33,13 @@ void GameManagerMultiPlayer::OnFrame() {
     const int lostleft = leftpoint->i;
     const int lostright = rightpoint->i;
     if (increaseddiff || compvscomp) return;
+    const float catchup = rules::SkillOf(difficulty).catchUpSpeed;
     if (lostright - lostleft >= rules::kCatchUpLead && playerleft && !playerright) {
-        playerai2->speed += rules::kCatchUpSpeed;
+        playerai2->speed += catchup;
         increaseddiff = true;
         engine().log().Log("Increased Diff player 2");
     } else if (lostleft - lostright >= rules::kCatchUpLead && playerright && !playerleft) {
-        playerai1->speed += rules::kCatchUpSpeed;
+        playerai1->speed += catchup;
         increaseddiff = true;
         engine().log().Log("Increased diff player 1");
     }

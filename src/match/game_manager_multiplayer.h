@@ -1,5 +1,7 @@
 #pragma once
-// Runs a knockout-mode match: five lives a side, the catch-up rule, exits.
+// Runs a knockout-mode match: a few lives a side (five unless chosen), the
+// catch-up rule, exits.
+#include "common/rules.h"
 #include "match/game_manager_base.h"
 
 namespace rally {
@@ -14,6 +16,8 @@ class GameManagerMultiPlayer
     Ref<MultiPlayerScoreSystem> leftpoint;
     Ref<MultiPlayerScoreSystem> rightpoint;
     bool increaseddiff = false;
+    // Lives a side (the scene sets the chosen count): losing the last loses the match.
+    int lives = rules::kLives;
 
     void OnStart() override;
     void OnFrame() override;

@@ -15,6 +15,16 @@ std::string WinnerWords(Outcome o, bool personLeft, bool personRight) {
     return leftWon ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
 }
 
+std::string ScoreWords(int left, int right, bool personLeft, bool personRight) {
+    auto pair = [](const char* a, int x, const char* b, int y) {
+        return std::string(a) + " " + std::to_string(x) + ", " + b + " " + std::to_string(y);
+    };
+    if (personLeft && !personRight) return pair("YOU", left, "CPU", right);
+    if (personRight && !personLeft) return pair("YOU", right, "CPU", left);
+    if (personLeft) return pair("P1", left, "P2", right);
+    return pair("LEFT", left, "RIGHT", right);
+}
+
 void ResultWords::Tell() {
     const Standing s = Read();
     const std::string who = WinnerWords(outcome, s.personLeft, s.personRight);
@@ -22,13 +32,13 @@ void ResultWords::Tell() {
     score->SetText(s.score);
     banner->SetShown(true);
     if (s.gamedata)
-        if (auto* gd = s.gamedata->Get<GameData>()) gd->lastresult = who + ", " + s.score;
+        if (auto* gd = s.gamedata->Get<GameData>()) gd->lastresult = who + " - " + s.score;
 }
 
 ResultWords::Standing TimerResult::Read() const {
     return {gm->playerleft, gm->playerright,
-            std::to_string(ScoreOf(*gm->player1score)) + " - " +
-                std::to_string(ScoreOf(*gm->player2score)),
+            ScoreWords(ScoreOf(*gm->player1score), ScoreOf(*gm->player2score), gm->playerleft,
+                       gm->playerright),
             gm->gamedata.get()};
 }
 
@@ -40,7 +50,7 @@ ResultWords::Standing KnockoutResult::Read() const {
     const int left = livesLeft(*gm->leftpoint);
     const int right = livesLeft(*gm->rightpoint);
     return {gm->playerleft, gm->playerright,
-            "LIVES LEFT " + std::to_string(left) + " - " + std::to_string(right),
+            "LIVES LEFT: " + ScoreWords(left, right, gm->playerleft, gm->playerright),
             gm->gamedata.get()};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The outcome of a match in words, set on its result mark: who won ("YOU WIN" or
-// "YOU LOSE" for a person against the computer) and the final score or lives.
+// "YOU LOSE" for a person against the computer) and whose final score or lives
+// are whose ("YOU 9, CPU 22"); the shared data keeps both as one line
+// ("YOU LOSE - YOU 9, CPU 22").
 // The behaviour sits on a mark object and speaks up as the controller shows the
 // mark, in that same frame; it also leaves the line in the shared data, where
 // the menu shows it for the rest of the run.
@@ -60,5 +62,8 @@ class KnockoutResult : public ResultWords {
 // "PLAYER 1 WINS", "PLAYER 2 WINS" or "DRAW"; "YOU WIN" or "YOU LOSE" when exactly
 // one side is a person.
 std::string WinnerWords(Outcome o, bool personLeft, bool personRight);
+// Each side's number with its name, the person's first against the computer:
+// "YOU 9, CPU 22", two people "P1 9, P2 22", two computers "LEFT 9, RIGHT 22".
+std::string ScoreWords(int left, int right, bool personLeft, bool personRight);
 
 }  // namespace rally

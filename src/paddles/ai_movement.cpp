@@ -14,11 +14,30 @@ constexpr float kGateY = 3.8f;
 }  // namespace
 
 template <class GM>
+const rules::ComputerSkill& AiMovementBase<GM>::skill() const {
+    // Two computers play as NORMAL: the skill is chosen for a person's opponent.
+    return rules::SkillOf(gm->compvscomp ? rules::kNormal : gm->difficulty);
+}
+
+template <class GM>
 void AiMovementBase<GM>::OnStart() {
     Random& r = this->engine().random();
+    const rules::ComputerSkill& k = skill();
     const int s = gm->compvscomp ? r.Draw(rules::kDemoSpeedLow, rules::kDemoSpeedHigh)
-                                 : r.Draw(rules::kComputerSpeedLow, rules::kComputerSpeedHigh);
+                                 : r.Draw(k.speedLow, k.speedHigh);
     speed = static_cast<float>(s);
+    reaction = k.reaction;
+}
+
+template <class GM>
+Vec3 AiMovementBase<GM>::SeenBall() {
+    const Vec3 now = ball->transform().position();
+    if (reaction <= 0) return now;
+    clock_ += this->engine().time().frameTime();
+    seen_.emplace_back(clock_, now);
+    // Keep the newest position at least `reaction` old, and everything after it.
+    while (seen_.size() > 1 && seen_[1].first <= clock_ - reaction) seen_.pop_front();
+    return seen_.front().second;
 }
 
 // Eases the paddle's height towards the ball's; x is the arena fit's.
@@ -29,7 +48,7 @@ void AiMovementBase<GM>::FollowBall(float limit) {
     p = {p.x, Clamp(p.y, -limit, limit), 0};
     t.SetPosition(p);
 
-    Vec3 b = ball->transform().position();
+    Vec3 b = SeenBall();
     float k = Clamp(this->engine().time().frameTime() * speed, 0, 1);
     targetpos = p + (b - p) * k;
 
@@ -49,9 +68,9 @@ void AiMovement::OnFrame() {
     if (gm->compvscomp) return;
     float n = std::trunc(gm->timer);
     if (n == rules::kFirstStepSeconds) {
-        speed = rules::kFirstStepSpeed;
+        speed = skill().firstStepSpeed;
     } else if (n == rules::kSecondStepSeconds) {
-        speed = rules::kSecondStepSpeed;
+        speed = skill().secondStepSpeed;
     }
 }
 

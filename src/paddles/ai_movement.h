@@ -1,5 +1,9 @@
 #pragma once
 // The computer's paddle: eases its height towards the ball's.
+#include <deque>
+#include <utility>
+
+#include "common/rules.h"
 #include "engine/engine.h"
 
 namespace rally {
@@ -15,13 +19,22 @@ class AiMovementBase : public Behaviour {
     float speed = 0;
     Vec3 targetpos{};
     Ref<GM> gm;
+    // Seconds late the paddle sees the ball: the skill's, set at the start.
+    float reaction = 0;
 
-    // Draws the speed once: quicker against the computer.
+    // Draws the speed once, by the controller's skill: quicker against the computer.
     void OnStart() override;
 
   protected:
     // Held within `limit` of the centre, follows the ball at `speed`.
     void FollowBall(float limit);
+    const rules::ComputerSkill& skill() const;
+
+  private:
+    // Where the ball was as `reaction` seconds ago; now when there is no lag.
+    Vec3 SeenBall();
+    float clock_ = 0;                        // frame time summed while it runs
+    std::deque<std::pair<float, Vec3>> seen_;  // the ball's recent positions
 };
 
 class AiMovement : public AiMovementBase<GameManager> {

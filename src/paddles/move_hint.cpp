@@ -31,7 +31,7 @@ void MoveHint::Decide() {
     GameData* gd = shared ? shared->Get<GameData>() : nullptr;
     const bool first = !gd || !gd->movehintsshown;
     multiplayer_ = person[0]->enabled() && person[1]->enabled();
-    since_ = engine().time().realTime();
+    since_ = engine().time().playTime();
     for (int s = 0; s < 2; ++s) {
         const bool show = first && person[s]->enabled();
         label[s]->object().SetShown(show);
@@ -44,7 +44,7 @@ void MoveHint::Decide() {
 void MoveHint::OnFrame() {
     if (!decided_) Decide();
     Engine& e = engine();
-    const bool timeUp = e.time().realTime() - since_ >= seconds;
+    const bool timeUp = e.time().playTime() - since_ >= seconds;
     const Camera* cam = e.mainCamera();
     for (int s = 0; s < 2; ++s) {
         SceneObject& o = label[s]->object();

@@ -21,7 +21,7 @@ class MoveHint : public Behaviour {
     Ref<Label> label[2];
     Ref<SceneObject> ball;
     float ballradius = 0;  // world units
-    float seconds = 0;     // real time a hint stays at most
+    float seconds = 0;     // seconds of play a hint stays at most
 
     void OnFrame() override;
 

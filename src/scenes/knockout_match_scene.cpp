@@ -1,8 +1,9 @@
-// Build index 3: the knockout match. Five lives a side; a missed ball costs
-// its side one.
+// Build index 3: the knockout match. A few lives a side (five unless chosen);
+// a missed ball costs its side one.
 #include <string>
 #include <vector>
 
+#include "common/game_data.h"
 #include "scenes/figures.h"
 #include "scenes/match_common.h"
 #include "scenes/match_tuning.h"
@@ -15,6 +16,9 @@ namespace t = tuning;
 void BuildKnockoutMatchScene(Engine& e) {
     MatchScene<KnockoutRoles> m = BuildMatchScene<KnockoutRoles>(e);
     GameManagerMultiPlayer& gm = *m.gm;
+    // The chosen lives a side, when the shared data is there to say.
+    const GameData* gd = gm.gamedata ? gm.gamedata->Get<GameData>() : nullptr;
+    gm.lives = gd ? gd->knockoutlives : rules::kLives;
 
     // Each side's hearts in a row over its half, lost from the centre outwards;
     // a cross takes each lost heart's place.
@@ -23,9 +27,10 @@ void BuildKnockoutMatchScene(Engine& e) {
         const float x = s == 0 ? 0.25f : 0.75f;
         const float outwards = s == 0 ? -1.0f : 1.0f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
-        for (int k = 0; k < rules::kLives; ++k) {
+        for (int k = 0; k < gm.lives; ++k) {
             const Vec2 at{
-                outwards * (static_cast<float>(k) - (rules::kLives - 1) / 2.0f) * t::kLifeSpacing,
+                outwards * (static_cast<float>(k) - static_cast<float>(gm.lives - 1) / 2.0f) *
+                    t::kLifeSpacing,
                 0};
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);

@@ -5,6 +5,7 @@
 
 #include "arena/resize_keeper.h"
 #include "common/game.h"
+#include "match/pause_card.h"
 #include "online/online_play.h"
 #include "paddles/move_hint.h"
 #include "scenes/figures.h"
@@ -478,6 +479,65 @@ void BuildMoveHints(Engine& e, MatchScene<Roles>& m) {
     hint.seconds = t::kMoveHintSeconds;
 }
 
+// A button of the pause card: a round rectangle with its word.
+Control& MakeChoice(Engine& e, SceneObject& panel, const std::string& name, const char* word,
+                    float x) {
+    SceneObject& o = MakeIcon(e, name, {0.5f, 0.5f}, {x, t::kPauseChoiceY}, t::kPauseChoiceSize,
+                              Figure::RoundRect, t::kPauseChoiceColour);
+    o.SetParent(&panel);
+    SceneObject& w = MakeLabel(e, name + " Label", {0.5f, 0.5f}, {}, t::kPauseChoiceSize, word,
+                               t::kPauseChoiceFont, t::kLabelColour);
+    w.SetParent(&o);
+    return o.Add<Control>();
+}
+
+// The pause button, and the card it opens over the held match.
+template <class Roles>
+void BuildPause(Engine& e, MatchScene<Roles>& m) {
+    SceneObject& button = MakeIcon(e, "PauseButton", {0.5f, 0}, {}, t::kPauseButtonSize,
+                                   Figure::RoundRect, t::kPillColour);
+    m.fit->wallitems.push_back({button.Get<UiRect>(), false, t::kPauseButtonGap});
+    for (float side : {-1.0f, 1.0f})
+        MakeIcon(e, side < 0 ? "Pause Bar Left" : "Pause Bar Right", {0.5f, 0.5f},
+                 {side * t::kPauseBarApart / 2, 0}, t::kPauseBarSize, Figure::Rect,
+                 t::kPauseBarColour)
+            .SetParent(&button);
+    auto& press = button.Add<Control>();
+    press.navigable = false;
+
+    // The shade takes every tap that misses the card's buttons.
+    SceneObject& card = MakeIcon(e, "Pause Card", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
+                                 Figure::Rect, t::kPauseShadeColour, false);
+    card.Add<Control>().navigable = false;
+    SceneObject& panel = MakeIcon(e, "Pause Panel", {0.5f, 0.5f}, {}, t::kPausePanelSize,
+                                  Figure::RoundRect, t::kPausePanelColour);
+    panel.SetParent(&card);
+    MakeLabel(e, "Paused", {0.5f, 0.5f}, t::kPauseTitleAt, t::kPauseTitleSize, "PAUSED",
+              t::kPauseTitleFont, t::kLabelColour)
+        .SetParent(&panel);
+    Control& resume = MakeChoice(e, panel, "ResumeButton", "RESUME", -t::kPauseChoiceApart / 2);
+    Control& menu = MakeChoice(e, panel, "PauseMenuButton", "MENU", t::kPauseChoiceApart / 2);
+    auto& nav = card.Add<ControlNavigation>();
+    nav.first = &resume;
+    nav.focusColour = t::kPauseFocusColour;
+
+    SceneObject& count = MakeLabel(e, "Resume Count", {0.5f, 0.5f}, {}, t::kPauseCountSize, "",
+                                   t::kPauseCountFont, t::kLabelColour, false);
+
+    auto& pause = e.CreateObject("Pause").template Add<PauseCard<typename Roles::Controller>>();
+    pause.SetRunsWhileHeld(true);
+    pause.gm = m.gm;
+    pause.button = &button;
+    pause.card = &card;
+    pause.count = count.Get<Label>();
+    pause.countstep = t::kPauseCountSeconds;
+    Ref<PauseCard<typename Roles::Controller>> p = &pause;
+    // At once, in the input stage: nothing moves in the frame of the press.
+    press.onDown = [p] { p->Pause(); };
+    resume.onPress = [p] { p->Resume(); };
+    menu.onPress = [p] { p->Leave(); };
+}
+
 }  // namespace
 
 template <class Roles>
@@ -486,11 +546,13 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     BuildTwoPersonGuide(e, m);
     BuildMoveHints(e, m);
     BuildResult(e, m);
+    BuildPause(e, m);
 
-    // Drawn last, over everything.
+    // Drawn last, over everything; it closes on the way out of a paused match too.
     SceneObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},
                                  figures::Iris, t::kIrisColour, false);
     iris.Add<Animation>().SetEnterClip(IrisCloseClip());
+    iris.Get<Animation>()->SetRunsWhileHeld(true);
     m.gm->closeirisgameobject = &iris;
     m.fit->Fit();  // with every label by the walls now known
 }

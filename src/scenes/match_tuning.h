@@ -34,10 +34,11 @@ inline constexpr float kServeForce = 18;
 inline constexpr float kServeVelocityPerUnit = kServeForce * kPhysicsStep / kBallMass;
 static_assert(kServeVelocityPerUnit * (rules::kServeDrawHigh - 1) < rules::kFastSpeed);
 
-// Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.1; the
-// walls' faces stand 0.45 beyond that, a little more than the ball is wide, so
-// a paddle can never squeeze the ball into a wall.
-inline constexpr Vec2 kPaddleSize{0.3f, 1.8f};
+// Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.2; the
+// walls' faces stand 0.35 beyond that, less than the ball is wide, so a ball
+// running along a wall cannot slip past a paddle held at its limit: every
+// height a ball can travel at meets the paddle (see the wall's face below).
+inline constexpr Vec2 kPaddleSize{0.3f, 2.0f};
 // Each paddle stands this fraction of the width in from its edge (110 pixels
 // of a 1280 desktop window), never less than 44 points (7 mm on a phone, past
 // rounded corners and notches), and never so close to its zone that a ball
@@ -58,7 +59,7 @@ inline constexpr float kKeySpeed = 9;
 // at |y| = 4.5 - kTopHeightOffset = 4.55.
 inline constexpr float kTopHeightOffset = -0.05f;
 inline constexpr float kWallFace = kCameraSize - 0.5f - kTopHeightOffset;
-static_assert(kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2) > 2 * kBallRadius);
+static_assert(kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2) < 2 * kBallRadius);
 
 // Goal zones: the Scaler's left and right "walls" are the zones' triggers,
 // 1 unit thick, centred at the edge + kSideHeightOffset + 0.1: each spans from
@@ -174,7 +175,7 @@ inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
 inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions, at most
-inline constexpr float kGuideAreaMargin = 20;    // kept clear around each half's regions
+inline constexpr float kGuideAreaMargin = 50;    // kept clear around each half's regions, the pause button between them
 inline constexpr float kGuideHintFont = 30;
 // The first match's hint on how to move a paddle: over the side's half, below
 // the big score and above the two-person guide's words.
@@ -187,6 +188,31 @@ inline constexpr Vec2 kGuideNameSize{300, 40};
 inline constexpr Vec2 kGuideHintSize{300, 48};
 inline constexpr Vec2 kGuideDividerSize{3, 640};
 inline constexpr float kIrisSize = 2600;  // covers any screen from 4:3 to 21:9
+// The pause button, at the bottom's centre: between the two halves' words and
+// away from the paddles, the scores and the clock. 92 reference pixels are 46
+// points on the smallest canvas.
+inline constexpr Vec2 kPauseButtonSize{92, 92};
+inline constexpr float kPauseButtonGap = 58;  // its centre above the bottom wall's face
+inline constexpr Vec2 kPauseBarSize{12, 38};
+inline constexpr float kPauseBarApart = 22;  // between the two bars' centres
+inline constexpr Colour kPauseBarColour{1, 1, 1, 0.85f};
+// The pause card: a shade over the held match, a panel with "PAUSED" and its
+// two buttons, narrower than an upright phone's 780 reference pixels.
+inline constexpr Colour kPauseShadeColour{0, 0, 0, 0.6f};
+inline constexpr Vec2 kPausePanelSize{600, 340};
+inline constexpr Colour kPausePanelColour{0.08f, 0.09f, 0.13f, 0.96f};
+inline constexpr Vec2 kPauseTitleAt{0, 90};
+inline constexpr Vec2 kPauseTitleSize{560, 100};
+inline constexpr float kPauseTitleFont = 72;
+inline constexpr Vec2 kPauseChoiceSize{250, 104};
+inline constexpr float kPauseChoiceApart = 280;  // between the two buttons' centres
+inline constexpr float kPauseChoiceY = -62;
+inline constexpr float kPauseChoiceFont = 40;
+inline constexpr Colour kPauseChoiceColour{1, 1, 1, 0.14f};
+inline constexpr Colour kPauseFocusColour{1, 1, 1, 0.9f};
+inline constexpr Vec2 kPauseCountSize{400, 300};
+inline constexpr float kPauseCountFont = 220;
+inline constexpr float kPauseCountSeconds = 0.8f;  // each of 3, 2, 1
 
 // Animation lengths in seconds.
 inline constexpr float kScoreBumpSeconds = 0.35f;

@@ -1,5 +1,7 @@
 #include "scenes/sounds.h"
 
+#include "common/game.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +56,20 @@ struct Noise {
 
 using Voice = std::function<double(double t, double length)>;
 
+// Each clip's loudest sample. The mixer adds the voices that sound at once and
+// clips their sum at full scale, so the clips that can overlap share it: a
+// ball's paddle and wall hits, a miss or a last life, the transition and a
+// control's click all at their peaks together stay below it.
+constexpr double kPaddlePeak = 0.30;
+constexpr double kWallPeak = 0.18;
+constexpr double kMissPeak = 0.22;
+constexpr double kLastLifePeak = 0.22;
+constexpr double kTransitionPeak = 0.15;
+constexpr double kClickPeak = 0.10;
+static_assert(kPaddlePeak + kWallPeak + std::max(kMissPeak, kLastLifePeak) + kTransitionPeak +
+                  kClickPeak <
+              0.96);
+
 std::vector<float> Render(double seconds, int rate, double peak, const Voice& voice) {
     const size_t n = static_cast<size_t>(std::max(1.0, seconds * rate));
     std::vector<double> s(n);
@@ -73,7 +89,7 @@ std::vector<float> Render(double seconds, int rate, double peak, const Voice& vo
 
 std::vector<float> Paddle(int rate) {
     Osc a, b;
-    return Render(0.09, rate, 0.7, [&](double t, double) {
+    return Render(0.09, rate, kPaddlePeak, [&](double t, double) {
         double hz = 1050 + 250 * std::exp(-t / 0.01);
         return (Soft(a.Next(hz, rate), 2.5) + 0.3 * Sine(b.Next(2 * hz, rate))) *
                std::exp(-t / 0.035);
@@ -82,7 +98,7 @@ std::vector<float> Paddle(int rate) {
 
 std::vector<float> Wall(int rate) {
     Osc a, b;
-    return Render(0.07, rate, 0.45, [&](double t, double len) {
+    return Render(0.07, rate, kWallPeak, [&](double t, double len) {
         double hz = 420 * (1 - 0.15 * t / len);
         return (Sine(a.Next(hz, rate)) + 0.2 * Sine(b.Next(3 * hz, rate))) * std::exp(-t / 0.02);
     });
@@ -90,7 +106,7 @@ std::vector<float> Wall(int rate) {
 
 std::vector<float> Miss(int rate) {
     Osc a;
-    return Render(0.45, rate, 0.6, [&](double t, double len) {
+    return Render(0.45, rate, kMissPeak, [&](double t, double len) {
         double hz = 660 * std::pow(180.0 / 660.0, t / len);
         return Soft(a.Next(hz, rate), 1.8) * std::exp(-t / 0.25);
     });
@@ -99,7 +115,7 @@ std::vector<float> Miss(int rate) {
 std::vector<float> LastLife(int rate) {
     Osc a, b;
     OnePole lp;
-    return Render(0.9, rate, 0.6, [&](double t, double len) {
+    return Render(0.9, rate, kLastLifePeak, [&](double t, double len) {
         double hz = 240 * std::pow(70.0 / 240.0, t / len) * (1 + 0.03 * std::sin(kTau * 7 * t));
         double buzz = Saw(a.Next(hz, rate)) + Saw(b.Next(hz * 1.015, rate));
         return lp.Next(buzz, 1500, rate) * std::pow(1 - t / len, 1.2);
@@ -109,7 +125,7 @@ std::vector<float> LastLife(int rate) {
 std::vector<float> Transition(int rate) {
     Noise noise;
     OnePole lp1, lp2;
-    return Render(0.7, rate, 0.5, [&](double t, double len) {
+    return Render(0.7, rate, kTransitionPeak, [&](double t, double len) {
         double sweep = std::sin(std::numbers::pi * t / len);
         double cutoff = 300 + 3500 * sweep * sweep;
         return lp2.Next(lp1.Next(noise.Next(), cutoff, rate), cutoff, rate) * sweep;
@@ -119,7 +135,7 @@ std::vector<float> Transition(int rate) {
 std::vector<float> Click(int rate) {
     Osc a;
     Noise noise;
-    return Render(0.03, rate, 0.4, [&](double t, double) {
+    return Render(0.03, rate, kClickPeak, [&](double t, double) {
         return (Sine(a.Next(1800, rate)) + 0.2 * noise.Next()) * std::exp(-t / 0.005);
     });
 }
@@ -131,6 +147,8 @@ void RegisterSounds(Engine& e) {
         {"paddle", Paddle},         {"wall", Wall},  {"miss", Miss}, {"lastlife", LastLife},
         {"transition", Transition}, {"click", Click}};
     for (auto [name, make] : clips) e.audio().RegisterClip(name, make);
+    // Sound off silences every clip, wherever it plays; the trace still has it.
+    e.audio().SetMuteCheck([&e] { return SoundOff(e); });
 }
 
 }  // namespace rally

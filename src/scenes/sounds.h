@@ -6,7 +6,8 @@
 namespace rally {
 
 // Registers the clips the game plays with the engine's audio: "paddle",
-// "wall", "miss", "lastlife", "transition" and "click".
+// "wall", "miss", "lastlife", "transition" and "click"; and mutes them all
+// while the stored sound-off flag is set.
 void RegisterSounds(Engine& e);
 
 }  // namespace rally

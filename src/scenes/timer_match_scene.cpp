@@ -2,6 +2,7 @@
 // countdown runs out.
 #include <string>
 
+#include "common/game_data.h"
 #include "scenes/figures.h"
 #include "scenes/match_common.h"
 #include "scenes/match_tuning.h"
@@ -14,7 +15,9 @@ namespace t = tuning;
 void BuildTimerMatchScene(Engine& e) {
     MatchScene<TimerRoles> m = BuildMatchScene<TimerRoles>(e);
     GameManager& gm = *m.gm;
-    gm.timer = t::kMatchSeconds;
+    // The chosen seconds of play, when the shared data is there to say.
+    const GameData* gd = gm.gamedata ? gm.gamedata->Get<GameData>() : nullptr;
+    gm.timer = gd ? static_cast<float>(gd->timerseconds) : t::kMatchSeconds;
     auto byTheTop = [&](SceneObject& o) {
         m.fit->wallitems.push_back({o.Get<UiRect>(), true, t::kHudGap});
         return &o;
@@ -22,7 +25,7 @@ void BuildTimerMatchScene(Engine& e) {
     byTheTop(MakeIcon(e, "Time Pill", {0.5f, 1}, {}, t::kTimePillSize, Figure::RoundRect,
                       t::kPillColour));
     gm.time = byTheTop(MakeLabel(e, "Time", {0.5f, 1}, {}, t::kTimePillSize,
-                                 std::to_string(static_cast<int>(t::kMatchSeconds)) + "s",
+                                 std::to_string(static_cast<int>(gm.timer)) + "s",
                                  t::kTimeFont, t::kLabelColour))
                   ->Get<Label>();
 

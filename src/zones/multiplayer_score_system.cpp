@@ -16,11 +16,13 @@ void MultiPlayerScoreSystem::OnTriggerEntry(Shape& other) {
     if (other.object().tag() != tags::Ball) return;
     ballmissed = true;
     // No life left: the match is over and the menu is on its way.
-    if (i >= rules::kLives) return;
+    // One heart a life.
+    const int count = static_cast<int>(lives.size());
+    if (i >= count) return;
     lives[static_cast<size_t>(i)]->SetShown(false);
     cross[static_cast<size_t>(i)]->SetShown(true);
     ++i;
-    (i < rules::kLives ? misssound : gameoversound)->Play();
+    (i < count ? misssound : gameoversound)->Play();
     missedbaranim->Fire("missed");
     scaler->shake = true;
     ResetBallAndServe(*this, *bm);

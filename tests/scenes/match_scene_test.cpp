@@ -433,7 +433,7 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
         std::vector<std::pair<std::string, UiRect::ScreenRect>> controls;
         for (auto* rt : e.FindAll<UiRect>()) {
             const std::string& name = rt->object().name();
-            if (name == "Close Iris") continue;
+            if (name == "Close Iris" || name == "Pause Card") continue;  // the whole screen
             auto rect = rt->screenRect();
             EXPECT_GE(rect.x, 0) << name;
             EXPECT_LE(rect.x + rect.w, e.screen().width()) << name;
@@ -448,7 +448,11 @@ class LayoutTest : public MatchTest, public ::testing::WithParamInterface<Screen
             if (auto* b = rt->Get<Control>()) {
                 auto a = b->pressArea();
                 EXPECT_GE(std::min(a.w, a.h), 44 * density) << name;
-                controls.emplace_back(name, a);
+                // The pause card's own sit over a shade that takes every other tap.
+                bool onCard = false;
+                for (SceneObject* o = rt->object().parent(); o; o = o->parent())
+                    onCard = onCard || o->name() == "Pause Card";
+                if (!onCard) controls.emplace_back(name, a);
             }
         }
         for (size_t i = 0; i < controls.size(); ++i)

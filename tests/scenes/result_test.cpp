@@ -67,7 +67,7 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
     for (const char* other : {"Cross 1", "Cross 2", "Equals"}) {
         EXPECT_EQ(WasShown(other), std::string(other) == c.mark) << other;
     }
-    EXPECT_EQ(GameData::registered(e)->lastresult, std::string(c.words) + ", " + c.score);
+    EXPECT_EQ(GameData::registered(e)->lastresult, std::string(c.words) + " - " + c.score);
 
     // The words stay as they are until the menu opens.
     ASSERT_TRUE(r.RunUntil([&] { return !InMatch(); }, 3.5));
@@ -78,24 +78,24 @@ TEST_P(ResultTest, WordsNameTheOutcomeInTheFrameTheMarkShows) {
 
 constexpr Sides kTwo = kTwoPeople;
 const ResultCase kResults[] = {
-    {"TimerLeftAhead", scenes::TimerMatch, kTwo, 3, 1, "Cross 2", "PLAYER 1 WINS", "3 - 1"},
-    {"TimerRightAhead", scenes::TimerMatch, kTwo, 1, 3, "Cross 1", "PLAYER 2 WINS", "1 - 3"},
-    {"TimerLevel", scenes::TimerMatch, kTwo, 2, 2, "Equals", "DRAW", "2 - 2"},
-    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN", "10 - 9"},
+    {"TimerLeftAhead", scenes::TimerMatch, kTwo, 3, 1, "Cross 2", "PLAYER 1 WINS", "P1 3, P2 1"},
+    {"TimerRightAhead", scenes::TimerMatch, kTwo, 1, 3, "Cross 1", "PLAYER 2 WINS", "P1 1, P2 3"},
+    {"TimerLevel", scenes::TimerMatch, kTwo, 2, 2, "Equals", "DRAW", "P1 2, P2 2"},
+    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN", "YOU 10, CPU 9"},
     {"TimerPersonRightLoses", scenes::TimerMatch, kPersonRight, 10, 9, "Cross 2", "YOU LOSE",
-     "10 - 9"},
-    {"TimerPersonLevel", scenes::TimerMatch, kPersonRight, 0, 0, "Equals", "DRAW", "0 - 0"},
-    {"TimerComputers", scenes::TimerMatch, kComputers, 4, 7, "Cross 1", "PLAYER 2 WINS", "4 - 7"},
+     "YOU 9, CPU 10"},
+    {"TimerPersonLevel", scenes::TimerMatch, kPersonRight, 0, 0, "Equals", "DRAW", "YOU 0, CPU 0"},
+    {"TimerComputers", scenes::TimerMatch, kComputers, 4, 7, "Cross 1", "PLAYER 2 WINS", "LEFT 4, RIGHT 7"},
     {"KnockoutLeftOut", scenes::KnockoutMatch, kTwo, 1, 0, "Cross 1", "PLAYER 2 WINS",
-     "LIVES LEFT 0 - 5"},
+     "LIVES LEFT: P1 0, P2 5"},
     {"KnockoutRightOut", scenes::KnockoutMatch, kTwo, 0, 1, "Cross 2", "PLAYER 1 WINS",
-     "LIVES LEFT 5 - 0"},
+     "LIVES LEFT: P1 5, P2 0"},
     {"KnockoutPersonLeftOut", scenes::KnockoutMatch, kPersonLeft, 1, 0, "Cross 1", "YOU LOSE",
-     "LIVES LEFT 0 - 5"},
+     "LIVES LEFT: YOU 0, CPU 5"},
     {"KnockoutComputerRightOut", scenes::KnockoutMatch, kPersonLeft, 0, 1, "Cross 2", "YOU WIN",
-     "LIVES LEFT 5 - 0"},
+     "LIVES LEFT: YOU 5, CPU 0"},
     {"KnockoutPersonRightOut", scenes::KnockoutMatch, kPersonRight, 0, 1, "Cross 2", "YOU LOSE",
-     "LIVES LEFT 5 - 0"},
+     "LIVES LEFT: YOU 0, CPU 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ResultTest, ::testing::ValuesIn(kResults),
@@ -132,10 +132,10 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     SceneObject* label = e.FindByName("LastResultLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->shownInTree());
-    EXPECT_EQ(label->Get<Label>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
+    EXPECT_EQ(label->Get<Label>()->text(), "LAST MATCH: YOU WIN - YOU 5, CPU 2");
     play(false);
     EXPECT_TRUE(e.FindByName("LastResultLabel")->shownInTree());
-    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "LAST MATCH: YOU WIN, 2 - 5");
+    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "LAST MATCH: YOU WIN - YOU 5, CPU 2");
 }
 
 }  // namespace

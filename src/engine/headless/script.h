@@ -11,7 +11,8 @@
 //   <t> back                     the back key (Escape)
 //   <t> resize <w> <h>           the screen changes size
 //   <t> control <object name>    a user-interface control is pressed (rest of line)
-//   <t> key down|up <name>       a key (W, S, Up, Down, Left, Right, Return, Space, Escape)
+//   <t> key down|up <name>       a key (W, S, Up, Down, Left, Right, Return, Space, Escape, P)
+//   <t> focus lost|back          the window loses or regains the focus
 //   <t> pad <n> connect|disconnect          game pad n (0 to 3) comes or goes
 //   <t> pad <n> axis leftx|lefty <v>        its left stick, v from -1 to 1 (y down)
 //   <t> pad <n> button <name> down|up       a, b, start, back, dpup, dpdown, dpleft, dpright

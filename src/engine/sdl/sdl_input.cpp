@@ -46,6 +46,8 @@ std::optional<Key> GameKey(const SDL_KeyboardEvent& k) {
             return Key::Space;
         case SDL_SCANCODE_ESCAPE:
             return Key::Escape;
+        case SDL_SCANCODE_P:
+            return Key::P;
         default:
             return std::nullopt;
     }

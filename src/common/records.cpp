@@ -1,0 +1,92 @@
+#include "common/records.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "engine/engine.h"
+
+namespace rally {
+
+namespace {
+
+// Keys in the file: w<difficulty><mode> and l<difficulty><mode> ("w1t" is a
+// NORMAL timer win), "best" and "rally".
+std::string RecordKey(char what, int difficulty, int mode) {
+    return std::string(1, what) + std::to_string(difficulty) + (mode == Records::kTimer ? "t" : "k");
+}
+
+int Bounded(int v) {
+    return std::clamp(v, 0, Records::kMost);
+}
+
+void OpenStore(Engine& e, Store& s, const std::string& path) {
+    s.SetName("records");
+    s.SetLogger(&e.log());
+    s.Open(path);
+}
+
+}  // namespace
+
+std::string Records::PathFor(const Engine& e) {
+    const std::string& settings = const_cast<Engine&>(e).store().path();
+    if (settings.empty()) return "";
+    const std::filesystem::path folder = std::filesystem::path(settings).parent_path();
+    return (folder / kFileName).string();
+}
+
+Records Records::Load(Engine& e) {
+    Records r;
+    const std::string path = PathFor(e);
+    if (path.empty()) return r;
+    Store s;
+    OpenStore(e, s, path);
+    for (int d = 0; d < rules::kDifficultyCount; ++d)
+        for (int m = 0; m < kModes; ++m) {
+            r.wins[static_cast<size_t>(d)][static_cast<size_t>(m)] = Bounded(s.Read(RecordKey('w', d, m)));
+            r.losses[static_cast<size_t>(d)][static_cast<size_t>(m)] =
+                Bounded(s.Read(RecordKey('l', d, m)));
+        }
+    r.besttimerscore = Bounded(s.Read("best"));
+    r.longestrally = Bounded(s.Read("rally"));
+    return r;
+}
+
+bool Records::Save(Engine& e) const {
+    const std::string path = PathFor(e);
+    if (path.empty()) return true;
+    std::map<std::string, int> values;
+    for (int d = 0; d < rules::kDifficultyCount; ++d)
+        for (int m = 0; m < kModes; ++m) {
+            values[RecordKey('w', d, m)] = Bounded(wins[static_cast<size_t>(d)][static_cast<size_t>(m)]);
+            values[RecordKey('l', d, m)] =
+                Bounded(losses[static_cast<size_t>(d)][static_cast<size_t>(m)]);
+        }
+    values["best"] = Bounded(besttimerscore);
+    values["rally"] = Bounded(longestrally);
+    Store s;
+    OpenStore(e, s, path);
+    return s.Write(values);
+}
+
+void RecordMatch(Engine& e, const MatchRecord& m) {
+    if (!m.personLeft && !m.personRight) return;
+    if (Records::PathFor(e).empty()) return;
+    Records r = Records::Load(e);
+    if (m.personLeft != m.personRight) {
+        const int you = m.personLeft ? m.left : m.right;
+        const int cpu = m.personLeft ? m.right : m.left;
+        const size_t d = static_cast<size_t>(std::clamp(m.difficulty, 0, rules::kDifficultyCount - 1));
+        const size_t mode = m.timerMode ? Records::kTimer : Records::kKnockout;
+        if (you > cpu) r.wins[d][mode] = Bounded(r.wins[d][mode] + 1);
+        if (you < cpu) r.losses[d][mode] = Bounded(r.losses[d][mode] + 1);
+    }
+    if (m.timerMode) {
+        if (m.personLeft) r.besttimerscore = std::max(r.besttimerscore, Bounded(m.left));
+        if (m.personRight) r.besttimerscore = std::max(r.besttimerscore, Bounded(m.right));
+    }
+    r.longestrally = std::max(r.longestrally, Bounded(m.longestRally));
+    r.Save(e);
+}
+
+}  // namespace rally
