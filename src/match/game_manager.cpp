@@ -10,6 +10,7 @@ namespace rally {
 
 void GameManager::OnStart() {
     wait = false;
+    clock_ = time->colour();
     GameManagerBase::OnStart();
 }
 
@@ -17,9 +18,12 @@ void GameManager::OnFrame() {
     if (timer > 0 && !wait) {
         timer -= engine().time().frameTime();
         time->SetText(std::to_string(static_cast<int>(timer)) + "s");
+        time->SetColour(clock_);
     } else if (timer > 0) {
-        // Serve pause: the clock holds still.
+        // Serve pause: the clock holds still, and looks it.
+        time->SetColour({clock_.r, clock_.g, clock_.b, clock_.a * timedim});
     } else {
+        time->SetColour(clock_);
         // Not gated by gameover: every frame until the menu loads shows the mark again
         // and starts one more exit; the first exit to finish wins.
         timer = 0;

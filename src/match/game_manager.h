@@ -15,11 +15,17 @@ class GameManager : public GameManagerBase<PlayerMovement, AiMovement> {
     Ref<Label> player2score;
     Ref<SceneObject> equals;
     bool wait = false;
+    // How strongly the clock shows while it stands (a serve pause): dimmer, so
+    // a player sees that it counts only the seconds of play.
+    float timedim = 0.4f;
 
     void OnStart() override;
     void OnFrame() override;
 
     Routine GameOver();
+
+  private:
+    Colour clock_{};  // the clock's colour while it runs
 };
 
 }  // namespace rally

@@ -1,5 +1,7 @@
 #include "scenes/match_common.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,36 @@ SceneObject& MakeBar(Engine& e, SceneObject& arena, int s) {
 }
 
 }  // namespace
+
+namespace {
+float Linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(Colour c) {
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
+Colour Mix(Colour a, Colour b, float k) {
+    return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1};
+}
+}  // namespace
+
+Colour Over(Colour top, Colour below) {
+    return Mix(below, top, top.a);
+}
+
+float ContrastRatio(Colour a, Colour b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Colour ReadableOn(Colour text, Colour backdrop, float ratio) {
+    // Towards white on a dark backdrop, black on a light one, in small steps.
+    const Colour end = Luminance(backdrop) < 0.18f ? Colour{1, 1, 1, 1} : Colour{0, 0, 0, 1};
+    Colour c{text.r, text.g, text.b, 1};
+    for (int step = 1; step <= 20 && ContrastRatio(c, backdrop) < ratio; ++step)
+        c = Mix(text, end, static_cast<float>(step) / 20);
+    return c;
+}
 
 SceneObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
                        const std::string& text, float fontSize, Colour c, bool active) {
@@ -337,20 +369,45 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
 namespace {
 
 // Paints a two-person guide's half and its words in that side's paddle colour, once
-// the controller's set-up has painted the paddle (the guide starts with that set-up).
+// the controller's set-up has painted the paddle (the guide starts with that set-up):
+// the words as near that colour as reads well on the arena, and fading out once
+// that side's paddle has first moved.
 class GuideTint : public Behaviour {
   public:
     Ref<Sprite> paddle;
     Ref<Sprite> half;
+    Ref<Sprite> arena;  // the background the words are read on
     Ref<Label> name;
     Ref<Label> hint;
 
     void OnStart() override {
         const Colour c = paddle->colour();
         half->SetColour({c.r, c.g, c.b, t::kGuideHalfAlpha});
-        name->SetColour({c.r, c.g, c.b, t::kGuideNameAlpha});
-        hint->SetColour({c.r, c.g, c.b, t::kGuideHintAlpha});
+        const Colour behind = Over(half->colour(), arena->colour());
+        words_ = ReadableOn({c.r, c.g, c.b, 1}, behind, t::kGuideContrast);
+        name->SetColour(words_);
+        hint->SetColour(words_);
+        startY_ = paddle->transform().position().y;
     }
+    void OnFrame() override {
+        if (!name->object().shown()) return;
+        if (!moved_ && paddle->transform().position().y == startY_) return;
+        moved_ = true;
+        alpha_ -= engine().time().frameTime() / t::kGuideFadeSeconds;
+        if (alpha_ <= 0) {
+            name->object().SetShown(false);
+            hint->object().SetShown(false);
+            return;
+        }
+        name->SetColour({words_.r, words_.g, words_.b, alpha_});
+        hint->SetColour({words_.r, words_.g, words_.b, alpha_});
+    }
+
+  private:
+    Colour words_{};
+    float startY_ = 0;
+    bool moved_ = false;
+    float alpha_ = 1;
 };
 
 AnimClip FadeInClip() {
@@ -422,6 +479,7 @@ void BuildGuideHalf(Engine& e, MatchScene<Roles>& m, SceneObject& guide, int s) 
     hint.SetParent(&guide);
     m.fit->wallitems.push_back({hint.Get<UiRect>(), false, t::kGuideHintGap});
     auto& tint = half.Add<GuideTint>();
+    tint.arena = m.gm->backgroudsprite;
     tint.paddle = m.side[s].paddle->template Get<Sprite>();
     tint.half = half.Get<Sprite>();
     tint.name = name.Get<Label>();

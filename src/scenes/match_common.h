@@ -70,6 +70,12 @@ SceneObject& MakeLabel(Engine& e, const std::string& name, Vec2 anchor, Vec2 off
                        const std::string& text, float fontSize, Colour c, bool active = true);
 SceneObject& MakeIcon(Engine& e, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
                       Figure shape, Colour c, bool active = true);
+// Colours: `top` laid over an opaque `below`; the contrast ratio of two
+// opaque colours (1 to 21, as readability guides count it); `text` moved
+// towards white or black until it reaches `ratio` on `backdrop`.
+Colour Over(Colour top, Colour below);
+float ContrastRatio(Colour a, Colour b);
+Colour ReadableOn(Colour text, Colour backdrop, float ratio);
 // Clips the scenes give their animations.
 AnimClip ScoreBumpClip();
 AnimClip ScorePopClip();

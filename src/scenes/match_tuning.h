@@ -135,8 +135,10 @@ inline constexpr Colour kGuideLineColour{1, 1, 1, 0.22f};
 inline constexpr Colour kGuideTextColour{1, 1, 1, 0.22f};
 // Two-person halves take their paddle's colour at these strengths.
 inline constexpr float kGuideHalfAlpha = 0.08f;
-inline constexpr float kGuideNameAlpha = 0.7f;
-inline constexpr float kGuideHintAlpha = 0.5f;
+// Their words keep at least this contrast on the arena while shown, and fade
+// over kGuideFadeSeconds once that side's paddle has moved.
+inline constexpr float kGuideContrast = 4.6f;
+inline constexpr float kGuideFadeSeconds = 0.6f;
 inline constexpr Colour kPillColour{0, 0, 0, 0.4f};
 inline constexpr Colour kResultBandColour{0, 0, 0, 0.55f};
 inline constexpr Colour kIrisColour{0, 0, 0, 1};

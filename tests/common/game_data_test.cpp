@@ -86,5 +86,39 @@ TEST(GameData, EachEngineHoldsItsOwnRun) {
     EXPECT_EQ(TaggedObjects(second), 1);
 }
 
+// The menu's skill and length handlers take only the game's choices; the
+// defaults are today's computer, a minute of play and five lives.
+TEST(GameData, SkillAndLengthHandlersTakeOnlyTheChoices) {
+    GameData fresh;
+    EXPECT_EQ(fresh.difficulty, 1);
+    EXPECT_EQ(fresh.timerseconds, 60);
+    EXPECT_EQ(fresh.knockoutlives, 5);
+    struct Case {
+        void (GameData::*set)(int);
+        int GameData::*field;
+        int value;
+        int after;  // from the default
+    };
+    const Case cases[] = {
+        {&GameData::SetDifficulty, &GameData::difficulty, 0, 0},
+        {&GameData::SetDifficulty, &GameData::difficulty, 2, 2},
+        {&GameData::SetDifficulty, &GameData::difficulty, 3, 1},
+        {&GameData::SetDifficulty, &GameData::difficulty, -1, 1},
+        {&GameData::SetTimerSeconds, &GameData::timerseconds, 30, 30},
+        {&GameData::SetTimerSeconds, &GameData::timerseconds, 120, 120},
+        {&GameData::SetTimerSeconds, &GameData::timerseconds, 45, 60},
+        {&GameData::SetTimerSeconds, &GameData::timerseconds, 0, 60},
+        {&GameData::SetKnockoutLives, &GameData::knockoutlives, 3, 3},
+        {&GameData::SetKnockoutLives, &GameData::knockoutlives, 7, 7},
+        {&GameData::SetKnockoutLives, &GameData::knockoutlives, 4, 5},
+        {&GameData::SetKnockoutLives, &GameData::knockoutlives, 100, 5},
+    };
+    for (const Case& c : cases) {
+        GameData gd;
+        (gd.*c.set)(c.value);
+        EXPECT_EQ(gd.*c.field, c.after) << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace rally
