@@ -312,6 +312,74 @@ TEST(EngineRoutines, EndWithTheirOwnerAndWithTheScene) {
     EXPECT_EQ(at.size(), 1u);
 }
 
+// A held game: no physics, and only the behaviours that run while held take
+// their steps and routines, those on the real clock; the others' routines wait
+// on the play clock, which stands. A loss of focus holds it when asked; a
+// scene load lets go.
+TEST(EngineHold, StopsPhysicsStepsAndPlayTimeButNotWhatRunsWhileHeld) {
+    Engine e;
+    Journal j;
+    Probe *game = nullptr, *card = nullptr;
+    Body* body = nullptr;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        SceneObject& o = en.CreateObject("game");
+        game = &o.Add<Probe>(j, "game");
+        body = &o.Add<Body>();
+        body->SetType(BodyType::Dynamic);
+        body->SetGravityScale(0);
+        o.Add<CircleShape>().SetRadius(0.1f);
+        card = &en.CreateObject("card").Add<Probe>(j, "card");
+        card->SetRunsWhileHeld(true);
+    });
+    e.RegisterScene(1, "t", [](Engine&) {});
+    e.LoadSceneNow(0);
+    HeadlessRunner run(e, 60);
+    run.RunFrames(1);
+    body->SetLinearVelocity({1, 0});
+    std::vector<double> g, c;
+    game->StartRoutine(game->Blink(g, 1, 0.5f));
+    card->StartRoutine(card->Blink(c, 1, 0.5f));
+
+    e.Hold(true);
+    const int gameFrames = game->updates, cardFrames = card->updates;
+    const double play = e.time().playTime();
+    const float x = body->position().x;
+    run.RunSeconds(1);
+    EXPECT_EQ(game->updates, gameFrames);
+    EXPECT_EQ(card->updates, cardFrames + 60);
+    EXPECT_EQ(body->position().x, x);
+    EXPECT_EQ(e.time().playTime(), play);
+    EXPECT_GT(e.time().realTime(), play + 0.99);
+    EXPECT_EQ(g.size(), 1u) << "a game routine ran while held";
+    EXPECT_EQ(c.size(), 2u) << "the card's routine waits on the real clock";
+
+    e.Hold(false);
+    run.RunSeconds(0.4);
+    EXPECT_EQ(g.size(), 1u) << "the hold's second counted towards the wait";
+    run.RunSeconds(0.2);
+    EXPECT_EQ(g.size(), 2u);
+    EXPECT_GT(body->position().x, x);
+
+    // A loss of focus holds only when asked, in the frame that takes it.
+    e.input().Focus(false);
+    e.input().Focus(true);
+    run.Step();
+    EXPECT_FALSE(e.held());
+    e.SetHoldOnFocusLoss(true);
+    run.Step();
+    EXPECT_FALSE(e.held());
+    e.input().Focus(false);
+    e.input().Focus(true);
+    const int before = game->updates;
+    run.Step();
+    EXPECT_TRUE(e.held());
+    EXPECT_EQ(game->updates, before) << "the frame that took the loss moved on";
+    e.LoadScene(1);
+    run.Step();
+    EXPECT_FALSE(e.held());
+    EXPECT_FALSE(e.holdsOnFocusLoss());
+}
+
 TEST(EngineObjects, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
     Engine e;
     Journal j;

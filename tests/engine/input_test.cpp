@@ -182,5 +182,26 @@ TEST(InputMouse, TheButtonIsATouchOfItsOwnButFingersAreNot) {
     EXPECT_FALSE(in.mouseTouch());
 }
 
+// A backend that held the game hands the loss of focus and its return over
+// together: the frame that takes them knows the focus went away.
+TEST(InputFocus, ALossHandedOverWithItsReturnIsStillSeen) {
+    Input in;
+    in.BeginFrame();
+    EXPECT_FALSE(in.focusWentAway());
+    in.Focus(false);
+    in.Focus(true);
+    in.BeginFrame();
+    EXPECT_TRUE(in.hasFocus());
+    EXPECT_TRUE(in.focusWentAway());
+    in.BeginFrame();
+    EXPECT_FALSE(in.focusWentAway());
+    in.Focus(false);
+    in.BeginFrame();
+    EXPECT_FALSE(in.hasFocus());
+    EXPECT_TRUE(in.focusWentAway());
+    EXPECT_EQ(KeyFromName("P"), Key::P);
+    EXPECT_EQ(KeyName(Key::P), "P");
+}
+
 }  // namespace
 }  // namespace rally

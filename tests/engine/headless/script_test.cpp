@@ -47,6 +47,8 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"1 key down Q", "line 1: 'key' takes"},
         {"1 key press W", "line 1: 'key' takes"},
         {"1 key down w", "line 1: 'key' takes"},
+        {"1 focus", "line 1: 'focus' takes lost or back"},
+        {"1 focus gone", "line 1: 'focus' takes lost or back"},
         {"1 pad 4 connect", "line 1: 'pad' needs a pad number from 0 to 3"},
         {"1 pad 0 shake", "line 1: unknown pad action"},
         {"1 pad 0 connect\n2 pad 0 axis rightx 0.5", "line 2: 'pad <n> axis'"},
@@ -89,6 +91,22 @@ TEST(Script, TimelineDrivesInputAtItsTimes) {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].str("object"), "Start Button");
     EXPECT_EQ(presses[0].field("found"), "false");
+}
+
+TEST(Script, FocusAndThePauseKeyReachTheInput) {
+    std::vector<ScriptEvent> s;
+    std::string err;
+    ASSERT_TRUE(ParseScript("0.5 focus lost\n0.5 key down P\n1.0 focus back\n1.0 key up P\n", s, err))
+        << err;
+    Engine e;
+    HeadlessRunner run(e, 60);
+    run.SetScript(s);
+    run.RunSeconds(0.51);
+    EXPECT_FALSE(e.input().hasFocus());
+    EXPECT_TRUE(e.input().keyHeld(Key::P));
+    run.RunSeconds(0.5);
+    EXPECT_TRUE(e.input().hasFocus());
+    EXPECT_FALSE(e.input().keyHeld(Key::P));
 }
 
 TEST(Script, CommentsRunToTheEndOfTheirLine) {
