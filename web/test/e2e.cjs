@@ -416,9 +416,26 @@ async function main() {
     const before = veiled.filter((e) => e.frame === lastFrame).pop();
     if (upright.t - before.t > 1.2)
       fail(`the game's clock leapt ${upright.t - before.t} s over ${wall} s behind the veil`);
-    // Play goes on (the narrow upright arena sees quick misses, whose serves
-    // hold the clock, so any event of play will do).
-    await waitFor(page, (e) => e.t > upright.t + 1, 6000, 'play after the veil');
+    // Back from the veil the match waits on its pause card; RESUME counts
+    // 3-2-1, then play goes on (the narrow upright arena sees quick misses,
+    // whose serves hold the clock, so any event of play will do).
+    const card = await waitFor(page, (e) => e.event === 'shown' && e.object === 'Pause Card' &&
+                               e.frame > lastFrame, 5000, 'the pause card after the veil');
+    const held = await traceEvents(page);
+    const resumeRect = held.filter((e) => e.event === 'control_rect' && e.object === 'ResumeButton' &&
+                                   e.t >= upright.t).pop();
+    if (!resumeRect) fail('no RESUME on the upright pause card');
+    if (resumeRect.w / dpr < 44 - 0.01 || resumeRect.h / dpr < 44 - 0.01)
+      fail(`RESUME is ${(resumeRect.w / dpr).toFixed(1)}x${(resumeRect.h / dpr).toFixed(1)} CSS px`);
+    const upPx = await page.evaluate(() => [canvas.width, canvas.height]);
+    const ux = VIEW.height / upPx[0], uy = VIEW.width / upPx[1];
+    await page.touchscreen.tap((resumeRect.x + resumeRect.w / 2) * ux,
+                               (upPx[1] - (resumeRect.y + resumeRect.h / 2)) * uy);
+    const counted = await waitFor(page, (e) => e.event === 'text' && e.object === 'Resume Count' &&
+                                  e.text === '1' && e.t > card.t, 6000, 'the resume count');
+    if (clock(await traceEvents(page)).some((e) => e.t > card.t && e.t < counted.t))
+      fail('the match clock ran on the pause card or during the count');
+    await waitFor(page, (e) => e.t > counted.t + 1.5, 8000, 'play after the count');
     await shoot(page, out, 'upright');
     const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
       .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
@@ -436,7 +453,8 @@ async function main() {
     ok = true;
     console.log('PASS: splash, menu sizes and edge taps at 844x390 and 667x375 at 3x, start by touch, ' +
                 'sound, paddles and ball, finger drag, arrow key, vibration, Back, quit, setting kept ' +
-                'across a reload, held behind the upright veil, upright layout; screenshots in ' + out);
+                'across a reload, held behind the upright veil, the pause card and its count on the way back, ' +
+                'upright layout; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
     await context.close().catch(() => {});
