@@ -13,7 +13,8 @@ namespace {
 // Keys in the file: w<difficulty><mode> and l<difficulty><mode> ("w1t" is a
 // NORMAL timer win), "best" and "rally".
 std::string RecordKey(char what, int difficulty, int mode) {
-    return std::string(1, what) + std::to_string(difficulty) + (mode == Records::kTimer ? "t" : "k");
+    return std::string(1, what) + std::to_string(difficulty) +
+           (mode == Records::kTimer ? "t" : "k");
 }
 
 int Bounded(int v) {
@@ -43,7 +44,8 @@ Records Records::Load(Engine& e) {
     OpenStore(e, s, path);
     for (int d = 0; d < rules::kDifficultyCount; ++d)
         for (int m = 0; m < kModes; ++m) {
-            r.wins[static_cast<size_t>(d)][static_cast<size_t>(m)] = Bounded(s.Read(RecordKey('w', d, m)));
+            r.wins[static_cast<size_t>(d)][static_cast<size_t>(m)] =
+                Bounded(s.Read(RecordKey('w', d, m)));
             r.losses[static_cast<size_t>(d)][static_cast<size_t>(m)] =
                 Bounded(s.Read(RecordKey('l', d, m)));
         }
@@ -58,7 +60,8 @@ bool Records::Save(Engine& e) const {
     std::map<std::string, int> values;
     for (int d = 0; d < rules::kDifficultyCount; ++d)
         for (int m = 0; m < kModes; ++m) {
-            values[RecordKey('w', d, m)] = Bounded(wins[static_cast<size_t>(d)][static_cast<size_t>(m)]);
+            values[RecordKey('w', d, m)] =
+                Bounded(wins[static_cast<size_t>(d)][static_cast<size_t>(m)]);
             values[RecordKey('l', d, m)] =
                 Bounded(losses[static_cast<size_t>(d)][static_cast<size_t>(m)]);
         }
@@ -76,7 +79,8 @@ void RecordMatch(Engine& e, const MatchRecord& m) {
     if (m.personLeft != m.personRight) {
         const int you = m.personLeft ? m.left : m.right;
         const int cpu = m.personLeft ? m.right : m.left;
-        const size_t d = static_cast<size_t>(std::clamp(m.difficulty, 0, rules::kDifficultyCount - 1));
+        const size_t d =
+            static_cast<size_t>(std::clamp(m.difficulty, 0, rules::kDifficultyCount - 1));
         const size_t mode = m.timerMode ? Records::kTimer : Records::kKnockout;
         if (you > cpu) r.wins[d][mode] = Bounded(r.wins[d][mode] + 1);
         if (you < cpu) r.losses[d][mode] = Bounded(r.losses[d][mode] + 1);

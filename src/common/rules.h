@@ -52,7 +52,7 @@ inline constexpr float kCatchUpSpeed = 2;
 enum Difficulty { kEasy = 0, kNormal = 1, kHard = 2 };
 inline constexpr int kDifficultyCount = 3;
 struct ComputerSkill {
-    int speedLow, speedHigh;  // the speed drawn once a scene, from [low, high)
+    int speedLow, speedHigh;                // the speed drawn once a scene, from [low, high)
     float firstStepSpeed, secondStepSpeed;  // timer mode, at 40 and 20 seconds left
     float catchUpSpeed;                     // knockout, added once two lives behind
     float reaction;  // seconds: the paddle follows where the ball was this long ago
@@ -63,9 +63,8 @@ inline constexpr std::array<ComputerSkill, kDifficultyCount> kSkills{{
     {9, 11, 12, 14, 2, 0},
 }};
 inline constexpr const ComputerSkill& SkillOf(int difficulty) {
-    return kSkills[static_cast<size_t>(difficulty >= 0 && difficulty < kDifficultyCount
-                                           ? difficulty
-                                           : kNormal)];
+    return kSkills[static_cast<size_t>(difficulty >= 0 && difficulty < kDifficultyCount ? difficulty
+                                                                                        : kNormal)];
 }
 
 }  // namespace rally::rules

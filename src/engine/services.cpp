@@ -183,7 +183,8 @@ bool Store::SaveOrWarn() {
     if (Save()) return true;
     if (!warned_) {
         warned_ = true;
-        if (log_) log_->Log(name_ + " could not be saved to " + path_ + ": " + std::strerror(errno));
+        if (log_)
+            log_->Log(name_ + " could not be saved to " + path_ + ": " + std::strerror(errno));
     }
     return false;
 }

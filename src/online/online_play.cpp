@@ -5,6 +5,7 @@
 
 #include "arena/scaler.h"
 #include "common/game.h"
+#include "common/rules.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
 #include "match/game_manager.h"
@@ -54,8 +55,8 @@ std::array<std::uint8_t, 8> OnlineChoices(const GameData& gd) {
             byte(gd.paddleselector),
             byte(gd.exceptcolor),
             byte(gd.backgroundselector),
-            0,
-            0,
+            byte(gd.timerseconds),
+            byte(gd.knockoutlives),
             0,
             0};
 }
@@ -68,6 +69,11 @@ void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& c, GameData& gd) {
     gd.paddle1color = front::kPaddleColours[static_cast<size_t>(gd.paddleselector)];
     gd.paddle2color = front::kPaddleColours[static_cast<size_t>(gd.exceptcolor)];
     gd.backgroundcolor = front::kArenaColours[static_cast<size_t>(gd.backgroundselector)];
+    // The host's match length on both phones; anything else reads as the default.
+    gd.timerseconds = rules::kTimerSeconds;
+    gd.SetTimerSeconds(c[4]);
+    gd.knockoutlives = rules::kLives;
+    gd.SetKnockoutLives(c[5]);
     gd.colorchange = false;
     gd.isstart = false;
 }

@@ -13,7 +13,8 @@
 namespace rally {
 
 // The menu choices that travel: mode, the paddles' and the arena's palette
-// indices. Out-of-range indices read as the first colour.
+// indices, the timer's seconds and the knockout lives. Out-of-range indices
+// read as the first colour, a length not among the choices as the default.
 std::array<std::uint8_t, 8> OnlineChoices(const GameData& gd);
 void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& choices, GameData& gd);
 

@@ -33,7 +33,7 @@ class AiMovementBase : public Behaviour {
   private:
     // Where the ball was as `reaction` seconds ago; now when there is no lag.
     Vec3 SeenBall();
-    float clock_ = 0;                        // frame time summed while it runs
+    float clock_ = 0;                          // frame time summed while it runs
     std::deque<std::pair<float, Vec3>> seen_;  // the ball's recent positions
 };
 

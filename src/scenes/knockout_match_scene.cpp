@@ -28,10 +28,10 @@ void BuildKnockoutMatchScene(Engine& e) {
         const float outwards = s == 0 ? -1.0f : 1.0f;
         const std::string who = s == 0 ? "Player 1" : "Player 2";
         for (int k = 0; k < gm.lives; ++k) {
-            const Vec2 at{
-                outwards * (static_cast<float>(k) - static_cast<float>(gm.lives - 1) / 2.0f) *
-                    t::kLifeSpacing,
-                0};
+            const Vec2 at{outwards *
+                              (static_cast<float>(k) - static_cast<float>(gm.lives - 1) / 2.0f) *
+                              t::kLifeSpacing,
+                          0};
             const Vec2 size{t::kLifeSize, t::kLifeSize};
             const std::string n = std::to_string(k + 1);
             SceneObject& life =

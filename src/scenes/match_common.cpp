@@ -604,7 +604,8 @@ void FinishMatchScene(Engine& e, MatchScene<Roles>& m) {
     BuildTwoPersonGuide(e, m);
     BuildMoveHints(e, m);
     BuildResult(e, m);
-    BuildPause(e, m);
+    // Online both phones play in step: one cannot stop while the other plays on.
+    if (!e.net().active()) BuildPause(e, m);
 
     // Drawn last, over everything; it closes on the way out of a paused match too.
     SceneObject& iris = MakeIcon(e, "Close Iris", {0.5f, 0.5f}, {}, {t::kIrisSize, t::kIrisSize},

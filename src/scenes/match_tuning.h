@@ -177,7 +177,8 @@ inline constexpr float kLifeSize = 38;
 inline constexpr float kLifeSpacing = 52;
 inline constexpr float kGuideFont = 24;
 inline constexpr Vec2 kGuideAreaSize{560, 300};  // each half's up and down regions, at most
-inline constexpr float kGuideAreaMargin = 50;    // kept clear around each half's regions, the pause button between them
+inline constexpr float kGuideAreaMargin =
+    50;  // kept clear around each half's regions, the pause button between them
 inline constexpr float kGuideHintFont = 30;
 // The first match's hint on how to move a paddle: over the side's half, below
 // the big score and above the two-person guide's words.

@@ -1,7 +1,5 @@
 #include "scenes/sounds.h"
 
-#include "common/game.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <numbers>
 #include <utility>
 #include <vector>
+
+#include "common/game.h"
 
 namespace rally {
 

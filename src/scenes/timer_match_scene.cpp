@@ -25,8 +25,8 @@ void BuildTimerMatchScene(Engine& e) {
     byTheTop(MakeIcon(e, "Time Pill", {0.5f, 1}, {}, t::kTimePillSize, Figure::RoundRect,
                       t::kPillColour));
     gm.time = byTheTop(MakeLabel(e, "Time", {0.5f, 1}, {}, t::kTimePillSize,
-                                 std::to_string(static_cast<int>(gm.timer)) + "s",
-                                 t::kTimeFont, t::kLabelColour))
+                                 std::to_string(static_cast<int>(gm.timer)) + "s", t::kTimeFont,
+                                 t::kLabelColour))
                   ->Get<Label>();
 
     // Each side's score in its top corner, and a big copy of it that pops up

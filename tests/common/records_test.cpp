@@ -2,11 +2,11 @@
 // bounded counts; a damaged one reads as no records, with a log line.
 #include "common/records.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "engine/engine.h"
@@ -127,7 +127,8 @@ TEST(Records, KeptInMemoryOnlyWhenTheSettingsAre) {
 class RecordedMatch : public testing::MatchTest {};
 
 TEST_F(RecordedMatch, TheEndOfAMatchIsRecordedOnce) {
-    const fs::path dir = fs::temp_directory_path() / ("rally_recmatch_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("rally_recmatch_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     e.store().Open((dir / "settings.txt").string());

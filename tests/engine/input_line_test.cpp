@@ -37,8 +37,8 @@ TEST(InputLine, EachFormReadsBackToItsTextInBothFormats) {
         {"pad 2 axis lefty 3.05185094e-05", true},
         {"pad 1 button dpright down", true},
         {"pad 1 button a up", true},
-        {"focus lost", false},
-        {"focus back", false},
+        {"focus lost", true},
+        {"focus back", true},
         {"density 2.625", false},
         {"press 5000000 1", false},  // beyond a script's reach
     };
@@ -59,10 +59,10 @@ TEST(InputLine, EachFormReadsBackToItsTextInBothFormats) {
 TEST(InputLine, AnUnknownActionIsNamedWithTheFormatsOwnActions) {
     InputLine in;
     std::string err;
-    ASSERT_FALSE(ParseInputLine("focus lost", kScriptLines, in, err));
+    ASSERT_FALSE(ParseInputLine("density 2", kScriptLines, in, err));
     EXPECT_EQ(err,
-              "unknown action 'focus' (press, move, release, touch, back, resize, control, key, "
-              "pad)");
+              "unknown action 'density' (press, move, release, touch, back, focus, resize, "
+              "control, key, pad)");
     ASSERT_FALSE(ParseInputLine("jump", kRecordedLines, in, err));
     EXPECT_NE(err.find("focus"), std::string::npos) << err;
 }

@@ -32,7 +32,8 @@ class ChoicesTest : public MatchTest {
 TEST_F(ChoicesTest, TheTimerRunsTheChosenSecondsOfPlayAndDimsWhileItStands) {
     for (int seconds : {30, 60, 120}) {
         SCOPED_TRACE(seconds);
-        OpenWith(scenes::TimerMatch, kPersonRight, [&](GameData& gd) { gd.SetTimerSeconds(seconds); });
+        OpenWith(scenes::TimerMatch, kPersonRight,
+                 [&](GameData& gd) { gd.SetTimerSeconds(seconds); });
         HeadlessRunner r(e, 60);
         r.Step();
         auto& gm = *e.FindAll<GameManager>()[0];
@@ -51,7 +52,8 @@ TEST_F(ChoicesTest, TheTimerRunsTheChosenSecondsOfPlayAndDimsWhileItStands) {
 TEST_F(ChoicesTest, KnockoutPlaysToTheChosenLives) {
     for (int lives : {3, 5, 7}) {
         SCOPED_TRACE(lives);
-        OpenWith(scenes::KnockoutMatch, kTwoPeople, [&](GameData& gd) { gd.SetKnockoutLives(lives); });
+        OpenWith(scenes::KnockoutMatch, kTwoPeople,
+                 [&](GameData& gd) { gd.SetKnockoutLives(lives); });
         HeadlessRunner r(e, 60);
         r.Step();
         auto& gm = *e.FindAll<GameManagerMultiPlayer>()[0];
@@ -62,8 +64,8 @@ TEST_F(ChoicesTest, KnockoutPlaysToTheChosenLives) {
         auto& zone = *Obj("Left Goal").Get<MultiPlayerScoreSystem>();
         const int lastLives = Sounds("lastlife");
         for (int miss = 1; miss <= lives; ++miss) {
-            ASSERT_TRUE(r.RunUntil([&] { return Obj("Ball").Get<Body>()->linearVelocity().x != 0; },
-                                   2.5))
+            ASSERT_TRUE(
+                r.RunUntil([&] { return Obj("Ball").Get<Body>()->linearVelocity().x != 0; }, 2.5))
                 << miss;
             Obj("Ball").transform().SetPosition({Pos("Player 1").x - 0.5f, 1, 0});
             Obj("Ball").Get<Body>()->SetLinearVelocity({-15, 0});
@@ -114,10 +116,11 @@ TEST_F(ChoicesTest, TheSkillSetsOnlyTheComputersSpeedAndReaction) {
 // On every arena colour, with every paddle colour: the guide's words read at
 // 4.5:1 while shown, and each side's fade once its own paddle has moved.
 TEST_F(ChoicesTest, TwoPersonGuidesReadWellAndFadeOnceTheirSideHasMoved) {
-    const Colour arenas[] = {{0.05f, 0.06f, 0.09f, 1}, {0.1f, 0.1f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1},
-                             {0.9f, 0.9f, 0.85f, 1},  {0.1f, 0.4f, 0.2f, 1}, {0.6f, 0.2f, 0.3f, 1}};
-    const Colour paddles[] = {{0.2f, 0.8f, 0.4f, 1}, {0.3f, 0.5f, 1, 1}, {1, 0.4f, 0.7f, 1},
-                              {0.9f, 0.2f, 0.2f, 1}};
+    const Colour arenas[] = {{0.05f, 0.06f, 0.09f, 1}, {0.1f, 0.1f, 0.2f, 1},
+                             {0.5f, 0.5f, 0.5f, 1},    {0.9f, 0.9f, 0.85f, 1},
+                             {0.1f, 0.4f, 0.2f, 1},    {0.6f, 0.2f, 0.3f, 1}};
+    const Colour paddles[] = {
+        {0.2f, 0.8f, 0.4f, 1}, {0.3f, 0.5f, 1, 1}, {1, 0.4f, 0.7f, 1}, {0.9f, 0.2f, 0.2f, 1}};
     for (const Colour& arena : arenas)
         for (const Colour& paddle : paddles) {
             OpenWith(scenes::TimerMatch, kTwoPeople, [&](GameData& gd) {
@@ -127,8 +130,8 @@ TEST_F(ChoicesTest, TwoPersonGuidesReadWellAndFadeOnceTheirSideHasMoved) {
             });
             HeadlessRunner r(e, 60);
             r.Step();
-            const Colour behind =
-                Over(Obj("Player 1 Half").Get<Sprite>()->colour(), Obj("Background").Get<Sprite>()->colour());
+            const Colour behind = Over(Obj("Player 1 Half").Get<Sprite>()->colour(),
+                                       Obj("Background").Get<Sprite>()->colour());
             for (const char* n : {"Player 1 Side", "Player 1 Drag Hint"}) {
                 const Colour c = Obj(n).Get<Label>()->colour();
                 EXPECT_EQ(c.a, 1) << n;

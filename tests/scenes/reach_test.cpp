@@ -22,11 +22,11 @@ TEST_F(ReachTest, APaddleAtItsLimitMeetsABallAtEveryHeightNearTheWalls) {
         for (float wall : {1.0f, -1.0f})
             for (float slope : {0.0f, 0.6f, -0.6f})
                 for (int k = 0; k < kHeights; ++k) {
-                    const float h = wall * (3.0f + (top - 3.0f) * static_cast<float>(k) /
-                                                       (kHeights - 1));
-                    SCOPED_TRACE(::testing::Message() << (sides.rightPerson ? "right" : "left")
-                                                      << " paddle, ball at " << h << ", slope "
-                                                      << slope);
+                    const float h =
+                        wall * (3.0f + (top - 3.0f) * static_cast<float>(k) / (kHeights - 1));
+                    SCOPED_TRACE(::testing::Message()
+                                 << (sides.rightPerson ? "right" : "left") << " paddle, ball at "
+                                 << h << ", slope " << slope);
                     Open(scenes::KnockoutMatch, sides);
                     HeadlessRunner r(e, 120);
                     ASSERT_TRUE(r.RunUntil(
@@ -36,15 +36,14 @@ TEST_F(ReachTest, APaddleAtItsLimitMeetsABallAtEveryHeightNearTheWalls) {
                     SceneObject& paddle = Obj(who);
                     paddle.transform().SetPosition(
                         {paddle.transform().position().x, wall * rules::kPaddleLimit, 0});
-                    Obj("Ball").transform().SetPosition({paddle.transform().position().x -
-                                                             toward * 3.0f,
-                                                         h, 0});
+                    Obj("Ball").transform().SetPosition(
+                        {paddle.transform().position().x - toward * 3.0f, h, 0});
                     Obj("Ball").Get<Body>()->SetLinearVelocity({toward * 15, slope});
                     auto& zone = *Obj(sides.rightPerson ? "Right Goal" : "Left Goal")
                                       .Get<MultiPlayerScoreSystem>();
                     const int hits = Sounds("paddle");
-                    ASSERT_TRUE(r.RunUntil([&] { return Sounds("paddle") > hits || zone.i > 0; },
-                                           1));
+                    ASSERT_TRUE(
+                        r.RunUntil([&] { return Sounds("paddle") > hits || zone.i > 0; }, 1));
                     EXPECT_EQ(zone.i, 0) << "the ball got past the paddle";
                 }
 }

@@ -81,11 +81,13 @@ const ResultCase kResults[] = {
     {"TimerLeftAhead", scenes::TimerMatch, kTwo, 3, 1, "Cross 2", "PLAYER 1 WINS", "P1 3, P2 1"},
     {"TimerRightAhead", scenes::TimerMatch, kTwo, 1, 3, "Cross 1", "PLAYER 2 WINS", "P1 1, P2 3"},
     {"TimerLevel", scenes::TimerMatch, kTwo, 2, 2, "Equals", "DRAW", "P1 2, P2 2"},
-    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN", "YOU 10, CPU 9"},
+    {"TimerPersonLeftWins", scenes::TimerMatch, kPersonLeft, 10, 9, "Cross 2", "YOU WIN",
+     "YOU 10, CPU 9"},
     {"TimerPersonRightLoses", scenes::TimerMatch, kPersonRight, 10, 9, "Cross 2", "YOU LOSE",
      "YOU 9, CPU 10"},
     {"TimerPersonLevel", scenes::TimerMatch, kPersonRight, 0, 0, "Equals", "DRAW", "YOU 0, CPU 0"},
-    {"TimerComputers", scenes::TimerMatch, kComputers, 4, 7, "Cross 1", "PLAYER 2 WINS", "LEFT 4, RIGHT 7"},
+    {"TimerComputers", scenes::TimerMatch, kComputers, 4, 7, "Cross 1", "PLAYER 2 WINS",
+     "LEFT 4, RIGHT 7"},
     {"KnockoutLeftOut", scenes::KnockoutMatch, kTwo, 1, 0, "Cross 1", "PLAYER 2 WINS",
      "LIVES LEFT: P1 0, P2 5"},
     {"KnockoutRightOut", scenes::KnockoutMatch, kTwo, 0, 1, "Cross 2", "PLAYER 1 WINS",
@@ -135,7 +137,8 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     EXPECT_EQ(label->Get<Label>()->text(), "LAST MATCH: YOU WIN - YOU 5, CPU 2");
     play(false);
     EXPECT_TRUE(e.FindByName("LastResultLabel")->shownInTree());
-    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "LAST MATCH: YOU WIN - YOU 5, CPU 2");
+    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(),
+              "LAST MATCH: YOU WIN - YOU 5, CPU 2");
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(Script, TimelineDrivesInputAtItsTimes) {
 TEST(Script, FocusAndThePauseKeyReachTheInput) {
     std::vector<ScriptEvent> s;
     std::string err;
-    ASSERT_TRUE(ParseScript("0.5 focus lost\n0.5 key down P\n1.0 focus back\n1.0 key up P\n", s, err))
+    ASSERT_TRUE(
+        ParseScript("0.5 focus lost\n0.5 key down P\n1.0 focus back\n1.0 key up P\n", s, err))
         << err;
     Engine e;
     HeadlessRunner run(e, 60);
