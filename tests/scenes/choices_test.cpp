@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
@@ -76,6 +77,32 @@ TEST_F(ChoicesTest, KnockoutPlaysToTheChosenLives) {
         EXPECT_EQ(Sounds("lastlife") - lastLives, 1);
         EXPECT_TRUE(Obj("Cross 1").shown());
     }
+}
+
+// Seven hearts a side still fit each half of a phone held upright, clear of
+// each other and of the pause button.
+TEST_F(ChoicesTest, SevenLivesFitAnUprightPhone) {
+    e.screen().RequestDensity(3);
+    Open(scenes::KnockoutMatch, kPersonRight, 1170, 2532);
+    Shared().SetKnockoutLives(7);
+    e.LoadSceneNow(scenes::KnockoutMatch);
+    HeadlessRunner r(e, 60);
+    r.Step();
+    std::vector<UiRect::ScreenRect> rects{Obj("PauseButton").Get<UiRect>()->screenRect()};
+    for (const char* who : {"Player 1", "Player 2"})
+        for (int k = 1; k <= 7; ++k) {
+            const auto rect =
+                Obj(std::string(who) + " Life " + std::to_string(k)).Get<UiRect>()->screenRect();
+            const bool left = std::string(who) == "Player 1";
+            const float w = static_cast<float>(e.screen().width());
+            EXPECT_GE(rect.x, left ? 0 : w / 2) << who << k;
+            EXPECT_LE(rect.x + rect.w, left ? w / 2 : w) << who << k;
+            for (const auto& o : rects)
+                EXPECT_FALSE(rect.x < o.x + o.w && o.x < rect.x + rect.w && rect.y < o.y + o.h &&
+                             o.y < rect.y + rect.h)
+                    << who << k;
+            rects.push_back(rect);
+        }
 }
 
 TEST_F(ChoicesTest, TheSkillSetsOnlyTheComputersSpeedAndReaction) {
