@@ -138,16 +138,18 @@ void Store::Open(const std::string& path) {
     warned_ = false;
     if (path_.empty()) return;
     if (std::string why = FolderProblem(path_); !why.empty()) {
-        // Said once: the writes that follow fail for the same reason.
+        // Said once: the writes that follow fail for the same reason. What
+        // is stored there still counts, as a read-only folder holds it.
         warned_ = true;
         if (log_)
             log_->Log(name_ + " cannot be kept in " + path_ + " (" + why +
                       "): they are kept for this run only");
-        return;
+    } else {
+        RemoveStaleTemps(path_, log_);
     }
-    RemoveStaleTemps(path_, log_);
     FileRead f = ReadRegularFile(path_, kMaxBytes);
     if (f.status == FileRead::Missing) return;  // defaults
+    if (!f.ok() && warned_) return;             // the folder's problem, already said
     std::map<std::string, int> parsed;
     if (!f.ok() || !ParseStore(f.text, parsed)) {
         if (log_)

@@ -77,7 +77,8 @@ class Store {
     static constexpr std::size_t kMaxBytes = 65536;
     // Where the file lives; "" keeps the store in memory only. Loads it at once
     // (a regular file only, up to kMaxBytes) and removes the temp files of runs
-    // that died while writing; a folder that cannot hold the file is said once.
+    // that died while writing; a folder that cannot hold the file is said once,
+    // and a file already in it (a read-only folder) is read all the same.
     // Writes go to a fresh temp file in the same folder, then are renamed over
     // the file: a reader sees the old or the new file, whole.
     void Open(const std::string& path);

@@ -215,17 +215,88 @@ TEST_F(StoreFile, CorruptFilesReadAsDefaults) {
     EXPECT_EQ(e.store().Read("v"), 1);
 }
 
+// Runs `check` where a folder without write permission really refuses writes:
+// in this process for a user, in a child that has given up root's rights for
+// root (who writes anywhere). `check` returns what went wrong, or "".
+void WithoutRootRights(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) {
+        const std::string fault = check();
+        EXPECT_TRUE(fault.empty()) << fault;
+        return;
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        constexpr uid_t kNobody = 65534;
+        std::string fault = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                                ? check()
+                                : std::string("cannot give up root's rights");
+        if (fault.empty()) fault = "ok";
+        if (::write(fds[1], fault.data(), fault.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(said, "ok");
+}
+
+std::string Lines(Engine& e) {
+    std::string all;
+    for (const std::string& l : e.log().lines()) all += "\n  " + l;
+    return all;
+}
+
+// A folder made read-only, with the file in it when `text` is not null; the
+// folder and file stay readable to everyone, the child without root's rights too.
+void ReadOnlyFolder(const std::string& path, const char* text) {
+    const fs::path folder = fs::path(path).parent_path();
+    fs::create_directories(folder);
+    fs::permissions(fs::path(folder).parent_path(), fs::perms::all, fs::perm_options::add);
+    if (text) std::ofstream(path) << text;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+}
+
 TEST_F(StoreFile, UnwritableFolderIsLoggedOnceAndValueKeptInMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    fs::create_directories(fs::path(path).parent_path());
-    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-    Engine e;
-    e.store().Open(path);
-    e.store().Write("v", 1);
-    e.store().Write("v", 0);
-    e.store().Write("v", 1);
-    EXPECT_EQ(e.store().Read("v"), 1);
-    EXPECT_EQ(e.log().lines().size(), 1u);
+    ReadOnlyFolder(path, nullptr);
+    WithoutRootRights([&]() -> std::string {
+        Engine e;
+        e.store().Open(path);
+        e.store().Write("v", 1);
+        e.store().Write("v", 0);
+        e.store().Write("v", 1);
+        if (e.store().Read("v") != 1) return "the value written is not kept";
+        if (e.log().lines().size() != 1) return "not said once:" + Lines(e);
+        if (fs::exists(path)) return "written all the same";
+        return "";
+    });
+}
+
+TEST_F(StoreFile, AReadOnlyFolderStillGivesTheStoredValue) {
+    ReadOnlyFolder(path, "v=1\n");
+    WithoutRootRights([&]() -> std::string {
+        Engine e;
+        e.store().Open(path);
+        if (e.store().Read("v") != 1)
+            return "the stored v=1 reads as " + std::to_string(e.store().Read("v"));
+        if (e.log().lines().size() != 1 ||
+            e.log().lines()[0].find("kept for this run only") == std::string::npos)
+            return "not said once that it cannot be kept:" + Lines(e);
+        e.store().Write("v", 0);
+        if (e.store().Read("v") != 0) return "the value written is not kept";
+        if (e.log().lines().size() != 1) return "said again at the write:" + Lines(e);
+        if (Slurp(path) != "v=1\n") return "the file changed";
+        return "";
+    });
 }
 
 TEST_F(StoreFile, PathThatIsAFolderDoesNotStopTheGame) {
