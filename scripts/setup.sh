@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
       libgtest-dev libgmock-dev libbenchmark-dev clang-format
+      clang libclang-rt-14-dev
       fonts-dejavu-core
       xvfb xauth xdotool imagemagick x11-utils python3)
 SUDO=""
