@@ -16,6 +16,7 @@ constexpr int kMargin = 1;
 constexpr float kPhases = 4;  // positions kept per pixel
 constexpr int kTile = 128;
 constexpr size_t kMaxTiles = 32;
+constexpr long kIdleCheckFrames = 30;
 
 std::uint32_t Rgb(SDL_Color c) {
     return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
@@ -269,6 +270,25 @@ bool ShapeCache::RoundRectInParts(SDL_Renderer* r, const Key& key, float w, floa
         Blit(r, e, static_cast<int>(b.x0), static_cast<int>(b.y0), fade);
     }
     return true;
+}
+
+void ShapeCache::BeginFrame() {
+    ++frame_;
+    // A look over the whole cache now and then is enough: what is idle
+    // lingers a little past kIdleFrames at most.
+    if (frame_ % kIdleCheckFrames == 0) DropIdle();
+}
+
+void ShapeCache::DropIdle() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed <= kIdleFrames) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        bytes_ -= Bytes(it->second);
+        it = entries_.erase(it);
+    }
 }
 
 void ShapeCache::Evict() {

@@ -35,8 +35,13 @@ class ShapeCache {
     // An upright rectangle in SDL pixels, its edges anywhere: whole pixels
     // filled or blitted plainly, edge pixels at the share of them it covers.
     void FillRect(SDL_Renderer* r, float x0, float y0, float x1, float y1, SDL_Color c);
-    // Marks the start of a frame, for evicting what has not been used lately.
-    void BeginFrame() { ++frame_; }
+    // Marks the start of a frame, for evicting what has not been used lately:
+    // besides the bytes, what no frame has drawn for kIdleFrames goes.
+    void BeginFrame();
+    // About four seconds at 60 frames a second: a pulse or a blink comes back
+    // well within it, while a finished match's pops and result do not linger
+    // in the menu after it.
+    static constexpr long kIdleFrames = 240;
     // Drops every texture (the renderer lost them, or is going away).
     void Drop();
     size_t size() const { return entries_.size(); }
@@ -70,6 +75,7 @@ class ShapeCache {
     bool RoundRectInParts(SDL_Renderer* r, const Key& key, float w, float h, const Affine& m,
                           float qx, float qy, SDL_Color c, Uint8 fade);
     void Evict();
+    void DropIdle();
     static size_t Bytes(const Entry& e);
 
     SDL_Renderer* renderer_ = nullptr;

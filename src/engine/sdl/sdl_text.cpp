@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kMaxLines = 256;
 constexpr size_t kMaxFonts = 12;
 constexpr int kMaxPx = 400;
+constexpr long kIdleCheckFrames = 30;
 
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;
@@ -204,6 +205,34 @@ const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, 
     }
     it->second.lastUsed = frame_;
     return it->second.line.texture ? &it->second.line : nullptr;
+}
+
+void FontCache::BeginFrame() {
+    ++frame_;
+    shapes_.BeginFrame();
+    // A look over the whole cache now and then is enough: what is idle
+    // lingers a little past kIdleFrames at most.
+    if (frame_ % kIdleCheckFrames == 0) DropIdle();
+}
+
+void FontCache::DropIdle() {
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (frame_ - it->second.lastUsed <= kIdleFrames) {
+            ++it;
+            continue;
+        }
+        if (it->second.line.texture) SDL_DestroyTexture(it->second.line.texture);
+        lineBytes_ -= Bytes(it->second.line);
+        it = lines_.erase(it);
+    }
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (frame_ - it->second.lastUsed <= kIdleFrames) {
+            ++it;
+            continue;
+        }
+        TTF_CloseFont(it->second.font);
+        it = fonts_.erase(it);
+    }
 }
 
 void FontCache::EvictLines() {

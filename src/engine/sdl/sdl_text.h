@@ -36,11 +36,12 @@ class FontCache {
     // are recorded first and painted afterwards, so none used since BeginFrame()
     // is evicted, however many there are.
     const Line* Get(SDL_Renderer* r, const std::string& text, int px, bool bold, SDL_Color colour);
-    // Marks the start of a frame, for evicting what has not been used lately.
-    void BeginFrame() {
-        ++frame_;
-        shapes_.BeginFrame();
-    }
+    // Marks the start of a frame, for evicting what has not been used lately:
+    // besides the bytes, whatever no frame has drawn for kIdleFrames goes
+    // (texts, fonts and shapes alike): a finished match's clock texts do not
+    // linger in the menu after it.
+    void BeginFrame();
+    static constexpr long kIdleFrames = sdl::ShapeCache::kIdleFrames;
     // Drops every texture, shapes too (the renderer lost them, or is going away).
     void DropTextures();
 
@@ -61,6 +62,7 @@ class FontCache {
   private:
     TTF_Font* Font(int px, bool bold);
     void EvictLines();
+    void DropIdle();
     static size_t Bytes(const Line& l);
 
     struct CachedLine {

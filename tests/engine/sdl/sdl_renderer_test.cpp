@@ -431,6 +431,27 @@ TEST_F(DrawTest, RasterizedShapesStayWithinTheirBytes) {
     EXPECT_GT(Brightness(AtWorld(0, 0)), 200);
 }
 
+// What the frames no longer show is let go within a few seconds, long before
+// the caches' bytes are reached: a match's animations and clock texts do not
+// stay in the menu that follows it, nor pile up over many matches.
+TEST_F(DrawTest, ShapesAndTextsNoLongerShownAreLetGo) {
+    SceneObject& disc = AddSprite(Figure::Circle, {}, {2, 2}, kWhite);
+    SceneObject* label = fonts.available() ? &AddLabel("60", TextAlign::Center, kWhite) : nullptr;
+    for (int i = 0; i < 60; ++i) {  // a pop and a countdown
+        const float k = 1 + 0.02f * static_cast<float>(i);
+        disc.transform().SetScale({k, k, 1});
+        if (label) label->Get<Label>()->SetText(std::to_string(60 - i));
+        Draw();
+    }
+    ASSERT_GT(fonts.shapes().size(), 20u);
+    for (long i = 0; i <= FontCache::kIdleFrames + 60; ++i) Draw();  // the same, still
+    EXPECT_EQ(fonts.shapes().size(), 1u);
+    if (label) {
+        EXPECT_EQ(fonts.textureCount(), 1u);
+    }
+    EXPECT_GT(Brightness(AtWorld(0, 0)), 200);
+}
+
 // The arena's tilt and a slow pulse come back to shapes already rasterized
 // instead of making new ones every frame.
 TEST_F(DrawTest, SlightTurnsAndPulsesReuseTheirShapes) {
