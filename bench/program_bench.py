@@ -171,13 +171,74 @@ def session(rally, common, env, data):
     return sorted(work), sorted(gaps), rc
 
 
+# Windowed matches one after another: a timer match against the computer
+# lasts 60 s, its result and the iris bring the menu back about 81 s after
+# Start, and the next Start comes MATCH_CYCLE engine seconds after the last.
+MATCH_CYCLE = 85
+MENU_SETTLE = 2.0  # wall seconds in the menu before its memory is read
+
+
+def resident_kib(pid):
+    """The resident memory now (VmRSS) of a running process."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def memory(rally, common, configs, data, matches):
+    """Windowed timer matches back to back in every renderer configuration at
+    once (one process each): {config: ([resident KiB in the menu after each
+    match], peak KiB, exit)}. The menu's return is read from each run's trace."""
+    script = os.path.join(data, "matches.txt")
+    with open(script, "w") as f:
+        f.write("1.0 control TimerModeButton\n1.1 control RightCpuToggle\n")
+        for i in range(matches):
+            f.write(f"{1.5 + i * MATCH_CYCLE:.1f} control StartButton\n")
+    seconds = 1.5 + matches * MATCH_CYCLE
+    runs = {}
+    for name, env in configs:
+        trace = os.path.join(data, f"memory-{name}.jsonl")
+        cmd = [rally, "--scene", "1", "--seed", "5", "--seconds", str(seconds), "--script", script,
+               "--trace", trace] + common
+        p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        runs[name] = {"proc": p, "trace": trace, "pos": 0, "menus": 0, "due": [], "rss": [], "hwm": 0}
+    while any(r["proc"].poll() is None for r in runs.values()):
+        now = time.perf_counter()
+        for r in runs.values():
+            if r["proc"].poll() is not None:
+                continue
+            if os.path.exists(r["trace"]):
+                with open(r["trace"], "rb") as f:
+                    f.seek(r["pos"])
+                    chunk = f.read()
+                end = chunk.rfind(b"\n") + 1  # whole lines only
+                r["pos"] += end
+                for line in chunk[:end].splitlines():
+                    if b'"event":"scene","index":1,' in line:
+                        r["menus"] += 1
+                        if r["menus"] > 1:  # the first is the run's start
+                            r["due"].append(now + MENU_SETTLE)
+            while r["due"] and r["due"][0] <= now:
+                r["due"].pop(0)
+                try:
+                    r["rss"].append(resident_kib(r["proc"].pid))
+                    r["hwm"] = peak_kib(r["proc"].pid)
+                except OSError:
+                    pass
+        time.sleep(0.2)
+    return {name: (r["rss"], r["hwm"], r["proc"].returncode) for name, r in runs.items()}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("build", nargs="?", default="build/release")
     ap.add_argument("-n", "--runs", type=int, default=15, help="start-up rounds")
     ap.add_argument("--play", type=float, default=10, help="seconds of match play for the CPU figure")
     ap.add_argument("--menu", type=float, default=30, help="seconds in the menu for the CPU and memory figures")
-    ap.add_argument("--only", choices=("startup", "cpu", "session", "headless"), help="one part only")
+    ap.add_argument("--only", choices=("startup", "cpu", "session", "memory", "headless"), help="one part only")
+    ap.add_argument("--matches", type=int, default=20, help="windowed timer matches for the memory figures")
     ap.add_argument("--vs", help="another build directory, for the headless runs beside this one's")
     a = ap.parse_args()
 
@@ -272,6 +333,24 @@ def main():
                       f"{(work[-1] if work else float('nan')):>8.2f}{percentile(gaps, 0.5):>9.2f}"
                       f"{percentile(gaps, 0.99):>8.2f}{(gaps[-1] if gaps else float('nan')):>8.2f}"
                       f"{over1:>12}{over2:>6}{note}")
+        if a.only in (None, "memory"):
+            print(f"Resident memory (VmRSS) in the menu {MENU_SETTLE:g} s after each of {a.matches} windowed "
+                  "timer matches against the computer, back to back; the renderers side by side, one process each")
+            configs = [("default", base), ("software", dict(base, **RENDERERS[0][1]))]
+            results = memory(rally, common, configs, data, a.matches)
+            last = a.matches
+            print(f"{'renderer':<10}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"
+                  f"{f'{last} / 2':>9}{'peak':>8}   all (MiB)")
+            for name, _ in configs:
+                rss, hwm, rc = results[name]
+                note = "" if rc == 0 else f"   (exit status {rc})"
+                if len(rss) < max(2, last):
+                    note += f"   (only {len(rss)} matches seen)"
+                at = lambda k: rss[k - 1] / 1024 if len(rss) >= k else float("nan")  # noqa: E731
+                ratio = at(last) / at(2) if len(rss) >= max(2, last) else float("nan")
+                print(f"{name:<10}{at(1):>14.1f}{at(2):>9.1f}{at(last):>10.1f}{ratio:>9.3f}{hwm / 1024:>8.1f}   "
+                      + " ".join(f"{k / 1024:.1f}" for k in rss) + note)
+            print()
     finally:
         xvfb.terminate()
         xvfb.wait()

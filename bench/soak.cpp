@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     }
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("soak: %ld matches, %ld failures, %.1f s\n", matches, failures, secs);
+    std::printf("soak: %ld matches from seed %llu, %ld failures, %.1f s\n", matches, first,
+                failures, secs);
     return failures ? 1 : 0;
 }
