@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """The whole program under a private Xvfb, against a bare SDL2 window:
-- start-up to the first presented frame and peak memory, rally and
-  bench/bare_sdl run in turn (A, B, A, B...) in each renderer configuration;
+- start-up: from spawning the process to the return of its first present
+  (rally's --frame-times, bare_sdl's own print), and the run's peak memory,
+  rally and bench/bare_sdl run in turn (A, B, A, B...) on one renderer in
+  each row: the one rally picks by itself, software, OpenGL;
 - CPU and memory in the menu and in a match played in real time;
 - the frame times of a scripted session (splash, menu, intro, colours, a
   timer match with a goal, back, a knockout match to its end, the closing
   iris, the menu), on SDL's software renderer and on OpenGL;
-- headless runs of 60 s from the menu through a timer match, and through a
-  knockout match that ends and leaves the menu for the rest, whole processes,
+- resident memory in the menu after each of 20 windowed timer matches played
+  back to back, on the renderer rally picks and on the software one;
+- headless runs of 60 s of a timer match (--scene 2) and of a knockout match
+  that ends and leaves the menu for the rest (--scene 3), whole processes,
   beside another build's with --vs (the two in turn).
 Builds nothing; a measurement, not a test, so it always exits 0.
 
-Usage: program_bench.py [BUILD_DIR] [-n RUNS] [--play SECONDS] [--menu SECONDS]
-                        [--only startup|cpu|session|headless] [--vs OTHER_BUILD_DIR]
+Usage: program_bench.py [BUILD_DIR] [-n RUNS] [--play SECONDS] [--menu SECONDS] [--matches N]
+                        [--only startup|cpu|session|memory|headless] [--vs OTHER_BUILD_DIR]
        (BUILD_DIR defaults to build/release; it needs rally and bench/bare_sdl)
 """
 import argparse
@@ -46,21 +50,18 @@ SESSION = """\
 """
 SESSION_SECONDS = 42  # the knockout match ends, and the menu is back, by about 38 s
 
-# From the menu's second second: a match against the computer on the right.
-HEADLESS = (("timer match", "TimerModeButton"), ("knockout match", "KnockoutModeButton"))
+# Opened straight into a match, as --scene opens it: the person's side idle.
+HEADLESS = (("timer match", "2"), ("knockout match", "3"))
 HEADLESS_SECONDS = 60
 
 
-def headless(builds, data, runs):
+def headless(builds, runs):
     """Each build's headless runs of each kind, all in turn in every round:
     {kind: [(wall seconds, cpu seconds) per build, each a list]}."""
     cmds = {}
-    for kind, mode in HEADLESS:
-        script = os.path.join(data, mode + ".txt")
-        with open(script, "w") as f:
-            f.write(f"1.0 control {mode}\n1.1 control RightCpuToggle\n1.2 control StartButton\n")
-        cmds[kind] = [[os.path.join(b, "rally"), "--headless", "--scene", "1", "--seed", "1", "--seconds",
-                       str(HEADLESS_SECONDS), "--script", script, "--data-dir", data] for b in builds]
+    for kind, scene in HEADLESS:
+        cmds[kind] = [[os.path.join(b, "rally"), "--headless", "--scene", scene, "--seed", "1", "--seconds",
+                       str(HEADLESS_SECONDS)] for b in builds]
     env = dict(os.environ)
     for kind, _ in HEADLESS:
         for cmd in cmds[kind]:
@@ -106,29 +107,58 @@ def peak_kib(pid):
     return 0
 
 
-def startup(rally, bare, common, env, runs):
+def first_present(cmd, env, times=None):
+    """Runs cmd to its end: (ms from spawn to its first present's return, peak
+    RSS in KiB, exit status). The moment is rally's --frame-times third column
+    (`times`), or bare_sdl's print; both are on the monotonic clock."""
+    if times and os.path.exists(times):
+        os.remove(times)
+    t0 = time.monotonic()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    out = p.stdout.read()
+    _, status, ru = os.wait4(p.pid, 0)
+    shown = float("nan")
+    try:
+        if times:
+            with open(times) as f:
+                shown = float(f.readline().split()[2])
+        else:
+            shown = float(out.split()[1])
+    except (OSError, IndexError, ValueError):
+        pass
+    return shown - t0 * 1000, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def bare_renderer(bare, env):
+    """The renderer bare_sdl gets in `env` and, for OpenGL, the GL's name."""
+    out = subprocess.run([bare], env=env, capture_output=True, text=True).stdout.split(maxsplit=2)
+    return (out[0] if out else "?"), (out[2].strip() if len(out) > 2 else "")
+
+
+def startup(rally, bare, common, env, bare_env, runs, data):
     """Every program once per round, in turn, so a drift of the machine's speed
     falls on all of them alike."""
-    progs = [("bare_sdl", [bare]),
-             ("rally (splash)", [rally, "--frames", "1", "--scene", "0"] + common),
-             ("rally (timer match)", [rally, "--frames", "1", "--scene", "2"] + common)]
-    for _, cmd in progs:  # warm the file cache
-        run_once(cmd, env)
-    results = {name: [] for name, _ in progs}
+    times = os.path.join(data, "first.txt")
+    first = ["--frames", "1", "--frame-times", times]
+    progs = [("bare_sdl", [bare], bare_env, None),
+             ("rally (splash)", [rally, "--scene", "0"] + first + common, env, times),
+             ("rally (timer match)", [rally, "--scene", "2"] + first + common, env, times)]
+    for _, cmd, e, t in progs:  # warm the file cache
+        first_present(cmd, e, t)
+    results = {name: [] for name, _, _, _ in progs}
     for _ in range(runs):
-        for name, cmd in progs:
-            results[name].append(run_once(cmd, env))
-    bare_t = statistics.median(r[0] for r in results["bare_sdl"])
+        for name, cmd, e, t in progs:
+            results[name].append(first_present(cmd, e, t))
     bare_rss = statistics.median(r[1] for r in results["bare_sdl"])
     rows = []
-    for name, _ in progs:
+    for name, _, _, _ in progs:
         rs = results[name]
         failed = [r[2] for r in rs if r[2] != 0]
         # The ratio of each round's pair, then the median: pairs share the machine's state.
         ratio = statistics.median(r[0] / b[0] for r, b in zip(rs, results["bare_sdl"]))
         t, rss = statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs)
         rows.append((name, t, ratio, rss, rss / bare_rss, failed[0] if failed else 0))
-    return bare_t, rows
+    return rows
 
 
 def watch(cmd, env, warm, seconds):
@@ -164,7 +194,7 @@ def session(rally, common, env, data):
     if os.path.exists(times):
         with open(times) as f:
             for line in f:
-                a, b = line.split()
+                a, b = line.split()[:2]
                 starts.append(float(a))
                 work.append(float(b))
     gaps = [b - a for a, b in zip(starts, starts[1:])]
@@ -189,8 +219,10 @@ def resident_kib(pid):
 
 def memory(rally, common, configs, data, matches):
     """Windowed timer matches back to back in every renderer configuration at
-    once (one process each): {config: ([resident KiB in the menu after each
-    match], peak KiB, exit)}. The menu's return is read from each run's trace."""
+    once, one process each on an Xvfb of its own (a window that loses the
+    focus to another holds the game): {config: ([resident KiB in the menu
+    after each match], peak KiB, exit)}. The menu's return is read from each
+    run's trace."""
     script = os.path.join(data, "matches.txt")
     with open(script, "w") as f:
         f.write("1.0 control TimerModeButton\n1.1 control RightCpuToggle\n")
@@ -198,7 +230,14 @@ def memory(rally, common, configs, data, matches):
             f.write(f"{1.5 + i * MATCH_CYCLE:.1f} control StartButton\n")
     seconds = 1.5 + matches * MATCH_CYCLE
     runs = {}
+    servers = []
     for name, env in configs:
+        xvfb, display = start_xvfb(W, H)
+        if not xvfb:
+            print(f"program_bench: no Xvfb for the {name} run")
+            continue
+        servers.append(xvfb)
+        env = dict(env, DISPLAY=display)
         trace = os.path.join(data, f"memory-{name}.jsonl")
         cmd = [rally, "--scene", "1", "--seed", "5", "--seconds", str(seconds), "--script", script,
                "--trace", trace] + common
@@ -228,6 +267,9 @@ def memory(rally, common, configs, data, matches):
                 except OSError:
                     pass
         time.sleep(0.2)
+    for xvfb in servers:
+        xvfb.terminate()
+        xvfb.wait()
     return {name: (r["rss"], r["hwm"], r["proc"].returncode) for name, r in runs.items()}
 
 
@@ -236,7 +278,7 @@ def main():
     ap.add_argument("build", nargs="?", default="build/release")
     ap.add_argument("-n", "--runs", type=int, default=15, help="start-up rounds")
     ap.add_argument("--play", type=float, default=10, help="seconds of match play for the CPU figure")
-    ap.add_argument("--menu", type=float, default=30, help="seconds in the menu for the CPU and memory figures")
+    ap.add_argument("--menu", type=float, default=60, help="seconds in the menu for the CPU and memory figures")
     ap.add_argument("--only", choices=("startup", "cpu", "session", "memory", "headless"), help="one part only")
     ap.add_argument("--matches", type=int, default=20, help="windowed timer matches for the memory figures")
     ap.add_argument("--vs", help="another build directory, for the headless runs beside this one's")
@@ -248,18 +290,15 @@ def main():
             if not os.access(os.path.join(b, "rally"), os.X_OK):
                 print(f"program_bench: {b}/rally is missing; build it first")
                 return 0
-        data = tempfile.mkdtemp(prefix="rally_bench_")
-        try:
-            results = headless(builds, data, a.runs)
-        finally:
-            shutil.rmtree(data, ignore_errors=True)
-        print(f"Headless {HEADLESS_SECONDS} s from the menu, whole process, median of {a.runs} rounds "
-              f"(ms; the builds in turn in each round): {' | '.join(builds)}")
-        print(f"{'run':<16}" + "".join(f"{'wall':>9}{'cpu':>8}" for _ in builds) +
+        results = headless(builds, a.runs)
+        print(f"Headless {HEADLESS_SECONDS} s opened straight into a match (--scene 2, --scene 3), whole "
+              f"process from spawn to exit, median of {a.runs} rounds (ms; the builds in turn in each round): "
+              f"{' | '.join(builds)}")
+        print(f"{'run':<28}" + "".join(f"{'wall':>9}{'cpu':>8}" for _ in builds) +
               (f"{'wall ratio':>12}" if len(builds) > 1 else ""))
-        for kind, _ in HEADLESS:
+        for kind, scene in HEADLESS:
             rs = results[kind]
-            row = f"{kind:<16}"
+            row = f"{kind + ' (--scene ' + scene + ')':<28}"
             for r in rs:
                 row += f"{statistics.median(w for w, _ in r) * 1000:>9.1f}"
                 row += f"{statistics.median(c for _, c in r) * 1000:>8.1f}"
@@ -291,21 +330,29 @@ def main():
     try:
         common = ["--data-dir", data, "--screen", f"{W}x{H}"]
         if a.only in (None, "startup"):
-            print(f"Start-up to the first presented frame, then exit; median of {a.runs} rounds, "
-                  "the programs in turn in each round")
-            print(f"{'renderer':<10}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
-            for config, extra in (("default", {}),) + RENDERERS:
-                env = dict(base, **extra)
-                _, rows = startup(rally, bare, common, env, a.runs)
-                for name, t, ratio, rss, rss_ratio, rc in rows:
+            # rally picks SDL's software renderer on the window's own pixels where
+            # OpenGL would be drawn by the CPU (Xvfb has no direct rendering);
+            # bare_sdl is given the same renderer as rally in every row.
+            name, gl = bare_renderer(bare, base)
+            on_cpu = name == "opengl" and any(k in gl for k in ("llvmpipe", "softpipe", "Software Rasterizer"))
+            own = RENDERERS[0] if on_cpu or name == "software" else RENDERERS[1]
+            print(f"Start-up: spawn to the return of the first present (ms), and the run's peak RSS; "
+                  f"median of {a.runs} rounds, the programs in turn in each round, both on one renderer")
+            print(f"(rally's own pick here: {own[0]}" + (f", as OpenGL would run on the CPU ({gl})" if on_cpu else "")
+                  + "; rally quits after that frame: --frames 1)")
+            print(f"{'renderer':<22}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
+            for config, env, bare_env in ((f"rally's pick ({own[0]})", base, dict(base, **own[1])),) + tuple(
+                    (n, dict(base, **extra), dict(base, **extra)) for n, extra in RENDERERS):
+                rows = startup(rally, bare, common, env, bare_env, a.runs, data)
+                for prog, t, ratio, rss, rss_ratio, rc in rows:
                     note = "" if rc == 0 else f"   (exit status {rc})"
-                    print(f"{config:<10}{name:<22}{t * 1000:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
+                    print(f"{config:<22}{prog:<22}{t:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
                           f"{rss_ratio:>9.2f}{note}")
             print()
 
         if a.only in (None, "cpu"):
             warm = 10.0  # the splash, the menu's opening, the first pulses
-            print(f"In real time at 60 frames a second (default renderer): CPU from {warm:g} s after start, "
+            print(f"In real time at 60 frames a second (on rally's own pick of renderer): CPU from {warm:g} s after start, "
                   f"peak RSS at {warm:g} s and at the end")
             print(f"{'scene':<14}{'seconds':>9}{'CPU (% of a core)':>19}{'peak at start':>15}"
                   f"{'peak at end':>13}{'growth':>8}")
@@ -322,33 +369,35 @@ def main():
                   "timer match, goal, back, knockout match to its end, iris, menu")
             print(f"(work: a frame's start to its present; gap: start to the next start; "
                   f"one period = {PERIOD_MS:.1f} ms)")
-            print(f"{'renderer':<10}{'frames':>7}{'work p50':>10}{'p99':>8}{'max':>8}"
+            print(f"{'renderer':<14}{'frames':>7}{'work p50':>10}{'p99':>8}{'max':>8}"
                   f"{'gap p50':>9}{'p99':>8}{'max':>8}{'late >1.5P':>12}{'>2P':>6}")
-            for config, extra in (("default", {}),) + RENDERERS:
+            for config, extra in (("rally's pick", {}),) + RENDERERS:
                 work, gaps, rc = session(rally, common, dict(base, **extra), data)
                 note = "" if rc == 0 else f"   (exit status {rc})"
                 over1 = sum(1 for g in gaps if g > PERIOD_MS * 1.5)  # a frame shown late
                 over2 = sum(1 for g in gaps if g > PERIOD_MS * 2)
-                print(f"{config:<10}{len(work):>7}{percentile(work, 0.5):>10.2f}{percentile(work, 0.99):>8.2f}"
+                print(f"{config:<14}{len(work):>7}{percentile(work, 0.5):>10.2f}{percentile(work, 0.99):>8.2f}"
                       f"{(work[-1] if work else float('nan')):>8.2f}{percentile(gaps, 0.5):>9.2f}"
                       f"{percentile(gaps, 0.99):>8.2f}{(gaps[-1] if gaps else float('nan')):>8.2f}"
                       f"{over1:>12}{over2:>6}{note}")
         if a.only in (None, "memory"):
             print(f"Resident memory (VmRSS) in the menu {MENU_SETTLE:g} s after each of {a.matches} windowed "
                   "timer matches against the computer, back to back; the renderers side by side, one process each")
-            configs = [("default", base), ("software", dict(base, **RENDERERS[0][1]))]
+            configs = [("rally's pick", base), ("software", dict(base, **RENDERERS[0][1]))]
             results = memory(rally, common, configs, data, a.matches)
             last = a.matches
-            print(f"{'renderer':<10}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"
+            print(f"{'renderer':<14}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"
                   f"{f'{last} / 2':>9}{'peak':>8}   all (MiB)")
             for name, _ in configs:
+                if name not in results:
+                    continue
                 rss, hwm, rc = results[name]
                 note = "" if rc == 0 else f"   (exit status {rc})"
                 if len(rss) < max(2, last):
                     note += f"   (only {len(rss)} matches seen)"
                 at = lambda k: rss[k - 1] / 1024 if len(rss) >= k else float("nan")  # noqa: E731
                 ratio = at(last) / at(2) if len(rss) >= max(2, last) else float("nan")
-                print(f"{name:<10}{at(1):>14.1f}{at(2):>9.1f}{at(last):>10.1f}{ratio:>9.3f}{hwm / 1024:>8.1f}   "
+                print(f"{name:<14}{at(1):>14.1f}{at(2):>9.1f}{at(last):>10.1f}{ratio:>9.3f}{hwm / 1024:>8.1f}   "
                       + " ".join(f"{k / 1024:.1f}" for k in rss) + note)
             print()
     finally:

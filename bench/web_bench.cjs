@@ -1,6 +1,7 @@
 // The browser build's weight and start: each site's size gzipped (gzip -9,
 // every file), and the time from the start of a first visit to the end of the
-// game's first frame, in headless Chromium on the loopback address. Two sites
+// first frame that draws on the game's canvas, in headless Chromium on the
+// loopback address. Two sites
 // are loaded in turn (A, B, A, B...) and printed side by side.
 //
 // Usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]
@@ -67,15 +68,50 @@ function serve(site) {
 }
 
 // Milliseconds from the navigation's start to the end of the first frame the
-// game's main loop draws (its first animation-frame callback once running).
+// game draws: the first animation-frame callback (or, outside one, the first
+// task) that issues a draw call to the canvas, WebGL or 2D. Callbacks that
+// draw nothing (the loop's first turns, while the game still loads) do not
+// count, nor does a clear alone.
 async function firstFrame(browser, base) {
   const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2 });
   await context.addInitScript(() => {
+    let drew = false;
+    let inFrame = false;
+    const done = () => {
+      if (window.__firstFrame === undefined) window.__firstFrame = performance.now();
+    };
+    const watch = (proto, names) => {
+      if (!proto) return;
+      for (const name of names) {
+        const f = proto[name];
+        if (typeof f !== 'function') continue;
+        proto[name] = function (...args) {
+          if (!drew && !inFrame && window.__firstFrame === undefined) {
+            // A draw outside an animation frame: its frame ends with this task.
+            const ch = new MessageChannel();
+            ch.port1.onmessage = done;
+            ch.port2.postMessage(0);
+          }
+          drew = true;
+          return f.apply(this, args);
+        };
+      }
+    };
+    watch(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
+    watch(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype,
+          ['drawArrays', 'drawElements', 'drawRangeElements', 'drawArraysInstanced', 'drawElementsInstanced']);
+    watch(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
+          ['drawImage', 'putImageData', 'fillRect', 'fill', 'stroke', 'fillText', 'strokeText']);
     const raf = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (cb) => raf((t) => {
-      const running = window.Module && window.Module.calledRun;
-      cb(t);
-      if (running && window.__firstFrame === undefined) window.__firstFrame = performance.now();
+      drew = false;
+      inFrame = true;
+      try {
+        cb(t);
+      } finally {
+        inFrame = false;
+        if (drew) done();
+      }
     });
   });
   const page = await context.newPage();
@@ -113,11 +149,11 @@ async function main() {
   }
   const sizes = sites.map(gzipBytes);
   const col = (v) => String(v).padStart(14);
-  console.log(''.padEnd(34) + col('before') + col('after'));
-  console.log('site, bytes gzipped (gzip -9)'.padEnd(34) + col(sizes[0]) + col(sizes[1]));
-  console.log(`first frame, ms, median of ${runs}`.padEnd(34) +
+  console.log(''.padEnd(38) + col('before') + col('after'));
+  console.log('site, bytes gzipped (gzip -9)'.padEnd(38) + col(sizes[0]) + col(sizes[1]));
+  console.log(`first drawn frame, ms, median of ${runs}`.padEnd(38) +
               col(median(times[0]).toFixed(0)) + col(median(times[1]).toFixed(0)));
-  console.log('first frame, ms, fastest'.padEnd(34) +
+  console.log('first drawn frame, ms, fastest'.padEnd(38) +
               col(Math.min(...times[0]).toFixed(0)) + col(Math.min(...times[1]).toFixed(0)));
   console.log('before: ' + sites[0] + '\nafter:  ' + sites[1]);
 }

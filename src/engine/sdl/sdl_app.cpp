@@ -147,12 +147,13 @@ bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
     return ok;
 }
 
-bool WriteFrameTimes(const std::string& path, const std::vector<std::pair<double, float>>& log,
+bool WriteFrameTimes(const std::string& path, const std::vector<SdlSession::FrameTime>& log,
                      std::string& why) {
     FILE* f = OpenOutputFile(path, why);
     if (!f) return false;
-    for (const auto& [at, work] : log)
-        std::fprintf(f, "%.3f %.3f\n", at * 1000, static_cast<double>(work) * 1000);
+    for (const SdlSession::FrameTime& t : log)
+        std::fprintf(f, "%.3f %.3f %.3f\n", t.start * 1000, static_cast<double>(t.work) * 1000,
+                     t.shown * 1000);
     if (std::fclose(f) == 0) return true;
     why = std::strerror(errno);
     return false;
@@ -305,7 +306,10 @@ bool SdlSession::RunAndShowFrame(double began) {
     if (e.quitRequested()) return false;
     Show();
     if (!o.frameTimes.empty())
-        frameLog.emplace_back(began - start, static_cast<float>(Now() - began));
+        frameLog.push_back(
+            {began - start, static_cast<float>(Now() - began),
+             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                 .count()});
     if (o.frames > 0 && ++presented >= o.frames) return false;
     // After the first frame, which their scan would hold up: pads already
     // plugged in arrive as connections in the next frame's events.

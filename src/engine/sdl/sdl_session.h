@@ -65,8 +65,15 @@ struct SdlSession {
     double start = 0;
     bool held = false, wasPaused = false, redraw = false;
     long presented = 0;
-    // Each shown frame's start and work, in seconds, when they are kept.
-    std::vector<std::pair<double, float>> frameLog;
+    // Per shown frame, when they are kept: its start after `start` and its
+    // work, in seconds, and the moment its present returned on the steady
+    // clock, for timing from outside (a benchmark's spawn to first present).
+    struct FrameTime {
+        double start;
+        float work;
+        double shown;
+    };
+    std::vector<FrameTime> frameLog;
 };
 
 // Runs the session until it is over: its exit status. The browser's loop
