@@ -9,7 +9,7 @@
   timer match with a goal, back, a knockout match to its end, the closing
   iris, the menu), on SDL's software renderer and on OpenGL;
 - resident memory in the menu after each of 20 windowed timer matches played
-  back to back, on the renderer rally picks and on the software one;
+  back to back, on the renderer rally picks, the software one and OpenGL;
 - headless runs of 60 s of a timer match (--scene 2) and of a knockout match
   that ends and leaves the menu for the rest (--scene 3), whole processes,
   beside another build's with --vs (the two in turn).
@@ -98,13 +98,18 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def peak_kib(pid):
-    """The peak resident memory so far (VmHWM) of a running process."""
+def status_kib(pid, field):
+    """A memory figure in KiB of a running process from /proc/<pid>/status:
+    VmHWM the peak resident memory so far, VmRSS the resident memory now."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def peak_kib(pid):
+    return status_kib(pid, "VmHWM")
 
 
 def first_present(cmd, env, times=None):
@@ -208,15 +213,6 @@ MATCH_CYCLE = 85
 MENU_SETTLE = 2.0  # wall seconds in the menu before its memory is read
 
 
-def resident_kib(pid):
-    """The resident memory now (VmRSS) of a running process."""
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def memory(rally, common, configs, data, matches):
     """Windowed timer matches back to back in every renderer configuration at
     once, one process each on an Xvfb of its own (a window that loses the
@@ -262,7 +258,7 @@ def memory(rally, common, configs, data, matches):
             while r["due"] and r["due"][0] <= now:
                 r["due"].pop(0)
                 try:
-                    r["rss"].append(resident_kib(r["proc"].pid))
+                    r["rss"].append(status_kib(r["proc"].pid, "VmRSS"))
                     r["hwm"] = peak_kib(r["proc"].pid)
                 except OSError:
                     pass
@@ -383,7 +379,7 @@ def main():
         if a.only in (None, "memory"):
             print(f"Resident memory (VmRSS) in the menu {MENU_SETTLE:g} s after each of {a.matches} windowed "
                   "timer matches against the computer, back to back; the renderers side by side, one process each")
-            configs = [("rally's pick", base), ("software", dict(base, **RENDERERS[0][1]))]
+            configs = [("rally's pick", base)] + [(n, dict(base, **extra)) for n, extra in RENDERERS]
             results = memory(rally, common, configs, data, a.matches)
             last = a.matches
             print(f"{'renderer':<14}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"

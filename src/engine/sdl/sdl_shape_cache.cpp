@@ -280,15 +280,10 @@ void ShapeCache::BeginFrame() {
 }
 
 void ShapeCache::DropIdle() {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsed <= kIdleFrames) {
-            ++it;
-            continue;
-        }
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        bytes_ -= Bytes(it->second);
-        it = entries_.erase(it);
-    }
+    EraseIdle(entries_, frame_, kIdleFrames, [&](Entry& e) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        bytes_ -= Bytes(e);
+    });
 }
 
 void ShapeCache::Evict() {

@@ -20,6 +20,21 @@
 
 namespace rally::sdl {
 
+// Erases the entries of a cache's map (values with a `lastUsed` frame)
+// that no frame has used for more than `idle` frames up to `frame`, handing
+// each to `letGo` first.
+template <class Map, class LetGo>
+void EraseIdle(Map& map, long frame, long idle, LetGo letGo) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (frame - it->second.lastUsed <= idle) {
+            ++it;
+            continue;
+        }
+        letGo(it->second);
+        it = map.erase(it);
+    }
+}
+
 class ShapeCache {
   public:
     ShapeCache() = default;

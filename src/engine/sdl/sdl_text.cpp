@@ -216,23 +216,11 @@ void FontCache::BeginFrame() {
 }
 
 void FontCache::DropIdle() {
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        if (frame_ - it->second.lastUsed <= kIdleFrames) {
-            ++it;
-            continue;
-        }
-        if (it->second.line.texture) SDL_DestroyTexture(it->second.line.texture);
-        lineBytes_ -= Bytes(it->second.line);
-        it = lines_.erase(it);
-    }
-    for (auto it = fonts_.begin(); it != fonts_.end();) {
-        if (frame_ - it->second.lastUsed <= kIdleFrames) {
-            ++it;
-            continue;
-        }
-        TTF_CloseFont(it->second.font);
-        it = fonts_.erase(it);
-    }
+    sdl::EraseIdle(lines_, frame_, kIdleFrames, [&](CachedLine& l) {
+        if (l.line.texture) SDL_DestroyTexture(l.line.texture);
+        lineBytes_ -= Bytes(l.line);
+    });
+    sdl::EraseIdle(fonts_, frame_, kIdleFrames, [](CachedFont& f) { TTF_CloseFont(f.font); });
 }
 
 void FontCache::EvictLines() {
