@@ -206,10 +206,14 @@ def session(rally, common, env, data):
     return sorted(work), sorted(gaps), rc
 
 
-# Windowed matches one after another: a timer match against the computer
-# lasts 60 s, its result and the iris bring the menu back about 81 s after
-# Start, and the next Start comes MATCH_CYCLE engine seconds after the last.
-MATCH_CYCLE = 85
+# Windowed timer matches one after another: Start is pressed every
+# START_EVERY engine seconds, in the menu and (found by no object, so doing
+# nothing) in a match, so the next match begins at most that long after the
+# menu is back, however long the last one took; a match lasts a little over
+# 70 s. A run is given MATCH_LIMIT seconds a match, and ended once its last
+# match has been measured.
+START_EVERY = 2.0
+MATCH_LIMIT = 120
 MENU_SETTLE = 2.0  # wall seconds in the menu before its memory is read
 
 
@@ -220,11 +224,11 @@ def memory(rally, common, configs, data, matches):
     after each match], peak KiB, exit)}. The menu's return is read from each
     run's trace."""
     script = os.path.join(data, "matches.txt")
+    seconds = matches * MATCH_LIMIT
     with open(script, "w") as f:
         f.write("1.0 control TimerModeButton\n1.1 control RightCpuToggle\n")
-        for i in range(matches):
-            f.write(f"{1.5 + i * MATCH_CYCLE:.1f} control StartButton\n")
-    seconds = 1.5 + matches * MATCH_CYCLE
+        for i in range(int(seconds / START_EVERY)):
+            f.write(f"{1.5 + i * START_EVERY:.1f} control StartButton\n")
     runs = {}
     servers = []
     for name, env in configs:
@@ -262,6 +266,10 @@ def memory(rally, common, configs, data, matches):
                     r["hwm"] = peak_kib(r["proc"].pid)
                 except OSError:
                     pass
+                if len(r["rss"]) >= matches:
+                    r["proc"].terminate()  # SDL takes it as a quit: the run ends as a close would end it
+                    r["proc"].wait()
+                    break
         time.sleep(0.2)
     for xvfb in servers:
         xvfb.terminate()
