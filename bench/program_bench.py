@@ -344,13 +344,13 @@ def main():
                   f"median of {a.runs} rounds, the programs in turn in each round, both on one renderer")
             print(f"(rally's own pick here: {own[0]}" + (f", as OpenGL would run on the CPU ({gl})" if on_cpu else "")
                   + "; rally quits after that frame: --frames 1)")
-            print(f"{'renderer':<22}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
+            print(f"{'renderer':<25}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
             for config, env, bare_env in ((f"rally's pick ({own[0]})", base, dict(base, **own[1])),) + tuple(
                     (n, dict(base, **extra), dict(base, **extra)) for n, extra in RENDERERS):
                 rows = startup(rally, bare, common, env, bare_env, a.runs, data)
                 for prog, t, ratio, rss, rss_ratio, rc in rows:
                     note = "" if rc == 0 else f"   (exit status {rc})"
-                    print(f"{config:<22}{prog:<22}{t:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
+                    print(f"{config:<25}{prog:<22}{t:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
                           f"{rss_ratio:>9.2f}{note}")
             print()
 
