@@ -1,12 +1,14 @@
-// The script parser on any text: it accepts or refuses with a line number,
-// and every event it accepts lies within the limits it states.
-#include <cmath>
+// The script parser on any text: it accepts or refuses with a line number;
+// times never decrease and stay within the limit, and every input it accepts
+// is written as a recording line that reads back as the same line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/headless/script.h"
+#include "engine/input_line.h"
+#include "engine/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -19,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double last = 0;
     for (const rally::ScriptEvent& e : events) {
         if (!(e.t >= last && e.t <= rally::kMaxScriptSeconds)) std::abort();
-        if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.value)) std::abort();
         last = e.t;
+        const std::string line = rally::InputLineText(e.input);
+        if (line.empty()) continue;
+        rally::InputLine back;
+        if (!rally::ParseInputLine(line, rally::kRecordedLines, back, error)) std::abort();
+        if (rally::InputLineText(back) != line) std::abort();
     }
     return 0;
 }
