@@ -238,7 +238,7 @@ def memory(rally, common, configs, data, matches):
             continue
         servers.append(xvfb)
         env = dict(env, DISPLAY=display)
-        trace = os.path.join(data, f"memory-{name}.jsonl")
+        trace = os.path.join(data, "memory-" + "".join(c if c.isalnum() else "-" for c in name) + ".jsonl")
         cmd = [rally, "--scene", "1", "--seed", "5", "--seconds", str(seconds), "--script", script,
                "--trace", trace] + common
         p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
