@@ -20,11 +20,9 @@ FPS = (30, 60, 144)
 SESSIONS_PER_CASE = 5
 SESSION_SECONDS = 30
 
-# Sessions starting in a match do not replay yet: the first scene's opening
-# frame is recorded after the recorder is attached and runs again in the
-# replay. Their cases are expected to fail; empty this once that is mended,
-# and an unexpected success here says it is.
-KNOWN_TO_DIFFER_FROM_SCENE = (2, 3)
+# Scenes whose sessions are known not to replay yet: their cases are
+# expected to fail, and an unexpected success says a fix has come. None now.
+KNOWN_TO_DIFFER_FROM_SCENE = ()
 
 CONTROLS = ("LeftPlayerToggle", "LeftCpuToggle", "RightPlayerToggle", "RightCpuToggle", "LeftGreen",
             "LeftBlue", "LeftPink", "LeftRed", "RightGreen", "RightBlue", "RightPink", "RightRed",
