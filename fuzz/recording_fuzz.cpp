@@ -1,5 +1,6 @@
 // The recording reader on any text: a header is taken or refused, then frames
-// come one at a time until the end line or the first damage, in order.
+// come one at a time until the end line or the first damage, each numbered
+// one after the last.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const rally::RecordingReader::Next next = reader.NextFrame(frame);
         if (next == rally::RecordingReader::Next::Damaged && reader.problem().empty()) std::abort();
         if (next != rally::RecordingReader::Next::Frame) break;
-        if (frame.number != last + 1) std::abort();  // frames in order, none skipped
+        // In order, none skipped, from wherever the first scene's opening left off.
+        if (last != 0 && frame.number != last + 1) std::abort();
         if (!(std::isfinite(frame.realSeconds) && frame.realSeconds >= 0)) std::abort();
         last = frame.number;
     }
