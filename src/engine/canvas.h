@@ -15,10 +15,12 @@ struct Canvas {
     Vec2 size{kCanvasWidth, kCanvasHeight};
     float minPoints = 0;  // least points per reference pixel; 0: none
     float maxPoints = 0;  // most points per reference pixel; 0: none
-    // Screen pixels per reference pixel.
-    float Scale(int screenW, int screenH, float density) const {
-        float s =
-            std::min(static_cast<float>(screenW) / size.x, static_cast<float>(screenH) / size.y);
+    // Points kept clear inside the screen's safe area, all round: the canvas
+    // is fitted to what is left, and laid out against its edges.
+    float edgePoints = 0;
+    // Screen pixels per reference pixel, for a frame of w x h screen pixels.
+    float Scale(float frameW, float frameH, float density) const {
+        float s = std::min(frameW / size.x, frameH / size.y);
         if (maxPoints > 0) s = std::min(s, maxPoints * density);
         if (minPoints > 0) s = std::max(s, minPoints * density);
         return s;

@@ -127,7 +127,7 @@ void Engine::RunFrame(double realSeconds) {
         time_.speed_;
 
     // 1. Input.
-    if (screen_.pending_ || screen_.pendingDensity_) ApplyScreenChange();
+    if (screen_.pending_ || screen_.pendingDensity_ || screen_.pendingInsets_) ApplyScreenChange();
     if (long dropped = input_.TakeDropped())
         log_.Log("input: " + std::to_string(dropped) + " events dropped, more than " +
                  std::to_string(Input::kMaxWaiting) + " were waiting");
@@ -163,6 +163,15 @@ void Engine::RunFrame(double realSeconds) {
     if (frameEndHook_) frameEndHook_();
 }
 
+Engine::Frame Engine::uiFrame() const {
+    const float d = screen_.density_, e = canvas_.edgePoints;
+    const SafeInsets& in = screen_.insets_;
+    const float left = (in.left + e) * d, right = (in.right + e) * d;
+    const float top = (in.top + e) * d, bottom = (in.bottom + e) * d;
+    const float w = static_cast<float>(screen_.width_), h = static_cast<float>(screen_.height_);
+    return {left, bottom, std::max(w - left - right, 1.0f), std::max(h - top - bottom, 1.0f)};
+}
+
 void Engine::ApplyScreenChange() {
     if (screen_.pending_) {
         auto [w, h] = *screen_.pending_;
@@ -178,11 +187,31 @@ void Engine::ApplyScreenChange() {
         float d = *screen_.pendingDensity_;
         screen_.density_ = std::isfinite(d) ? std::clamp(d, 0.25f, 16.0f) : 1.0f;
     }
+    if (screen_.pendingInsets_) {
+        SafeInsets in = *screen_.pendingInsets_;
+        auto hold = [](float v, float side) {
+            return std::isfinite(v) ? std::clamp(v, 0.0f, side / 3) : 0.0f;
+        };
+        in.left = hold(in.left, screen_.widthPoints());
+        in.right = hold(in.right, screen_.widthPoints());
+        in.top = hold(in.top, screen_.heightPoints());
+        in.bottom = hold(in.bottom, screen_.heightPoints());
+        if (!(in == screen_.insets_)) {
+            screen_.insets_ = in;
+            trace_.Emit("safe_area", {{"left", Json(static_cast<double>(in.left))},
+                                      {"top", Json(static_cast<double>(in.top))},
+                                      {"right", Json(static_cast<double>(in.right))},
+                                      {"bottom", Json(static_cast<double>(in.bottom))}});
+        }
+    }
+    const bool resized = screen_.pending_ || screen_.pendingDensity_;
     screen_.pending_.reset();
     screen_.pendingDensity_.reset();
-    trace_.Emit("resize", {{"width", Json(screen_.width_)},
-                           {"height", Json(screen_.height_)},
-                           {"density", Json(static_cast<double>(screen_.density_))}});
+    screen_.pendingInsets_.reset();
+    if (resized)
+        trace_.Emit("resize", {{"width", Json(screen_.width_)},
+                               {"height", Json(screen_.height_)},
+                               {"density", Json(static_cast<double>(screen_.density_))}});
     // Behaviours that lay things out for the screen go first: a press in this
     // very frame finds the controls where they are drawn.
     RunStage(Stage::ScreenChange, [](Behaviour& b) { b.OnScreenChanged(); });

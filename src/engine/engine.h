@@ -138,9 +138,16 @@ class Engine {
     const Screen& screen() const { return screen_; }
     // The user interface's reference canvas; a scene load resets it.
     void SetCanvas(const Canvas& c) { canvas_ = c; }
+    // Where the user interface is laid out, in screen pixels from the bottom-left:
+    // the screen less its safe-area insets and the canvas's edge gap.
+    struct Frame {
+        float x, y, w, h;
+    };
+    Frame uiFrame() const;
     // Screen pixels per reference pixel of the canvas, now.
     float uiScale() const {
-        return canvas_.Scale(screen_.width_, screen_.height_, screen_.density_);
+        const Frame f = uiFrame();
+        return canvas_.Scale(f.w, f.h, screen_.density_);
     }
     Trace& trace() { return trace_; }
     // The online match under way, if any (net/net_play.h).

@@ -25,6 +25,8 @@
 
 namespace rally {
 
+struct SafeInsets;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 struct Touch {
@@ -137,6 +139,7 @@ class Input {
         virtual void OnControl(const std::string& objectName) = 0;
         virtual void OnResize(int width, int height) = 0;
         virtual void OnDensity(float pixelsPerPoint) = 0;
+        virtual void OnSafeInsets(const SafeInsets& insets) = 0;
         virtual void OnFrame(long frame, double realSeconds) = 0;
     };
 

@@ -126,6 +126,20 @@ bool ReadDensity(Reading& r) {
     return true;
 }
 
+bool ReadInsets(Reading& r) {
+    double v[4] = {};
+    bool ok = r.w.size() == 5;
+    for (size_t k = 0; ok && k < 4; ++k)
+        ok = ParseLineNumber(r.w[k + 1], v[k]) && v[k] >= 0 && v[k] <= 16384;
+    if (!ok)
+        return r.Fail(
+            "'insets' takes four numbers of points from 0 to 16384: insets <left> <top> <right> "
+            "<bottom>");
+    r.out = InputLine::Insets({static_cast<float>(v[0]), static_cast<float>(v[1]),
+                               static_cast<float>(v[2]), static_cast<float>(v[3])});
+    return true;
+}
+
 bool ReadControl(Reading& r) {
     const std::string_view name = Trim(r.text.substr(r.text.find("control") + 7));
     if (name.empty()) return r.Fail("'control' needs the name of a control's object");
@@ -182,7 +196,7 @@ struct Action {
     bool focusOrDensity;  // only in formats that take them (focus: every format)
 };
 
-constexpr std::array<Action, 11> kActions{{
+constexpr std::array<Action, 12> kActions{{
     {"press", ReadPointer, false},
     {"move", ReadPointer, false},
     {"release", ReadBare, false},
@@ -191,6 +205,7 @@ constexpr std::array<Action, 11> kActions{{
     {"focus", ReadFocus, false},
     {"resize", ReadResize, false},
     {"density", ReadDensity, true},
+    {"insets", ReadInsets, false},
     {"control", ReadControl, false},
     {"key", ReadKey, false},
     {"pad", ReadPad, false},
@@ -267,6 +282,9 @@ std::string InputLineText(const InputLine& in) {
             return "resize " + std::to_string(in.width) + " " + std::to_string(in.height);
         case InputLine::What::Density:
             return "density " + Exact(in.density);
+        case InputLine::What::Insets:
+            return "insets " + Exact(in.insets.left) + " " + Exact(in.insets.top) + " " +
+                   Exact(in.insets.right) + " " + Exact(in.insets.bottom);
     }
     return "";
 }
@@ -299,6 +317,9 @@ void ApplyInputLine(Engine& e, const InputLine& in) {
             break;
         case InputLine::What::Density:
             e.screen().RequestDensity(in.density);
+            break;
+        case InputLine::What::Insets:
+            e.screen().RequestSafeInsets(in.insets);
             break;
     }
 }

@@ -8,6 +8,8 @@
 //   focus lost|back                    the window loses, regains the focus
 //   resize W H                         the screen's new size in whole pixels
 //   density D                          screen pixels per point
+//   insets L T R B                     the screen's safe-area insets, points from
+//                                      its left, top, right and bottom edges
 //   control NAME                       a control pressed by its object's name
 //                                      (the rest of the line: names may hold spaces)
 //   key down|up NAME                   W, S, Up, Down, Left, Right, Return, Space, Escape
@@ -21,25 +23,28 @@
 #include <string_view>
 
 #include "engine/input.h"
+#include "engine/services.h"
 
 namespace rally {
 
 class Engine;
 
 struct InputLine {
-    enum class What { Event, Control, Resize, Density };
+    enum class What { Event, Control, Resize, Density, Insets };
     What what = What::Event;
     Input::Ev ev{};             // Event
     std::string name;           // Control
     int width = 0, height = 0;  // Resize
     float density = 0;          // Density
+    SafeInsets insets{};        // Insets
 
-    static InputLine Event(const Input::Ev& e) { return {What::Event, e, {}, 0, 0, 0}; }
+    static InputLine Event(const Input::Ev& e) { return {What::Event, e, {}, 0, 0, 0, {}}; }
     static InputLine Control(std::string objectName) {
-        return {What::Control, {}, std::move(objectName), 0, 0, 0};
+        return {What::Control, {}, std::move(objectName), 0, 0, 0, {}};
     }
-    static InputLine Resize(int w, int h) { return {What::Resize, {}, {}, w, h, 0}; }
-    static InputLine Density(float d) { return {What::Density, {}, {}, 0, 0, d}; }
+    static InputLine Resize(int w, int h) { return {What::Resize, {}, {}, w, h, 0, {}}; }
+    static InputLine Density(float d) { return {What::Density, {}, {}, 0, 0, d, {}}; }
+    static InputLine Insets(const SafeInsets& i) { return {What::Insets, {}, {}, 0, 0, 0, i}; }
 };
 
 // A control's name, wherever it is written (a script, a recording, the

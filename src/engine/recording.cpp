@@ -164,6 +164,10 @@ void Recorder::OnDensity(float pixelsPerPoint) {
     Take(InputLine::Density(pixelsPerPoint));
 }
 
+void Recorder::OnSafeInsets(const SafeInsets& insets) {
+    Take(InputLine::Insets(insets));
+}
+
 void Recorder::OnResize(int width, int height) {
     Take(InputLine::Resize(width, height));
 }

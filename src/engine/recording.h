@@ -91,6 +91,7 @@ class Recorder : public Input::Tap, public NetPlay::Tap {
     void OnControl(const std::string& objectName) override;
     void OnResize(int width, int height) override;
     void OnDensity(float pixelsPerPoint) override;
+    void OnSafeInsets(const SafeInsets& insets) override;
     void OnFrame(long frame, double realSeconds) override;
     void OnNetStart(const NetStart& s) override;
     void OnNetEnd(NetEnd why) override;

@@ -249,6 +249,11 @@ void Screen::RequestSize(int w, int h) {
     pending_ = {w, h};
 }
 
+void Screen::RequestSafeInsets(const SafeInsets& i) {
+    if (input_ && input_->tap()) input_->tap()->OnSafeInsets(i);
+    pendingInsets_ = i;
+}
+
 void Screen::RequestDensity(float d) {
     if (input_ && input_->tap()) input_->tap()->OnDensity(d);
     pendingDensity_ = d;

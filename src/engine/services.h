@@ -202,6 +202,13 @@ struct ScreenRange {
     std::pair<int, int> Nearest(int w, int h) const;
 };
 
+// The parts of the screen, in points from each edge, that a notch, rounded
+// corners or the system's bars may hide (a browser's env(safe-area-inset-*)).
+struct SafeInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const SafeInsets&, const SafeInsets&) = default;
+};
+
 // The screen in pixels, and its density: pixels per point (a CSS pixel in a
 // browser, a point of the window system; 1 on most desktops, 2 to 4 on
 // phones). A change takes effect at the start of the next frame; a size is
@@ -222,6 +229,10 @@ class Screen {
     const ScreenRange& supportedRange() const { return range_; }
     // Densities outside 0.25 to 16 are taken as the nearer of the two.
     void RequestDensity(float d);
+    const SafeInsets& safeInsets() const { return insets_; }
+    // Like a size, from the next frame on; a negative or unknown inset is 0, and
+    // each is held to a third of the screen's side.
+    void RequestSafeInsets(const SafeInsets& i);
 
   private:
     friend class Engine;
@@ -232,6 +243,8 @@ class Screen {
     std::optional<std::pair<int, int>> pending_;
     ScreenRange range_;
     std::optional<float> pendingDensity_;
+    SafeInsets insets_;
+    std::optional<SafeInsets> pendingInsets_;
 };
 
 }  // namespace rally

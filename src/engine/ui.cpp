@@ -21,9 +21,9 @@ JsonValue ColourJson(Colour c) {
 }  // namespace
 
 UiRect::ScreenRect UiRect::screenRect() const {
-    const Screen& s = engine().screen();
     float scale = engine().uiScale();
-    ScreenRect base{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
+    const Engine::Frame f = engine().uiFrame();
+    ScreenRect base{f.x, f.y, f.w, f.h};
     if (SceneObject* p = object().parent())
         if (auto* prt = p->Get<UiRect>()) base = prt->screenRect();
     const AnimatedLook& look = LookOf(object());

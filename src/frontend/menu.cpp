@@ -1,8 +1,13 @@
 #include "frontend/menu.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "common/game.h"
 #include "common/game_data.h"
 #include "engine/audio.h"
+#include "engine/ui.h"
 
 namespace rally {
 
@@ -87,6 +92,8 @@ void Menu::OnStart() {
     }
     GameInit();
     VibrateModeSet();
+    SoundModeSet();
+    ShowLengths();
 }
 
 void Menu::GameInit() {
@@ -113,10 +120,12 @@ void Menu::GameInit() {
         for (auto* o : {&GameModeTimerImage, &GameModeTimerText, &GameModeTimerButton,
                         &lefttimerbutton, &righttimerbutton})
             (*o)->SetShown(true);
+        if (timerlengths) timerlengths->SetShown(true);
     } else {
         for (auto* o : {&GameModeKnockoutButton, &GameModeKnockoutImage, &GameModeknockoutText,
                         &leftknockoutbutton, &rightknockoutbutton})
             (*o)->SetShown(true);
+        if (knockoutlengths) knockoutlengths->SetShown(true);
     }
 
     // Each flag is read just before its own test: the person replay clears the computer flag.
@@ -300,32 +309,133 @@ void Menu::Background7() {
 
 // Vibration setting.
 
-void Menu::VibrateModeSet() {
-    const Store& store = engine().store();
-    if (store.Read(kVibrationOffKey, 0) == 0) {
-        von->SetShown(true);
-        voff->SetShown(false);
+// Set-up (flip false) shows what is stored; a press (flip true) flips it when the
+// shown indicator agrees with it. A value the menu never writes changes nothing.
+void Menu::SwitchStored(const char* key, const Ref<SceneObject>& on, const Ref<SceneObject>& off,
+                        bool flip) {
+    Store& store = engine().store();
+    if (store.Read(key, 0) == 0 && (!flip || on->shown())) {
+        if (flip) store.Write(key, 1);
+        on->SetShown(!flip);
+        off->SetShown(flip);
         return;
     }
-    if (store.Read(kVibrationOffKey, 0) == 1) {
-        voff->SetShown(true);
-        von->SetShown(false);
+    if (store.Read(key, 0) == 1 && (!flip || off->shown())) {
+        if (flip) store.Write(key, 0);
+        on->SetShown(flip);
+        off->SetShown(!flip);
     }
 }
 
+void Menu::VibrateModeSet() {
+    SwitchStored(kVibrationOffKey, von, voff, false);
+}
+
 void Menu::VibrateChange() {
-    Store& store = engine().store();
-    if (store.Read(kVibrationOffKey, 0) == 0 && von->shown()) {
-        store.Write(kVibrationOffKey, 1);
-        von->SetShown(false);
-        voff->SetShown(true);
-        return;
+    SwitchStored(kVibrationOffKey, von, voff, true);
+}
+
+void Menu::SoundModeSet() {
+    SwitchStored(kSoundOffKey, son, soff, false);
+}
+
+void Menu::SoundChange() {
+    SwitchStored(kSoundOffKey, son, soff, true);
+}
+
+// Skill and lengths.
+
+namespace {
+
+constexpr std::array<int, 3> kTimerChoices{30, 60, 120};
+constexpr std::array<int, 3> kLivesChoices{3, 5, 7};
+
+void MarkChosen(const std::vector<Ref<Image>>& row, int chosen) {
+    for (int j = 0; j < static_cast<int>(row.size()); ++j)
+        if (Image* i = row[static_cast<size_t>(j)].get())
+            i->SetColour(WhiteAt(j == chosen ? kChosenAlpha : kOtherAlpha));
+}
+
+int IndexOf(const std::array<int, 3>& choices, int v) {
+    for (int j = 0; j < 3; ++j)
+        if (choices[static_cast<size_t>(j)] == v) return j;
+    return -1;
+}
+
+}  // namespace
+
+void Menu::ShowLengths() {
+    const GameData& g = shared();
+    MarkChosen(difficultybuttons, g.difficulty);
+    MarkChosen(timerlengthbuttons, IndexOf(kTimerChoices, g.timerseconds));
+    MarkChosen(knockoutlengthbuttons, IndexOf(kLivesChoices, g.knockoutlives));
+    // The clock stands still while the ball waits to be served: it counts play, not time.
+    if (timercaption)
+        timercaption->SetText(std::to_string(g.timerseconds) + " S OF PLAY - MOST POINTS WINS");
+    if (knockoutcaption)
+        knockoutcaption->SetText(std::to_string(g.knockoutlives) +
+                                 " LIVES EACH - LAST ONE STANDING WINS");
+    for (Ref<Label>* rule : {&leftlivesrule, &rightlivesrule})
+        if (*rule) (*rule)->SetText(std::to_string(g.knockoutlives) + " LIVES - A MISS COSTS ONE");
+    // The hearts stand centred for the most there are; the row moves so the shown ones are.
+    const std::pair<Ref<SceneObject>*, std::vector<Ref<SceneObject>>*> sides[] = {
+        {&leftheartrow, &lefthearts}, {&rightheartrow, &righthearts}};
+    for (auto [row, hearts] : sides) {
+        if (!*row || hearts->size() < 2) continue;
+        const int most = static_cast<int>(hearts->size());
+        const int shown = std::clamp(g.knockoutlives, 0, most);
+        for (int i = 0; i < most; ++i) (*hearts)[static_cast<size_t>(i)]->SetShown(i < shown);
+        const float step =
+            (*hearts)[1]->Get<UiRect>()->offset().x - (*hearts)[0]->Get<UiRect>()->offset().x;
+        (*row)->Get<UiRect>()->SetOffset({step * static_cast<float>(most - shown) / 2, 0});
     }
-    if (store.Read(kVibrationOffKey, 0) == 1 && voff->shown()) {
-        store.Write(kVibrationOffKey, 0);
-        von->SetShown(true);
-        voff->SetShown(false);
-    }
+}
+
+void Menu::Easy() {
+    shared().SetDifficulty(0);
+    ShowLengths();
+}
+void Menu::Normal() {
+    shared().SetDifficulty(1);
+    ShowLengths();
+}
+void Menu::Hard() {
+    shared().SetDifficulty(2);
+    ShowLengths();
+}
+void Menu::Timer30() {
+    shared().SetTimerSeconds(kTimerChoices[0]);
+    ShowLengths();
+}
+void Menu::Timer60() {
+    shared().SetTimerSeconds(kTimerChoices[1]);
+    ShowLengths();
+}
+void Menu::Timer120() {
+    shared().SetTimerSeconds(kTimerChoices[2]);
+    ShowLengths();
+}
+void Menu::Lives3() {
+    shared().SetKnockoutLives(kLivesChoices[0]);
+    ShowLengths();
+}
+void Menu::Lives5() {
+    shared().SetKnockoutLives(kLivesChoices[1]);
+    ShowLengths();
+}
+void Menu::Lives7() {
+    shared().SetKnockoutLives(kLivesChoices[2]);
+    ShowLengths();
+}
+
+// Quitting.
+
+void Menu::AskExit() {
+    quitcard->SetShown(true);
+}
+
+void Menu::KeepPlaying() {
+    quitcard->SetShown(false);
 }
 
 }  // namespace rally

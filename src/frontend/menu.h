@@ -46,6 +46,21 @@ class Menu : public Behaviour {
     Ref<SceneObject> lefttimerbutton, righttimerbutton;
     Ref<SceneObject> leftknockoutbutton, rightknockoutbutton;
     Ref<SceneObject> von, voff;
+    // Sound indicators, on and off, like the vibration ones.
+    Ref<SceneObject> son, soff;
+    // The computer's skill choices (easy, normal, hard), drawn chosen or not.
+    std::vector<Ref<Image>> difficultybuttons;
+    // Each mode's length choices, shown with that mode: seconds of play, lives.
+    Ref<SceneObject> timerlengths, knockoutlengths;
+    std::vector<Ref<Image>> timerlengthbuttons, knockoutlengthbuttons;
+    // The captions that say what the chosen lengths mean, and each side's hearts
+    // (as many as the longest match has lives) in their row, with its rule.
+    Ref<Label> timercaption, knockoutcaption;
+    Ref<SceneObject> leftheartrow, rightheartrow;
+    std::vector<Ref<SceneObject>> lefthearts, righthearts;
+    Ref<Label> leftlivesrule, rightlivesrule;
+    // The card that asks before the game quits.
+    Ref<SceneObject> quitcard;
 
     void OnCreate() override;
     void OnStart() override;
@@ -90,6 +105,28 @@ class Menu : public Behaviour {
     void VibrateModeSet();
     void VibrateChange();
 
+    // Sound setting: the same two steps as vibration's, under its own key.
+    void SoundModeSet();
+    void SoundChange();
+
+    // The computer's skill.
+    void Easy();
+    void Normal();
+    void Hard();
+    // Match lengths.
+    void Timer30();
+    void Timer60();
+    void Timer120();
+    void Lives3();
+    void Lives5();
+    void Lives7();
+    // Draws the chosen skill and lengths and says what they mean.
+    void ShowLengths();
+
+    // Quitting asks first: the quit control opens the card, whose QUIT runs Exit.
+    void AskExit();
+    void KeepPlaying();
+
   private:
     enum class Side { Left, Right };
     // One row of swatches with its rings, selection, selector animations and what it paints.
@@ -108,6 +145,8 @@ class Menu : public Behaviour {
     void ShowChoice(const SwatchRow& r);
     void Pick(const SwatchRow& r, int index);
     void StartMatch(Routine level);
+    void SwitchStored(const char* key, const Ref<SceneObject>& on, const Ref<SceneObject>& off,
+                      bool flip);
 };
 
 }  // namespace rally

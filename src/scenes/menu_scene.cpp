@@ -27,6 +27,7 @@ using Handler = void (Menu::*)();
 
 // Column centres sit this far in from their screen edge (reference pixels).
 constexpr float kSideInset = 200;
+constexpr int kMostLives = 7;
 
 Control& OnClick(SceneObject& o, std::function<void()> f) {
     Control& b = o.Add<Control>();
@@ -41,9 +42,9 @@ Control& Bind(SceneObject& o, Menu& m, Handler h) {
 }
 
 // A pill-shaped control with a centred label.
-SceneObject& Pill(Engine& e, const std::string& name, SceneObject& parent, Vec2 offset, Vec2 size,
+SceneObject& Pill(Engine& e, const std::string& name, SceneObject* parent, Vec2 offset, Vec2 size,
                   Colour fill, const std::string& text, float fontSize, Colour ink) {
-    SceneObject& o = UiObject(e, name, &parent, {0.5f, 0.5f}, offset, size);
+    SceneObject& o = UiObject(e, name, parent, {0.5f, 0.5f}, offset, size);
     o.Add<Image>(Figure::RoundRect, fill);
     AddLabel(e, name + "Label", &o, {0, 0}, text, fontSize, ink, true);
     return o;
@@ -100,6 +101,9 @@ struct SideSpec {
     std::array<Handler, 4> pick;
     Ref<SceneObject> Menu::*timerBadge;
     Ref<SceneObject> Menu::*knockoutBadge;
+    Ref<SceneObject> Menu::*heartRow;
+    std::vector<Ref<SceneObject>> Menu::*hearts;
+    Ref<Label> Menu::*livesRule;
 };
 
 const SideSpec kLeftSide{
@@ -118,6 +122,9 @@ const SideSpec kLeftSide{
     {&Menu::leftgreen, &Menu::leftblue, &Menu::leftpink, &Menu::leftred},
     &Menu::lefttimerbutton,
     &Menu::leftknockoutbutton,
+    &Menu::leftheartrow,
+    &Menu::lefthearts,
+    &Menu::leftlivesrule,
 };
 
 const SideSpec kRightSide{
@@ -136,6 +143,9 @@ const SideSpec kRightSide{
     {&Menu::rightgreen, &Menu::rightblue, &Menu::rightpink, &Menu::rightred},
     &Menu::righttimerbutton,
     &Menu::rightknockoutbutton,
+    &Menu::rightheartrow,
+    &Menu::righthearts,
+    &Menu::rightlivesrule,
 };
 
 void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
@@ -143,12 +153,12 @@ void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
     AddLabel(e, p + "Header", &column, {0, 262}, s.header, 30, kInk, true);
 
     // Person / computer: the chosen one is drawn opaque white, the other dimmed.
-    SceneObject& person = Pill(e, p + "PlayerToggle", column, {-75, 190}, {140, 54}, WhiteAt(0.4f),
+    SceneObject& person = Pill(e, p + "PlayerToggle", &column, {-75, 190}, {140, 54}, WhiteAt(0.4f),
                                "PLAYER", 24, kDarkInk);
     m.*s.person = person.Get<Image>();
     Bind(person, m, s.personPressed);
     SceneObject& cpu =
-        Pill(e, p + "CpuToggle", column, {75, 190}, {140, 54}, WhiteAt(0.4f), "CPU", 24, kDarkInk);
+        Pill(e, p + "CpuToggle", &column, {75, 190}, {140, 54}, WhiteAt(0.4f), "CPU", 24, kDarkInk);
     m.*s.computer = cpu.Get<Image>();
     Bind(cpu, m, s.computerPressed);
 
@@ -163,13 +173,19 @@ void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
     points.Add<Label>(s.timerRule, 18, kMuted).SetBold(true);
     m.*s.timerBadge = &points;
     SceneObject& lives =
-        UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -40}, {170, 30}, false);
-    for (int i = 0; i < rules::kLives; ++i)
-        UiObject(e, p + "Life" + std::to_string(i + 1), &lives, {0.5f, 0.5f},
-                 {-60.0f + 30.0f * static_cast<float>(i), 0}, {22, 22})
-            .Add<Image>(figures::Heart, kLife);
-    AddLabel(e, p + "KnockoutRule", &lives, {0, -28},
-             std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
+        UiObject(e, p + "KnockoutBadge", &column, {0.5f, 0.5f}, {0, -40}, {230, 30}, false);
+    // As many hearts as the longest match has lives; the menu shows the chosen count.
+    SceneObject& row = UiObject(e, p + "Lives", &lives, {0.5f, 0.5f}, {}, {230, 30});
+    m.*s.heartRow = &row;
+    for (int i = 0; i < kMostLives; ++i) {
+        SceneObject& heart = UiObject(e, p + "Life" + std::to_string(i + 1), &row, {0.5f, 0.5f},
+                                      {-90.0f + 30.0f * static_cast<float>(i), 0}, {22, 22});
+        heart.Add<Image>(figures::Heart, kLife);
+        (m.*s.hearts).push_back(&heart);
+    }
+    m.*s.livesRule =
+        &AddLabel(e, p + "KnockoutRule", &lives, {0, -28},
+                  std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
 
     AddLabel(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
@@ -192,6 +208,48 @@ void ShowMode(Menu& m, bool timer) {
          {&m.GameModeKnockoutImage, &m.GameModeknockoutText, &m.GameModeKnockoutButton,
           &m.leftknockoutbutton, &m.rightknockoutbutton})
         (*o)->SetShown(!timer);
+    m.timerlengths->SetShown(timer);
+    m.knockoutlengths->SetShown(!timer);
+}
+
+// The wide layout's rows in the centre column, top to bottom.
+// A caption keeps the focus ring's 10 reference pixels from every control.
+constexpr float kTitleRow = 300, kModeRow = 214, kLengthRow = 117, kDifficultyRow = 66,
+                kStartRow = -8, kLastResultRow = -78, kArenaCaptionRow = -101,
+                kArenaSwatchRow = -157, kSwitchRow = -216, kQuitRow = -272;
+
+struct Choice {
+    const char* name;
+    const char* text;
+    Handler pressed;
+};
+using ChoiceRow = std::array<Choice, 3>;
+const ChoiceRow kTimerLengths{{{"Timer30", "30 S", &Menu::Timer30},
+                               {"Timer60", "60 S", &Menu::Timer60},
+                               {"Timer120", "120 S", &Menu::Timer120}}};
+const ChoiceRow kKnockoutLengths{{{"Lives3", "3 LIVES", &Menu::Lives3},
+                                  {"Lives5", "5 LIVES", &Menu::Lives5},
+                                  {"Lives7", "7 LIVES", &Menu::Lives7}}};
+const ChoiceRow kDifficulties{{{"Easy", "EASY", &Menu::Easy},
+                               {"Normal", "NORMAL", &Menu::Normal},
+                               {"Hard", "HARD", &Menu::Hard}}};
+constexpr float kChoiceStep = 136;
+
+// Three choices side by side under one group object, drawn like the side toggles:
+// the chosen one opaque white, the others dimmed.
+void BuildChoiceRow(Engine& e, Menu& m, SceneObject* parent, const std::string& group,
+                    Ref<SceneObject> Menu::*groupField, std::vector<Ref<Image>> Menu::*buttons,
+                    const ChoiceRow& row, float y = kLengthRow, bool shown = false) {
+    SceneObject& g = UiObject(e, group, parent, {0.5f, 0.5f}, {0, y}, {420, 50}, shown);
+    if (groupField) m.*groupField = &g;
+    for (int i = 0; i < 3; ++i) {
+        const Choice& c = row[static_cast<size_t>(i)];
+        SceneObject& b = Pill(e, std::string(c.name) + "Button", &g,
+                              {kChoiceStep * static_cast<float>(i - 1), 0}, {128, 48},
+                              WhiteAt(0.4f), c.text, 20, kDarkInk);
+        (m.*buttons).push_back(b.Get<Image>());
+        Bind(b, m, c.pressed);
+    }
 }
 
 struct ModeSpec {
@@ -208,8 +266,8 @@ struct ModeSpec {
 
 const std::array<ModeSpec, 2> kModes{{
     {"Timer", "TIMER",
-     std::to_string(static_cast<int>(tuning::kMatchSeconds)) + " SECONDS - MOST POINTS WINS", -102,
-     &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
+     std::to_string(static_cast<int>(tuning::kMatchSeconds)) + " S OF PLAY - MOST POINTS WINS",
+     -102, &Menu::GameModeTimerPressed, true, &Menu::GameModeTimerImage, &Menu::GameModeTimerText,
      &Menu::GameModeTimerButton},
     {"Knockout", "KNOCKOUT", std::to_string(rules::kLives) + " LIVES EACH - LAST ONE STANDING WINS",
      102, &Menu::GameModeKnockoutPressed, false, &Menu::GameModeKnockoutImage,
@@ -220,29 +278,43 @@ const std::array<ModeSpec, 2> kModes{{
 void BuildModes(Engine& e, Menu& m, SceneObject& centre) {
     for (const ModeSpec& s : kModes) {
         const std::string p = s.prefix;
-        SceneObject& segment =
-            Pill(e, p + "ModeButton", centre, {s.x, 182}, {196, 56}, kPanel, s.title, 24, kMuted);
+        SceneObject& segment = Pill(e, p + "ModeButton", &centre, {s.x, kModeRow}, {196, 56},
+                                    kPanel, s.title, 24, kMuted);
         Menu* mp = &m;
         OnClick(segment, [mp, s] {
             (mp->*s.pressed)();
             ShowMode(*mp, s.timer);
         });
-        SceneObject& highlight =
-            UiObject(e, p + "ModeHighlight", &centre, {0.5f, 0.5f}, {s.x, 182}, {196, 56}, false);
+        SceneObject& highlight = UiObject(e, p + "ModeHighlight", &centre, {0.5f, 0.5f},
+                                          {s.x, kModeRow}, {196, 56}, false);
         highlight.Add<Image>(Figure::RoundRect, kAccent);
         m.*s.image = &highlight;
         Label& chosen =
-            AddLabel(e, p + "ModeLabel", &centre, {s.x, 182}, s.title, 24, kDarkInk, true);
+            AddLabel(e, p + "ModeLabel", &centre, {s.x, kModeRow}, s.title, 24, kDarkInk, true);
         chosen.object().SetShown(false);
         m.*s.text = &chosen.object();
-        Label& info = AddLabel(e, p + "ModeCaption", &centre, {0, 128}, s.caption, 16, kMuted);
+        Label& info =
+            AddLabel(e, p + "ModeCaption", &centre, {0, kModeRow - 52}, s.caption, 16, kMuted);
         info.object().SetShown(false);
         m.*s.info = &info.object();
+        (s.timer ? m.timercaption : m.knockoutcaption) = &info;
     }
+    BuildChoiceRow(e, m, &centre, "TimerLengths", &Menu::timerlengths, &Menu::timerlengthbuttons,
+                   kTimerLengths);
+    BuildChoiceRow(e, m, &centre, "KnockoutLengths", &Menu::knockoutlengths,
+                   &Menu::knockoutlengthbuttons, kKnockoutLengths);
+}
+
+// Placed against the screen itself, as the settings are: a phone held sideways
+// puts them in a side column, one held upright under the centre.
+void BuildDifficulty(Engine& e, Menu& m) {
+    BuildChoiceRow(e, m, nullptr, "Difficulty", nullptr, &Menu::difficultybuttons, kDifficulties,
+                   kDifficultyRow, true);
+    AddLabel(e, "DifficultyCaption", nullptr, {-280, kDifficultyRow}, "COMPUTER", 16, kMuted, true);
 }
 
 void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
-    AddLabel(e, "ArenaCaption", &centre, {0, -82}, "ARENA COLOUR", 18, kMuted, true);
+    AddLabel(e, "ArenaCaption", &centre, {0, kArenaCaptionRow}, "ARENA COLOUR", 18, kMuted, true);
     const std::array<Handler, 7> pick{&Menu::Background1, &Menu::Background2, &Menu::Background3,
                                       &Menu::Background4, &Menu::Background5, &Menu::Background6,
                                       &Menu::Background7};
@@ -253,7 +325,7 @@ void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
         &Menu::backgroundcolorselectoranim7};
     for (int i = 0; i < 7; ++i) {
         SwatchParts parts = Swatch(e, m, centre, "Background" + std::to_string(i + 1),
-                                   {-198.0f + 66.0f * static_cast<float>(i), -138},
+                                   {-198.0f + 66.0f * static_cast<float>(i), kArenaSwatchRow},
                                    kArenaColours[i], {36, 56, 59, WhiteAt(0.22f)}, pick[i]);
         m.backgroundcolorpalatte.push_back(parts.swatch);
         m.backgroundrings.push_back(parts.ring);
@@ -261,17 +333,44 @@ void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
     }
 }
 
-void BuildSettings(Engine& e, Menu& m, SceneObject& centre) {
-    SceneObject& sw = UiObject(e, "VibrationSwitch", &centre, {0.5f, 0.5f}, {0, -230}, {270, 52});
+// A stored on/off switch: off until set-up says otherwise, since a stored value
+// set-up does not know means silence.
+void StoredSwitch(Engine& e, Menu& m, const std::string& name, const std::string& words,
+                  Vec2 offset, Vec2 size, Handler change, Ref<SceneObject> Menu::*on,
+                  Ref<SceneObject> Menu::*off) {
+    SceneObject& sw = UiObject(e, name + "Switch", nullptr, {0.5f, 0.5f}, offset, size);
     sw.Add<Image>(Figure::RoundRect, kPanel);
-    Bind(sw, m, &Menu::VibrateChange);
-    // Off until set-up says otherwise: a stored value set-up does not know means silence.
-    Label& on = AddLabel(e, "VibrationOn", &sw, {0, 0}, "VIBRATION: ON", 22, kInk, true);
-    on.object().SetShown(false);
-    m.von = &on.object();
-    m.voff = &AddLabel(e, "VibrationOff", &sw, {0, 0}, "VIBRATION: OFF", 22, kMuted, true).object();
+    Bind(sw, m, change);
+    Label& shownOn = AddLabel(e, name + "On", &sw, {0, 0}, words + ": ON", 22, kInk, true);
+    shownOn.object().SetShown(false);
+    m.*on = &shownOn.object();
+    m.*off = &AddLabel(e, name + "Off", &sw, {0, 0}, words + ": OFF", 22, kMuted, true).object();
+}
 
-    Bind(Pill(e, "QuitButton", centre, {0, -300}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
+void BuildSettings(Engine& e, Menu& m) {
+    StoredSwitch(e, m, "Vibration", "VIBRATION", {-106, kSwitchRow}, {250, 52},
+                 &Menu::VibrateChange, &Menu::von, &Menu::voff);
+    StoredSwitch(e, m, "Sound", "SOUND", {136, kSwitchRow}, {190, 52}, &Menu::SoundChange,
+                 &Menu::son, &Menu::soff);
+    // The row keeps room beside QUIT for one more entry.
+    Bind(Pill(e, "QuitButton", nullptr, {0, kQuitRow}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
+         &Menu::AskExit);
+}
+
+// Asked before the game quits: a card over the menu that takes every tap.
+void BuildQuitCard(Engine& e, Menu& m) {
+    SceneObject& card = UiObject(e, "QuitCard", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
+    card.Add<Image>(Figure::Rect, WithAlpha(kCover, 0.94f));
+    Control& cover = card.Add<Control>();
+    cover.navigable = false;  // a tap beside the buttons does nothing
+    m.quitcard = &card;
+    SceneObject& panel = UiObject(e, "QuitPanel", &card, {0.5f, 0.5f}, {0, 0}, {520, 240});
+    AddLabel(e, "QuitQuestion", &panel, {0, 60}, "QUIT RALLY?", 40, kInk, true);
+    // Staying is made first, so keys and pads start on it.
+    Bind(Pill(e, "QuitCancel", &panel, {-120, -40}, {220, 64}, kAccent, "KEEP PLAYING", 24,
+              kDarkInk),
+         m, &Menu::KeepPlaying);
+    Bind(Pill(e, "QuitConfirm", &panel, {120, -40}, {200, 64}, kPanel, "QUIT", 24, kInk), m,
          &Menu::Exit);
 }
 
@@ -340,7 +439,7 @@ void BuildIntro(Engine& e, Menu& m) {
 // One start control for both modes: the shared choice decides which match opens.
 Control& BuildStartButton(Engine& e, Menu& m, SceneObject& centre) {
     SceneObject& start =
-        Pill(e, "StartButton", centre, {0, 28}, {300, 92}, kAccent, "PLAY", 46, kDarkInk);
+        Pill(e, "StartButton", &centre, {0, kStartRow}, {300, 92}, kAccent, "PLAY", 46, kDarkInk);
     start.Add<Animation>().SetIdleClip(
         Clip(1.6f, {Track(AnimProp::Scale, {{0, 1}, {0.8f, 1.04f}, {1.6f, 1}})}, false, true));
     Menu* mp = &m;
@@ -356,7 +455,7 @@ Control& BuildStartButton(Engine& e, Menu& m, SceneObject& centre) {
 // The last decided match of the run, under PLAY; hidden until there is one.
 void BuildLastResult(Engine& e, SceneObject& centre) {
     // Wide enough for the longest line, "LAST MATCH: PLAYER 2 WINS, LIVES LEFT 0 - 3".
-    Label& line = AddLabel(e, "LastResultLabel", &centre, {0, -44}, "", 16, kInk, true);
+    Label& line = AddLabel(e, "LastResultLabel", &centre, {0, kLastResultRow}, "", 16, kInk, true);
     line.object().Get<UiRect>()->SetSize({490, 22});
     line.object().SetShown(false);
     e.CreateObject("LastResult").Add<LastResult>().label = &line;
@@ -371,83 +470,184 @@ void BuildClosingIris(Engine& e, Menu& m) {
     m.irisanimatiogameobject = &iris;
 }
 
-// Where everything goes on the compact canvas (640 x 360 reference pixels,
+// Where everything goes on the compact canvas (640 x 340 reference pixels,
 // about a point each on a phone held sideways): the columns close to the
-// edges, each control at least 44 across, the arena swatches in two rows,
-// vibration and quit side by side at the bottom.
+// edges, each control at least 44 across, the arena swatches in two rows; the
+// computer's skill and QUIT under the left column, the two switches under the
+// right one (where one more entry fits too). A caption keeps the focus ring's
+// 10 reference pixels from every control, so the ring never covers it.
 void PlanCompactLayout(Engine& e, MenuLayout& layout) {
-    auto at = [&](const std::string& name, Vec2 offset, Vec2 size) {
-        layout.Add(*e.FindByName(name), offset, size);
+    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
+    auto at = [&](const std::string& name, Vec2 offset, Vec2 size, Vec2 anchor = {-1, -1}) {
+        layout.Add(obj(name), offset, size, anchor);
     };
-    auto text = [&](const std::string& name, Vec2 offset, float font) {
-        layout.AddText(*e.FindByName(name), offset, font);
+    auto text = [&](const std::string& name, Vec2 offset, float font, Vec2 size = {}) {
+        layout.AddText(obj(name), offset, font, size);
     };
-    constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46, kSwatchRow = -56;
+    constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46;
     auto swatch = [&](const std::string& name, Vec2 offset) {
         at(name, offset, {kSwatch, kSwatch});
         at(name + "Ring", {}, {kRing, kRing});
         at(name + "Glow", {}, {kGlow, kGlow});
     };
+    constexpr Vec2 kLeftEdge{0, 0.5f}, kRightEdge{1, 0.5f};
 
-    at("LeftColumn", {100, 0}, {190, 360});
-    at("RightColumn", {-100, 0}, {190, 360});
-    at("CentreColumn", {}, {260, 360});
+    at("LeftColumn", {100, 0}, {190, 340});
+    at("RightColumn", {-100, 0}, {190, 340});
+    at("CentreColumn", {}, {260, 340});
     for (const std::string p : {"Left", "Right"}) {
-        // The long rule lines lean towards the screen's middle, clear of its edge.
-        const float inward = p == "Left" ? 14.0f : -14.0f;
-        text(p + "Header", {0, 150}, 16);
-        at(p + "PlayerToggle", {-46, 98}, {88, 44});
+        text(p + "Header", {0, 156}, 16);
+        at(p + "PlayerToggle", {-44, 112}, {80, 44});
         text(p + "PlayerToggleLabel", {}, 15);
-        at(p + "CpuToggle", {46, 98}, {88, 44});
+        at(p + "CpuToggle", {44, 112}, {80, 44});
         text(p + "CpuToggleLabel", {}, 15);
-        at(p + "PaddlePreview", {0, 53}, {12, 38});
-        text(p + "TimerBadge", {inward, 16}, 12);
-        at(p + "KnockoutBadge", {0, 0}, {110, 18});
-        for (int i = 0; i < 5; ++i)
-            at(p + "Life" + std::to_string(i + 1), {-36.0f + 18.0f * static_cast<float>(i), 0},
+        at(p + "PaddlePreview", {0, 68}, {12, 38});
+        // Sized to the column: the long rule lines stay clear of the centre's captions.
+        text(p + "TimerBadge", {0, 32}, 12, {176, 16});
+        at(p + "KnockoutBadge", {0, 16}, {126, 18});
+        at(p + "Lives", {}, {126, 18});
+        for (int i = 0; i < kMostLives; ++i)
+            at(p + "Life" + std::to_string(i + 1), {-54.0f + 18.0f * static_cast<float>(i), 0},
                {15, 15});
-        text(p + "KnockoutRule", {inward, 16}, 12);
-        text(p + "ColourCaption", {0, -22}, 12);
+        text(p + "KnockoutRule", {0, 18}, 12, {176, 16});
+        text(p + "ColourCaption", {0, -4}, 12);
         for (int i = 0; i < 4; ++i)
             swatch(p + kPaddleColourNames[i],
-                   {-1.5f * kSwatchStep + kSwatchStep * static_cast<float>(i), kSwatchRow});
+                   {-1.5f * kSwatchStep + kSwatchStep * static_cast<float>(i), -44});
     }
 
     text("MenuTitle", {0, 160}, 28);
-    text("LastResultLabel", {0, 129}, 12);
+    layout.LeaveOut(obj("MenuTitle"), MenuLayout::Compact);
+    text("LastResultLabel", {0, 154}, 12, {258, 16});
     for (const ModeSpec& mode : kModes) {
         const std::string p = mode.prefix;
-        const Vec2 place{mode.x < 0 ? -64.0f : 64.0f, 98};
-        at(p + "ModeButton", place, {124, 44});
+        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 112};
+        at(p + "ModeButton", place, {110, 44});
         text(p + "ModeButtonLabel", {}, 17);
-        at(p + "ModeHighlight", place, {124, 44});
+        at(p + "ModeHighlight", place, {110, 44});
         text(p + "ModeLabel", place, 17);
-        text(p + "ModeCaption", {0, 64}, 12);
+        text(p + "ModeCaption", {0, 26}, 12, {246, 16});
     }
-    at("StartButton", {0, 26}, {172, 48});
+    for (const auto& [group, row] : {std::pair{"TimerLengths", &kTimerLengths},
+                                     std::pair{"KnockoutLengths", &kKnockoutLengths}}) {
+        at(group, {0, 66}, {260, 44});
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::string((*row)[static_cast<size_t>(i)].name) + "Button";
+            at(n, {82.0f * static_cast<float>(i - 1), 0}, {76, 44});
+            text(n + "Label", {}, 14);
+        }
+    }
+    at("StartButton", {0, -18}, {172, 48});
     text("StartButtonLabel", {}, 28);
-    text("ArenaCaption", {0, -22}, 12);
+    text("ArenaCaption", {0, -62}, 12);
     for (int i = 0; i < 7; ++i) {
         const bool top = i < 4;
         const float column = top ? static_cast<float>(i) - 1.5f : static_cast<float>(i - 4) - 1;
         swatch("Background" + std::to_string(i + 1),
-               {column * kSwatchStep, top ? kSwatchRow : kSwatchRow - kSwatchStep});
+               {column * kSwatchStep, top ? -102.0f : -102.0f - kSwatchStep});
     }
-    at("VibrationSwitch", {-53, -157.5f}, {150, 44});
-    text("VibrationOn", {}, 14);
-    text("VibrationOff", {}, 14);
-    at("QuitButton", {79, -157.5f}, {96, 44});
-    text("QuitButtonLabel", {}, 14);
 
-    at("IntroLogo", {}, {640, 360});
-    at("IntroIris", {}, {640, 360});
+    at("Difficulty", {100, -98}, {190, 44}, kLeftEdge);
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button";
+        at(n, {64.0f * static_cast<float>(i - 1), 0}, {60, 44});
+        text(n + "Label", {}, 13);
+    }
+    text("DifficultyCaption", {100, -70}, 12);
+    layout.LeaveOut(obj("DifficultyCaption"), MenuLayout::Compact);
+    at("QuitButton", {147, -148}, {96, 44}, kLeftEdge);
+    text("QuitButtonLabel", {}, 14);
+    at("VibrationSwitch", {-139, -98}, {112, 44}, kRightEdge);
+    text("VibrationOn", {}, 12, {110, 16});
+    text("VibrationOff", {}, 12, {110, 16});
+    at("SoundSwitch", {-42, -98}, {74, 44}, kRightEdge);
+    text("SoundOn", {}, 12, {72, 16});
+    text("SoundOff", {}, 12, {72, 16});
+
+    at("IntroLogo", {}, {640, 340});
+    at("IntroIris", {}, {640, 340});
     for (int i = 0; i < 3; ++i)
-        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 150},
+        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 140},
            {20, 20});
-    text("IntroTitle", {0, 96}, 64);
+    text("IntroTitle", {0, 88}, 64);
     text("IntroPrompt", {0, -70}, 14);
-    at("ClosingIris", {}, {640, 360});
-    layout.Apply();
+    at("QuitPanel", {}, {420, 200});
+    text("QuitQuestion", {0, 50}, 28);
+    at("QuitCancel", {-95, -30}, {170, 48});
+    text("QuitCancelLabel", {}, 17);
+    at("QuitConfirm", {95, -30}, {150, 48});
+    text("QuitConfirmLabel", {}, 17);
+    at("ClosingIris", {}, {640, 340});
+}
+
+// A phone held upright: the two sides as bands across the top, then one
+// column, everything at the compact sizes (350 x 730 reference pixels).
+void PlanUprightLayout(Engine& e, MenuLayout& layout) {
+    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
+    auto at = [&](const std::string& name, Vec2 offset, Vec2 size) {
+        layout.AddUpright(obj(name), offset, size);
+    };
+    auto text = [&](const std::string& name, Vec2 offset, float font, Vec2 size = {}) {
+        layout.AddUprightText(obj(name), offset, font, size);
+    };
+    constexpr float kStep = 46;
+    auto swatch = [&](const std::string& name, Vec2 offset) {
+        at(name, offset, {24, 24});
+        at(name + "Ring", {}, {44, 44});
+        at(name + "Glow", {}, {40, 40});
+    };
+    at("LeftColumn", {0, 300}, {350, 130});
+    at("RightColumn", {0, 170}, {350, 130});
+    for (const std::string p : {"Left", "Right"}) {
+        text(p + "Header", {-118, 38}, 16);
+        at(p + "PlayerToggle", {4, 38}, {80, 44});
+        at(p + "CpuToggle", {92, 38}, {80, 44});
+        at(p + "PaddlePreview", {150, 38}, {12, 38});
+        text(p + "TimerBadge", {0, -50}, 12, {300, 16});
+        at(p + "KnockoutBadge", {-110, -50}, {126, 18});
+        text(p + "KnockoutRule", {175, 0}, 12, {200, 16});
+        text(p + "ColourCaption", {-118, -8}, 12);
+        for (int i = 0; i < 4; ++i)
+            swatch(p + kPaddleColourNames[i], {-30 + kStep * static_cast<float>(i), -8});
+    }
+    // The centre column spans the rest, below the two bands.
+    at("CentreColumn", {0, -130}, {350, 470});
+    for (const ModeSpec& mode : kModes) {
+        const std::string p = mode.prefix;
+        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 208};
+        at(p + "ModeButton", place, {110, 44});
+        at(p + "ModeHighlight", place, {110, 44});
+        text(p + "ModeLabel", place, 17);
+        text(p + "ModeCaption", {0, 120}, 12, {340, 16});
+    }
+    at("TimerLengths", {0, 160}, {260, 44});
+    at("KnockoutLengths", {0, 160}, {260, 44});
+    at("StartButton", {0, 76}, {172, 48});
+    text("LastResultLabel", {0, 32}, 12, {340, 16});
+    text("ArenaCaption", {0, 14}, 12);
+    for (int i = 0; i < 7; ++i)
+        swatch("Background" + std::to_string(i + 1), {kStep * static_cast<float>(i - 3), -27});
+    text("MenuTitle", {0, 0}, 28);
+    layout.LeaveOut(obj("MenuTitle"), MenuLayout::Upright);
+    text("DifficultyCaption", {0, -198}, 12);
+    at("Difficulty", {0, -238}, {350, 44});
+    for (int i = 0; i < 3; ++i)
+        at(std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button",
+           {100.0f * static_cast<float>(i - 1), 0}, {92, 44});
+    at("VibrationSwitch", {-75, -286}, {200, 44});
+    text("VibrationOn", {}, 14, {196, 18});
+    text("VibrationOff", {}, 14, {196, 18});
+    at("SoundSwitch", {105, -286}, {140, 44});
+    text("SoundOn", {}, 14, {136, 18});
+    text("SoundOff", {}, 14, {136, 18});
+    at("QuitButton", {0, -336}, {120, 44});
+    at("IntroLogo", {}, {350, 730});
+    at("IntroIris", {}, {350, 730});
+    at("QuitPanel", {}, {330, 260});
+    text("QuitQuestion", {0, 70}, 26);
+    at("QuitCancel", {0, -10}, {240, 48});
+    at("QuitConfirm", {0, -70}, {240, 48});
+    at("ClosingIris", {}, {350, 730});
 }
 
 }  // namespace
@@ -473,21 +673,27 @@ void BuildMenuScene(Engine& e) {
 
     BuildSide(e, m, left, kLeftSide);
     BuildSide(e, m, right, kRightSide);
-    AddLabel(e, "MenuTitle", &centre, {0, 282}, "RALLY", 64, kInk, true);
+    AddLabel(e, "MenuTitle", &centre, {0, kTitleRow}, "RALLY", 64, kInk, true);
     BuildModes(e, m, centre);
+    BuildDifficulty(e, m);
     BuildArenaPicker(e, m, centre);
-    BuildSettings(e, m, centre);
+    BuildSettings(e, m);
     BuildIntro(e, m);
     Control& start = BuildStartButton(e, m, centre);
     BuildLastResult(e, centre);
     BuildOnlineEntry(e, shared);
+    BuildQuitCard(e, m);
     BuildClosingIris(e, m);
 
     // Keys and pads move between the controls, starting on PLAY.
     ControlNavigation& nav = e.CreateObject("Navigation").Add<ControlNavigation>();
     nav.first = &start;
     nav.focusColour = kInk;
-    PlanCompactLayout(e, e.CreateObject("MenuLayout").Add<MenuLayout>());
+    MenuLayout& layout = e.CreateObject("MenuLayout").Add<MenuLayout>();
+    PlanCompactLayout(e, layout);
+    PlanUprightLayout(e, layout);
+    layout.onApplied = [&m] { m.ShowLengths(); };
+    layout.Apply();
 }
 
 }  // namespace rally

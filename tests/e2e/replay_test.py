@@ -29,6 +29,7 @@ SESSIONS = {
         6.6 move 1010 200
         7.5 release
         8.0 resize 1600 900
+        8.5 insets 44 0 44 21.5
         9.0 press 1300 450
         9.5 move 1300 100
         10.0 release
@@ -78,6 +79,7 @@ SESSIONS = {
         3.4 control StartButton
         14.0 back
         16.0 control QuitButton
+        16.5 control QuitConfirm
     """,
 }
 
@@ -127,11 +129,12 @@ class Replay(unittest.TestCase):
 
     def test_a_replay_gives_the_recorded_sessions_trace(self):
         expect = {
-            "timer_drag_resize_back": ['"index":2', '"event":"resize","width":1600', '"clip":"paddle"'],
+            "timer_drag_resize_back": ['"index":2', '"event":"resize","width":1600', '"clip":"paddle"',
+                                       '"event":"safe_area","left":44,"top":0,"right":44,"bottom":21.5'],
             "knockout_touches_round_trip": ['"index":3', '"index":2', '"object":"LeftPlayerToggle"'],
             "keys_pad_back": ['"index":2', '"object":"LeftPlayerToggle"'],
             "settings_demo_quit": ['"event":"store","key":"v","value":1', '"line":"1"',
-                                   '"object":"QuitButton"'],
+                                   '"object":"QuitConfirm"'],
         }
         for name in SESSIONS:
             with self.subTest(name):
@@ -249,7 +252,8 @@ class Replay(unittest.TestCase):
         rec, _ = self.record("settings_demo_quit")
         with open(rec) as f:
             text = f.read()
-        early = text.replace("frame 200 ", "control QuitButton\nframe 200 ", 1)
+        early = text.replace("frame 199 ", "control QuitButton\nframe 199 ", 1)
+        early = early.replace("frame 200 ", "control QuitConfirm\nframe 200 ", 1)
         p = self.path("early.rec")
         with open(p, "w") as f:
             f.write(early)

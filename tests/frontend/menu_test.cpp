@@ -236,12 +236,33 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
     }
 }
 
-TEST(MenuQuit, QuitButtonQuitsTheGame) {
+// An installed app has no reload button: a quit is asked first, and staying is the
+// easy answer.
+TEST(MenuQuit, QuitButtonAsksFirstAndOnlyTheCardsQuitQuits) {
     FrontEnd f;
     f.OpenMenu();
     f.Press("IntroButton");
+    f.Press("QuitButton");
+    EXPECT_FALSE(f.e.quitRequested());
+    ASSERT_TRUE(f.Shown("QuitCard"));
+    // A tap beside the card's buttons, over the menu's PLAY, presses nothing under it.
+    const UiRect::ScreenRect play = f.Obj("StartButton").Get<Control>()->pressArea();
+    f.e.input().PointerDown({play.x + play.w / 2, play.y + play.h / 2});
+    f.run.Step();
+    f.e.input().PointerUp();
+    f.run.RunSeconds(1);
+    EXPECT_EQ(f.e.activeScene(), scenes::Menu);
+    EXPECT_TRUE(f.Shown("QuitCard"));
+    // Keys and pads land on staying.
+    const auto focus = f.e.trace().Find("focus");
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back().str("object"), "QuitCancel");
+
+    f.Press("QuitCancel");
+    EXPECT_FALSE(f.Shown("QuitCard"));
     EXPECT_FALSE(f.e.quitRequested());
     f.Press("QuitButton");
+    f.Press("QuitConfirm");
     EXPECT_TRUE(f.e.quitRequested());
 }
 

@@ -84,24 +84,28 @@ TEST_P(MenuJourney, ReachesAMatchFromTheFirstFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, MenuJourney,
-    ::testing::Values(Journey{"KeysToKnockout",
-                              false,
-                              {FocusMove::Down, FocusMove::Up, FocusMove::Right, FocusMove::Down},
-                              {1, 3, 4},
-                              {"StartButton", "IntroButton", "StartButton", "TimerModeButton",
-                               "KnockoutModeButton", "StartButton"},
-                              {"IntroButton", "KnockoutModeButton", "StartButton"},
-                              scenes::KnockoutMatch},
-                      Journey{
-                          "PadToTwoPeople",
-                          true,
-                          {FocusMove::Down, FocusMove::Right, FocusMove::Right, FocusMove::Up,
-                           FocusMove::Left, FocusMove::Down},
-                          {1, 4, 6},
-                          {"StartButton", "IntroButton", "StartButton", "Background7", "RightGreen",
-                           "RightPlayerToggle", "KnockoutModeButton", "StartButton"},
-                          {"IntroButton", "RightPlayerToggle", "StartButton"},
-                          scenes::TimerMatch}),
+    ::testing::Values(
+        Journey{"KeysToKnockout",
+                false,
+                {FocusMove::Down, FocusMove::Up, FocusMove::Up, FocusMove::Right, FocusMove::Up,
+                 FocusMove::Down, FocusMove::Down, FocusMove::Left, FocusMove::Down},
+                {1, 5, 9},
+                {"StartButton", "IntroButton", "StartButton", "NormalButton", "Timer60Button",
+                 "Timer120Button", "KnockoutModeButton", "Lives7Button", "HardButton",
+                 "NormalButton", "StartButton"},
+                {"IntroButton", "KnockoutModeButton", "StartButton"},
+                scenes::KnockoutMatch},
+        Journey{
+            "PadToTwoPeople",
+            true,
+            {FocusMove::Down, FocusMove::Right, FocusMove::Right, FocusMove::Up, FocusMove::Up,
+             FocusMove::Left, FocusMove::Down, FocusMove::Down, FocusMove::Left, FocusMove::Down},
+            {1, 5, 10},
+            {"StartButton", "IntroButton", "StartButton", "HardButton", "RightPlayerToggle",
+             "RightBlue", "RightPlayerToggle", "KnockoutModeButton", "Timer120Button", "HardButton",
+             "NormalButton", "StartButton"},
+            {"IntroButton", "RightPlayerToggle", "StartButton"},
+            scenes::TimerMatch}),
     [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The menu fits every landscape screen from 4:3 to 21:9, from a small phone held
-// sideways to a large desktop: everything on screen, each side's column on its own side,
-// no two controls' press areas overlapping, nothing else half over a control, no two
-// texts running into each other, every control at least 44 points across and every text
-// at least 12 points high.
+// sideways to a large desktop, and a phone held upright: everything at least 12 points
+// inside the safe area (clear of notches), each side's column on its own side, no two
+// controls' press areas overlapping, nothing else half over a control, no two texts
+// running into each other nor under a control's focus ring, every control at least 44
+// points across and every text at least 12 points high.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +43,7 @@ const SceneObject* ControlAbove(const SceneObject* o) {
 // Drawn over the whole screen on purpose.
 bool FullScreen(const SceneObject& o) {
     for (const char* n : {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn",
-                          "RightColumn", "CentreColumn"})
+                          "RightColumn", "CentreColumn", "QuitCard"})
         if (o.name() == n) return true;
     return false;
 }
@@ -56,6 +57,7 @@ struct ScreenCase {
     int w, h;
     float density;
     MenuLayout::Which layout;
+    SafeInsets safe{};
 };
 
 const ScreenCase kScreens[] = {
@@ -73,14 +75,30 @@ const ScreenCase kScreens[] = {
     {2625, 1125, 3, MenuLayout::Compact},  // 21:9 phone
     {2001, 1500, 3, MenuLayout::Compact},  // 4:3 at the smallest width
     {2400, 1080, 2.625f, MenuLayout::Compact},
+    // A notched phone held sideways, and upright phones with and without their notch.
+    {2532, 1170, 3, MenuLayout::Compact, {47, 0, 47, 21}},
+    {1170, 2532, 3, MenuLayout::Upright},
+    {1170, 2532, 3, MenuLayout::Upright, {0, 47, 0, 34}},
+    {1080, 2400, 2.625f, MenuLayout::Upright},
 };
 
-void CheckMenu(FrontEnd& f, const ScreenCase& s) {
+// The focus ring's reach beyond a control, in reference pixels (the renderer's).
+constexpr float kFocusRing = 10;
+
+Rect Grown(const Rect& r, float by) {
+    return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
+
+// Everything shown, or only what lies on a card drawn over the menu.
+void CheckMenu(FrontEnd& f, const ScreenCase& s, const std::string& card = "") {
     EXPECT_EQ(f.e.FindAll<MenuLayout>().at(0)->current(), s.layout);
     const float minControl = 44 * s.density - 0.01f, minText = 12 * s.density - 0.01f;
     std::vector<std::pair<std::string, Rect>> controls;
+    auto skip = [&](const SceneObject& o) {
+        return !o.shownInTree() || (!card.empty() && !Under(&o, card));
+    };
     for (auto& o : f.e.objects()) {
-        if (!o->shownInTree()) continue;
+        if (skip(*o)) continue;
         if (auto* b = o->Get<Control>()) {
             Rect a = b->pressArea();
             if (!FullScreen(*o)) {
@@ -95,15 +113,20 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s) {
     }
     for (auto& o : f.e.objects()) {
         auto* rt = o->Get<UiRect>();
-        if (!rt || FullScreen(*o) || !o->shownInTree()) continue;
+        if (!rt || FullScreen(*o) || skip(*o)) continue;
         Rect r = rt->screenRect();
         const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
-        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
-            << o->name() << " leaves the screen";
-        if (Under(o.get(), "LeftColumn")) {
+        const float edge = 12 * s.density - 0.01f;
+        EXPECT_TRUE(r.x >= s.safe.left * s.density + edge &&
+                    r.y >= s.safe.bottom * s.density + edge &&
+                    r.x + r.w <= w - s.safe.right * s.density - edge &&
+                    r.y + r.h <= h - s.safe.top * s.density - edge)
+            << o->name() << " is not 12 points inside the safe area";
+        // Upright, the two sides are bands across the top instead.
+        if (s.layout != MenuLayout::Upright && Under(o.get(), "LeftColumn")) {
             EXPECT_LT(r.x + r.w, w * 0.5f) << o->name();
         }
-        if (Under(o.get(), "RightColumn")) {
+        if (s.layout != MenuLayout::Upright && Under(o.get(), "RightColumn")) {
             EXPECT_GT(r.x, w * 0.5f) << o->name();
         }
         // What is not part of a control lies clear of each one, or wholly on it.
@@ -116,18 +139,28 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s) {
     }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(Overlap(controls[i].second, controls[j].second))
+            EXPECT_TRUE(FullScreen(*f.e.FindByName(controls[i].first)) ||
+                        FullScreen(*f.e.FindByName(controls[j].first)) ||
+                        !Overlap(controls[i].second, controls[j].second))
                 << controls[i].first << " overlaps " << controls[j].first;
     // Nor do two lines of text run into each other outside the controls.
     std::vector<std::pair<std::string, Rect>> lines;
     for (auto& o : f.e.objects())
-        if (auto* t = o->Get<Label>(); t && !t->text().empty() && o->shownInTree() &&
+        if (auto* t = o->Get<Label>(); t && !t->text().empty() && !skip(*o) &&
                                        !ControlAbove(o.get()) && !Under(o.get(), "IntroLogo"))
             lines.emplace_back(o->name(), o->Get<UiRect>()->screenRect());
     for (size_t i = 0; i < lines.size(); ++i)
         for (size_t j = i + 1; j < lines.size(); ++j)
             EXPECT_FALSE(Overlap(lines[i].second, lines[j].second))
                 << lines[i].first << " runs into " << lines[j].first;
+    // Keys and pads show the focus as a ring around the control: it covers no caption.
+    const float ring = kFocusRing * f.e.uiScale() - 0.01f;
+    for (auto& [line, r] : lines)
+        for (auto& [name, area] : controls)
+            if (!FullScreen(*f.e.FindByName(name)) && !Inside(r, area)) {
+                EXPECT_FALSE(Overlap(r, Grown(area, ring)))
+                    << "the focus ring of " << name << " covers " << line;
+            }
 }
 
 TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDensity) {
@@ -136,7 +169,9 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         FrontEnd f;
         f.e.screen().RequestSize(s.w, s.h);
         f.e.screen().RequestDensity(s.density);
+        f.e.screen().RequestSafeInsets(s.safe);
         f.OpenMenu();
+        CheckMenu(f, s);  // with the intro card
         f.Press("IntroButton");
         f.run.RunSeconds(1);  // the intro card fades out
         // Back from a match, with the longest result line there is.
@@ -146,12 +181,18 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         ASSERT_TRUE(f.Obj("LastResultLabel").shownInTree());
         // Chosen swatches are drawn larger: check with one enlarged in every row, after
         // the selector's glow has grown in, in each mode.
-        for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton"})
+        // The longest choices too: seven hearts, three-figure seconds.
+        for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton",
+                              "Lives7Button", "HardButton"})
             f.Press(c);
         f.run.RunSeconds(0.5);
         CheckMenu(f, s);
         f.Press("TimerModeButton");
+        f.Press("Timer120Button");
         CheckMenu(f, s);
+        f.Press("QuitButton");
+        ASSERT_TRUE(f.Shown("QuitCard"));
+        CheckMenu(f, s, "QuitCard");
     }
 }
 
