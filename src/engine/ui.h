@@ -47,6 +47,7 @@ class UiRect : public Component {
   public:
     UiRect() = default;
     UiRect(Vec2 anchor, Vec2 offset, Vec2 size) : anchor_(anchor), offset_(offset), size_(size) {}
+    Vec2 anchor() const { return anchor_; }
     Vec2 offset() const { return offset_; }
     Vec2 size() const { return size_; }
     void SetAnchor(Vec2 a) { anchor_ = a; }

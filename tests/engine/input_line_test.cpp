@@ -29,6 +29,7 @@ TEST(InputLine, EachFormReadsBackToItsTextInBothFormats) {
         {"touch 0 cancel", true},
         {"back", true},
         {"resize 1920 1080", true},
+        {"insets 47 0 47 20.5", true},
         {"control Some Button 2", true},
         {"key down Escape", true},
         {"key up W", true},
@@ -62,7 +63,7 @@ TEST(InputLine, AnUnknownActionIsNamedWithTheFormatsOwnActions) {
     ASSERT_FALSE(ParseInputLine("density 2", kScriptLines, in, err));
     EXPECT_EQ(err,
               "unknown action 'density' (press, move, release, touch, back, focus, resize, "
-              "control, key, pad)");
+              "insets, control, key, pad)");
     ASSERT_FALSE(ParseInputLine("jump", kRecordedLines, in, err));
     EXPECT_NE(err.find("focus"), std::string::npos) << err;
 }
@@ -73,7 +74,7 @@ TEST(InputLine, AppliedLinesReachTheEngine) {
     e.RegisterScene(0, "empty", [](Engine&) {});
     e.LoadSceneNow(0);
     for (const char* text : {"press 10 20", "key down W", "pad 1 connect", "pad 1 axis leftx -1",
-                             "resize 800 600", "density 2"}) {
+                             "resize 800 600", "density 2", "insets 44 0 44 21"}) {
         InputLine in;
         std::string err;
         ASSERT_TRUE(ParseInputLine(text, kRecordedLines, in, err)) << err;
@@ -86,6 +87,7 @@ TEST(InputLine, AppliedLinesReachTheEngine) {
     EXPECT_EQ(e.input().padAxis(1, PadAxis::LeftX), -1.0f);
     EXPECT_EQ(e.screen().width(), 800);
     EXPECT_EQ(e.screen().density(), 2.0f);
+    EXPECT_EQ(e.screen().safeInsets(), (SafeInsets{44, 0, 44, 21}));
 }
 
 }  // namespace
