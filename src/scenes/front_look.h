@@ -21,16 +21,17 @@ inline constexpr std::array<Colour, 4> kPaddleColours{{
 }};
 inline constexpr std::array<const char*, 4> kPaddleColourNames{"Green", "Blue", "Pink", "Red"};
 
-// Arena colours: far enough apart to tell at a glance on a phone, and dark enough
-// that white text and the ball, and every paddle colour, stand out on each.
+// Arena colours: far enough apart to tell at a glance on a phone, for players
+// with red-green colour blindness too, and dark enough that white text and the
+// ball, and every paddle colour, stand out on each.
 inline constexpr std::array<Colour, 7> kArenaColours{{
-    {0.00f, 0.25f, 0.35f, 1},  // ocean
-    {0.24f, 0.19f, 0.40f, 1},  // indigo
-    {0.01f, 0.26f, 0.17f, 1},  // forest
+    {0.00f, 0.24f, 0.35f, 1},  // ocean
+    {0.24f, 0.15f, 0.41f, 1},  // indigo
+    {0.08f, 0.28f, 0.14f, 1},  // forest
     {0.24f, 0.24f, 0.00f, 1},  // olive
     {0.29f, 0.05f, 0.00f, 1},  // oxblood
-    {0.39f, 0.11f, 0.25f, 1},  // plum
-    {0.21f, 0.17f, 0.14f, 1},  // umber
+    {0.45f, 0.11f, 0.25f, 1},  // plum
+    {0.21f, 0.15f, 0.14f, 1},  // umber
 }};
 
 inline constexpr Colour kInk{0.95f, 0.96f, 0.98f, 1};      // main text

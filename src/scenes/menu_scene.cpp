@@ -11,6 +11,7 @@
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "frontend/menu_layout.h"
+#include "frontend/prompt_words.h"
 #include "scenes/figures.h"
 #include "scenes/front_look.h"
 #include "scenes/match_tuning.h"
@@ -327,6 +328,11 @@ void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
         SwatchParts parts = Swatch(e, m, centre, "Background" + std::to_string(i + 1),
                                    {-198.0f + 66.0f * static_cast<float>(i), kArenaSwatchRow},
                                    kArenaColours[i], {36, 56, 59, WhiteAt(0.22f)}, pick[i]);
+        // An edge of its own: the chosen colour is also the menu's background, on
+        // which the swatch would look empty without one.
+        SceneObject& edge = UiObject(e, "Background" + std::to_string(i + 1) + "Edge",
+                                     &parts.swatch->object(), {0.5f, 0.5f}, {0, 0}, {36, 36});
+        edge.Add<Image>(Figure::Ring, WhiteAt(0.6f));
         m.backgroundcolorpalatte.push_back(parts.swatch);
         m.backgroundrings.push_back(parts.ring);
         m.*selectors[i] = parts.selector;
@@ -430,6 +436,11 @@ void BuildIntro(Engine& e, Menu& m) {
     m.introbutton = &tap;
     Label& prompt =
         AddLabel(e, "IntroPrompt", &tap, {0, -110}, "TAP ANYWHERE FOR OPTIONS", 20, kMuted);
+    PromptWords& words = prompt.object().Add<PromptWords>();
+    words.label = &prompt;
+    words.tap = "TAP ANYWHERE FOR OPTIONS";
+    words.click = "CLICK ANYWHERE FOR OPTIONS";
+    words.pressAKey = "PRESS A KEY FOR OPTIONS";
     // Keys and pads reach it through its prompt, under PLAY.
     tapButton.focusFrame = &prompt.object();
     prompt.object().Add<Animation>().SetIdleClip(
@@ -545,6 +556,7 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
         const float column = top ? static_cast<float>(i) - 1.5f : static_cast<float>(i - 4) - 1;
         swatch("Background" + std::to_string(i + 1),
                {column * kSwatchStep, top ? -102.0f : -102.0f - kSwatchStep});
+        at("Background" + std::to_string(i + 1) + "Edge", {}, {kSwatch, kSwatch});
     }
 
     at("Difficulty", {100, -98}, {190, 44}, kLeftEdge);
@@ -625,8 +637,10 @@ void PlanUprightLayout(Engine& e, MenuLayout& layout) {
     at("StartButton", {0, 76}, {172, 48});
     text("LastResultLabel", {0, 32}, 12, {340, 16});
     text("ArenaCaption", {0, 14}, 12);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         swatch("Background" + std::to_string(i + 1), {kStep * static_cast<float>(i - 3), -27});
+        at("Background" + std::to_string(i + 1) + "Edge", {}, {24, 24});
+    }
     text("MenuTitle", {0, 0}, 28);
     layout.LeaveOut(obj("MenuTitle"), MenuLayout::Upright);
     text("DifficultyCaption", {0, -198}, 12);

@@ -2,6 +2,7 @@
 // match start and quit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,90 @@ TEST(MenuQuit, QuitButtonAsksFirstAndOnlyTheCardsQuitQuits) {
     f.Press("QuitButton");
     f.Press("QuitConfirm");
     EXPECT_TRUE(f.e.quitRequested());
+}
+
+// The computer's skill and the match lengths go into the shared data as they are
+// chosen, are drawn chosen, say what they mean, and are there on the next visit.
+TEST(MenuChoices, SkillAndLengthsTravelInTheSharedDataAndLastTheRun) {
+    FrontEnd f;
+    f.OpenMenu();
+    f.Press("IntroButton");
+    // Today's match by default.
+    EXPECT_EQ(f.shared().difficulty, 1);
+    EXPECT_EQ(f.shared().timerseconds, 60);
+    EXPECT_EQ(f.shared().knockoutlives, 5);
+    EXPECT_EQ(f.Obj("TimerModeCaption").Get<Label>()->text(), "60 S OF PLAY - MOST POINTS WINS");
+    struct Case {
+        const char* press;
+        int difficulty, seconds, lives;
+        const char* chosen;  // the button drawn opaque
+    };
+    const Case cases[] = {
+        {"HardButton", 2, 60, 5, "HardButton"},
+        {"EasyButton", 0, 60, 5, "EasyButton"},
+        {"Timer30Button", 0, 30, 5, "Timer30Button"},
+        {"Timer120Button", 0, 120, 5, "Timer120Button"},
+        {"KnockoutModeButton", 0, 120, 5, "Lives5Button"},
+        {"Lives7Button", 0, 120, 7, "Lives7Button"},
+        {"Lives3Button", 0, 120, 3, "Lives3Button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        f.Press(c.press);
+        EXPECT_EQ(f.shared().difficulty, c.difficulty);
+        EXPECT_EQ(f.shared().timerseconds, c.seconds);
+        EXPECT_EQ(f.shared().knockoutlives, c.lives);
+        EXPECT_EQ(f.Obj(c.chosen).Get<Image>()->colour().a, 1.0f);
+    }
+    EXPECT_FALSE(f.Shown("TimerLengths"));
+    EXPECT_EQ(f.Obj("KnockoutModeCaption").Get<Label>()->text(),
+              "3 LIVES EACH - LAST ONE STANDING WINS");
+    EXPECT_EQ(f.Obj("LeftKnockoutRule").Get<Label>()->text(), "3 LIVES - A MISS COSTS ONE");
+    EXPECT_TRUE(f.Shown("LeftLife3"));
+    EXPECT_FALSE(f.Shown("LeftLife4"));
+    EXPECT_EQ(f.Obj("NormalButton").Get<Image>()->colour().a, 0.4f);
+
+    // A match later, the menu shows what was chosen.
+    f.Press("StartButton");
+    ASSERT_TRUE(f.RunUntilScene(scenes::KnockoutMatch));
+    ASSERT_TRUE(f.RunUntilScene(scenes::Menu));
+    EXPECT_EQ(f.shared().knockoutlives, 3);
+    EXPECT_TRUE(f.Shown("KnockoutLengths"));
+    EXPECT_EQ(f.Obj("Lives3Button").Get<Image>()->colour().a, 1.0f);
+    EXPECT_EQ(f.Obj("EasyButton").Get<Image>()->colour().a, 1.0f);
+    EXPECT_EQ(f.Obj("Timer120Button").Get<Image>()->colour().a, 1.0f);
+}
+
+// The intro's hint names what the player has in hand.
+TEST(MenuIntro, HintSaysTapClickOrPressAKeyByTheDeviceInHand) {
+    struct Case {
+        const char* what;
+        std::function<void(Input&)> use;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"nothing yet", [](Input&) {}, "TAP ANYWHERE FOR OPTIONS"},
+        {"a mouse",
+         [](Input& in) {
+             in.PointerMove({5, 5});
+         },
+         "CLICK ANYWHERE FOR OPTIONS"},
+        {"a key", [](Input& in) { in.KeyDown(Key::Left); }, "PRESS A KEY FOR OPTIONS"},
+        {"a finger",
+         [](Input& in) {
+             in.TouchDown(0, {5, 5});
+         },
+         "TAP ANYWHERE FOR OPTIONS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrontEnd f;
+        f.OpenMenu();
+        c.use(f.e.input());
+        f.run.Step();
+        f.run.Step();
+        EXPECT_EQ(f.Obj("IntroPrompt").Get<Label>()->text(), c.words);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The vibration switch and its stored flag, across runs that share one settings file.
+// The vibration and sound switches and their stored flags, across runs that share one
+// settings file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -28,20 +29,33 @@ class VibrationTest : public testing::Test {
     std::string path_;
 };
 
+// The two switches: the objects' names and the key each stores under.
+struct Switch {
+    std::string name;
+    const char* key;
+    const char* other;  // the other switch's key, which a press leaves alone
+};
+const Switch kSwitches[] = {{"Vibration", "v", "s"}, {"Sound", "s", "v"}};
+
 TEST_F(VibrationTest, SwitchFlipsTheStoredFlagAndTheChoiceLastsIntoTheNextRun) {
-    // Three runs of the game in turn, one press of the switch in each.
-    const bool onAtStart[] = {true, false, true};
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(testing::Message() << "run " << run + 1);
-        FrontEnd f(static_cast<std::uint64_t>(run), path_);
-        f.OpenMenu();
-        f.Press("IntroButton");
-        EXPECT_EQ(f.Shown("VibrationOn"), onAtStart[run]);
-        EXPECT_EQ(f.Shown("VibrationOff"), !onAtStart[run]);
-        f.Press("VibrationSwitch");
-        EXPECT_EQ(f.e.store().Read("v"), onAtStart[run] ? 1 : 0);
-        EXPECT_EQ(f.Shown("VibrationOn"), !onAtStart[run]);
-        EXPECT_EQ(f.Shown("VibrationOff"), onAtStart[run]);
+    for (const Switch& sw : kSwitches) {
+        SCOPED_TRACE(sw.name);
+        fs::remove(path_);
+        // Three runs of the game in turn, one press of the switch in each.
+        const bool onAtStart[] = {true, false, true};
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run + 1);
+            FrontEnd f(static_cast<std::uint64_t>(run), path_);
+            f.OpenMenu();
+            f.Press("IntroButton");
+            EXPECT_EQ(f.Shown(sw.name + "On"), onAtStart[run]);
+            EXPECT_EQ(f.Shown(sw.name + "Off"), !onAtStart[run]);
+            f.Press(sw.name + "Switch");
+            EXPECT_EQ(f.e.store().Read(sw.key), onAtStart[run] ? 1 : 0);
+            EXPECT_EQ(f.e.store().Read(sw.other, 0), 0);
+            EXPECT_EQ(f.Shown(sw.name + "On"), !onAtStart[run]);
+            EXPECT_EQ(f.Shown(sw.name + "Off"), onAtStart[run]);
+        }
     }
 }
 
@@ -62,23 +76,27 @@ TEST_F(VibrationTest, SettingsFileAsFoundDecidesTheIndicatorsAndWhetherTheSwitch
         {"unknown value", std::string("v=7\n"), false, true, 7},
         {"negative value", std::string("v=-1\n"), false, true, -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(path_);
-        if (c.file) std::ofstream(path_, std::ios::binary) << *c.file;
-        FrontEnd f(1, path_);
-        f.OpenMenu();
-        f.Press("IntroButton");
-        EXPECT_EQ(f.Shown("VibrationOn"), c.on);
-        EXPECT_EQ(f.Shown("VibrationOff"), c.off);
+    for (const Switch& sw : kSwitches)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(sw.name + ", " + c.name);
+            fs::remove(path_);
+            // The case's line under this switch's key.
+            std::optional<std::string> file = c.file;
+            if (file && file->rfind("v=", 0) == 0) file = sw.key + file->substr(1);
+            if (file) std::ofstream(path_, std::ios::binary) << *file;
+            FrontEnd f(1, path_);
+            f.OpenMenu();
+            f.Press("IntroButton");
+            EXPECT_EQ(f.Shown(sw.name + "On"), c.on);
+            EXPECT_EQ(f.Shown(sw.name + "Off"), c.off);
 
-        f.Press("VibrationSwitch");
-        EXPECT_EQ(f.e.store().Read("v"), c.afterPress);
-        const bool acted = c.afterPress == 0 || c.afterPress == 1;
-        EXPECT_EQ(f.e.trace().Find("store").empty(), !acted);
-        EXPECT_EQ(f.Shown("VibrationOn"), acted ? !c.on : c.on);
-        EXPECT_EQ(f.Shown("VibrationOff"), acted ? !c.off : c.off);
-    }
+            f.Press(sw.name + "Switch");
+            EXPECT_EQ(f.e.store().Read(sw.key), c.afterPress);
+            const bool acted = c.afterPress == 0 || c.afterPress == 1;
+            EXPECT_EQ(f.e.trace().Find("store").empty(), !acted);
+            EXPECT_EQ(f.Shown(sw.name + "On"), acted ? !c.on : c.on);
+            EXPECT_EQ(f.Shown(sw.name + "Off"), acted ? !c.off : c.off);
+        }
 }
 
 }  // namespace
