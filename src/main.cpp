@@ -190,6 +190,7 @@ int RunWindowed(const rally::Options& o, const rally::WindowBackend& window, ral
         wo.beforeFrame = [&](double t) { player.FeedUntil(engine, t); };
     }
     wo.onQuit = [&] { files.Finish(0); };
+    wo.playAgain = [&] { engine.LoadScene(rally::scenes::Menu); };
     return files.Finish(window.run(engine, wo, [&] { files.OpenFirstScene(firstScene); }));
 }
 #endif

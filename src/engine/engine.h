@@ -118,6 +118,8 @@ class Engine {
     bool holdsOnFocusLoss() const { return holdOnFocusLoss_; }
 
     void Quit() { quit_ = true; }
+    // A quit taken back: a page, which cannot close, plays on after it.
+    void CancelQuit() { quit_ = false; }
     bool quitRequested() const { return quit_; }
 
     // Runs one frame (stages 1 to 8 above) after `realSeconds` of real time.

@@ -21,6 +21,9 @@ struct WindowOptions {
     std::string frameTimes;
     // Called when the game quits in the browser, where `run` has long returned.
     std::function<void()> onQuit;
+    // In the browser, where a page cannot close: what its PLAY AGAIN does
+    // after a quit (opens the menu).
+    std::function<void()> playAgain;
 };
 
 struct WindowBackend {

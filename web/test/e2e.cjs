@@ -194,11 +194,13 @@ async function main() {
       const smallest = texts.reduce((a, b) => (b.size < a.size ? b : a));
       if (smallest.size / dpr < 12 - 0.01)
         fail(`${label}: ${smallest.object} is ${(smallest.size / dpr).toFixed(1)} CSS px`);
-      // The intro card first: it covers the menu until it is tapped. The online
+      // The intro card first: it covers the menu until it is tapped; then the
+      // lengths of the mode shown, before a mode button hides them. The online
       // entry's controls open a panel over the menu: their size is checked above.
+      const rank = (c) => (c.object === 'IntroButton' ? 0 : /^(Timer\d+|Lives\d)Button$/.test(c.object) ? 1 : 2);
       const order = controls.filter((c) => !['StartButton', 'QuitButton', 'OnlineHostButton',
                                              'OnlineJoinButton'].includes(c.object))
-        .sort((a, b) => (b.object === 'IntroButton') - (a.object === 'IntroButton'));
+        .sort((a, b) => rank(a) - rank(b));
       for (const c of order) {
         const box = pageBox(c), y = (box.y0 + box.y1) / 2;
         await tapPresses(c.object, box.x0 + 1.5, y);
@@ -355,14 +357,63 @@ async function main() {
                                  'the vibration setting to be stored');
     await sleep(1000);  // the page saves to IndexedDB after the write
 
-    // Quit: a page cannot close, so it says the game is over.
-    const quit = toPage(await findControl(back.t, ['quit', 'exit']));
-    await page.touchscreen.tap(quit.x, quit.y);
-    await page.waitForFunction(() => /Thanks for playing/.test(document.getElementById('status').textContent) &&
-                               getComputedStyle(document.getElementById('status')).display !== 'none',
+    // Quit asks first, then the page, which cannot close, ends on a card
+    // whose PLAY AGAIN opens the menu again without a reload.
+    const quit = toPage(await findControl(back.t, ['quitbutton']));
+    await tapPresses('QuitButton', quit.x, quit.y);
+    await sleep(300);
+    await shoot(page, out, 'quit-ask');
+    const confirm = (await traceEvents(page))
+      .filter((e) => e.event === 'control_rect' && e.object === 'QuitConfirm' && e.t >= back.t).pop();
+    if (!confirm) fail('the menu announced no QuitConfirm');
+    const yes = toPage(confirm);
+    await tapPresses('QuitConfirm', yes.x, yes.y);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('over')).display !== 'none',
                                null, { timeout: 5000 })
-      .catch(() => fail('no word from the page after Quit'));
+      .catch(() => fail('no card from the page after Quit'));
     await shoot(page, out, 'quit');
+    const againBox = await page.evaluate(() => {
+      const r = document.getElementById('again').getBoundingClientRect();
+      const f = parseFloat(getComputedStyle(document.getElementById('over')).fontSize);
+      return { w: r.width, h: r.height, x: r.x + r.width / 2, y: r.y + r.height / 2, font: f };
+    });
+    if (againBox.w < 44 || againBox.h < 44 || againBox.font < 12)
+      fail('PLAY AGAIN is under the size rules: ' + JSON.stringify(againBox));
+    // The game is held behind the card.
+    const quitFrame = Math.max(...(await traceEvents(page)).map((e) => e.frame));
+    await sleep(600);
+    if ((await traceEvents(page)).some((e) => e.frame > quitFrame + 1))
+      fail('the game ran on behind the quit card');
+    await page.touchscreen.tap(againBox.x, againBox.y);
+    const menuAgain = await waitFor(page, (e) => e.event === 'scene' && e.index === 1 && e.frame > quitFrame,
+                                    5000, 'the menu after PLAY AGAIN');
+    if (await page.evaluate(() => getComputedStyle(document.getElementById('over')).display !== 'none'))
+      fail('the quit card stayed up after PLAY AGAIN');
+    await sleep(900);
+
+    // A notched phone: the page's safe area (set here through the CSS the page
+    // reads it with) reaches the game, which lays the menu 12 px inside it.
+    await page.addStyleTag({ content: '#safe { padding: 0px 44px 21px 47px !important; }' });
+    await page.evaluate(() => Module.tellSafeArea());
+    const safe = await waitFor(page, (e) => e.event === 'safe_area' && e.left === 47 && e.t >= menuAgain.t,
+                               3000, 'the safe area in the game');
+    if (safe.top !== 0 || safe.right !== 44 || safe.bottom !== 21)
+      fail('the game took another safe area: ' + JSON.stringify(safe));
+    await sleep(300);
+    const inside = lastAnnounced(await traceEvents(page), 'control_rect', safe.t)
+      .concat(lastAnnounced(await traceEvents(page), 'text_rect', safe.t))
+      .filter((e) => e.active && !['IntroButton', 'QuitCard'].includes(e.object));
+    if (inside.length < 20) fail('the menu announced too little inside the safe area');
+    const edge = 12 * dpr - 0.5;
+    for (const e of inside)
+      if (e.x < 47 * dpr + edge || e.x + e.w > px[0] - 44 * dpr - edge || e.y < 21 * dpr + edge ||
+          e.y + e.h > px[1] - edge)
+        fail(`${e.object} is not 12 CSS px inside the safe area: ${JSON.stringify(e)}`);
+    await shoot(page, out, 'menu-safe-area');
+    await page.addStyleTag({ content: '#safe { padding: 0px !important; }' });
+    await page.evaluate(() => Module.tellSafeArea());
+    await waitFor(page, (e) => e.event === 'safe_area' && e.left === 0 && e.t > safe.t, 3000,
+                  'the safe area cleared');
 
     await page.reload();
     await waitFor(page, (e) => e.event === 'scene' && e.index === 0, 60000, 'the splash after reload');
@@ -437,6 +488,24 @@ async function main() {
       fail('the match clock ran on the pause card or during the count');
     await waitFor(page, (e) => e.t > counted.t + 1.5, 8000, 'play after the count');
     await shoot(page, out, 'upright');
+
+    // The menu held upright has a layout of its own, under the same size rules.
+    await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+    const uprightMenu = await waitFor(page, (e) => e.event === 'scene' && e.index === 1 && e.t > upright.t,
+                                      5000, 'the menu upright');
+    await sleep(900);
+    await shoot(page, out, 'upright-menu');
+    {
+      const events = await traceEvents(page);
+      const cs = lastAnnounced(events, 'control_rect', uprightMenu.t).filter((e) => e.active);
+      const ts = lastAnnounced(events, 'text_rect', uprightMenu.t).filter((e) => e.active);
+      if (cs.length < 20 || !ts.length) fail('the upright menu announced too little');
+      for (const c of cs)
+        if (!['IntroButton', 'QuitCard'].includes(c.object) && (c.w / dpr < 44 - 0.01 || c.h / dpr < 44 - 0.01))
+          fail(`upright, ${c.object} is ${(c.w / dpr).toFixed(1)}x${(c.h / dpr).toFixed(1)} CSS px`);
+      for (const t of ts)
+        if (t.size / dpr < 12 - 0.01) fail(`upright, ${t.object} is ${(t.size / dpr).toFixed(1)} CSS px`);
+    }
     const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
       .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
     if (labels.length < 3) fail('the upright match announced no clock and scores');
@@ -452,9 +521,9 @@ async function main() {
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
     console.log('PASS: splash, menu sizes and edge taps at 844x390 and 667x375 at 3x, start by touch, ' +
-                'sound, paddles and ball, finger drag, arrow key, vibration, Back, quit, setting kept ' +
-                'across a reload, held behind the upright veil, the pause card and its count on the way back, ' +
-                'upright layout; screenshots in ' + out);
+                'sound, paddles and ball, finger drag, arrow key, vibration, Back, quit asked and PLAY AGAIN, ' +
+                'safe-area insets, setting kept across a reload, held behind the upright veil, the pause card ' +
+                'and its count on the way back, upright match and menu layouts; screenshots in ' + out);
   } finally {
     if (!ok && logs.length) console.log('page console:\n' + logs.slice(-40).join('\n'));
     await context.close().catch(() => {});

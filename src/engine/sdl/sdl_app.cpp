@@ -31,6 +31,19 @@ bool pageVeiled = false;
 extern "C" EMSCRIPTEN_KEEPALIVE void rally_set_veiled(int up) {
     pageVeiled = up != 0;
 }
+
+namespace {
+// The page's safe-area insets (CSS pixels), and whether the game has them yet.
+rally::SafeInsets pageInsets;
+bool insetsTold = true;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rally_set_insets(double left, double top, double right,
+                                                      double bottom) {
+    pageInsets = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                  static_cast<float>(bottom)};
+    insetsTold = false;
+}
 #endif
 
 namespace rally {
@@ -224,6 +237,10 @@ bool SdlSession::Step() {
     if (!TakeEvents() || (o.seconds > 0 && Now() - start >= o.seconds)) return false;
 #ifdef __EMSCRIPTEN__
     life.SetVeiled(pageVeiled);  // held as on a loss of focus
+    if (!insetsTold) {
+        e.screen().RequestSafeInsets(pageInsets);
+        insetsTold = true;
+    }
 #endif
     if (HoldOrResume()) return true;
     return RunAndShowFrame(began);

@@ -25,6 +25,8 @@ struct SdlOptions {
     std::string frameTimes;
     // Called when the game quits in the browser, where RunSdl has long returned.
     std::function<void()> onQuit;
+    // In the browser: what the page's PLAY AGAIN does after a quit.
+    std::function<void()> playAgain;
 };
 
 // Runs the engine in a window until it is closed, the game quits, `seconds`

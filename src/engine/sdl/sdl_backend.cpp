@@ -16,6 +16,7 @@ int Run(Engine& e, const WindowOptions& w, const std::function<void()>& openFirs
     so.beforeFrame = w.beforeFrame;
     so.frameTimes = w.frameTimes;
     so.onQuit = w.onQuit;
+    so.playAgain = w.playAgain;
     SdlDevice device(e, SdlDevice::Opening::kLater);  // sound, vibration and log lines
     e.SetDevice(&device);
     so.afterShown = [&device] { device.MakeNextClip(); };

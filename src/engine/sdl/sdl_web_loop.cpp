@@ -18,16 +18,24 @@ class PageVibrator : public Device {
     }
 };
 
+SdlSession* pageSession = nullptr;
+
 // A page must never block: the browser calls one step a display frame, and
 // RunSdl does not come back (the session lives on in the page).
 void BrowserFrame(void* session) {
     auto* s = static_cast<SdlSession*>(session);
     if (s->Step()) return;
+    if (s->e.quitRequested() && s->o.playAgain) {
+        // A page cannot close itself: it holds the game and offers to play again.
+        emscripten_pause_main_loop();
+        EM_ASM(if (Module.onQuit) Module.onQuit(true););
+        return;
+    }
     emscripten_cancel_main_loop();
+    pageSession = nullptr;
     if (s->o.onQuit) s->o.onQuit();
     delete s;
-    // A page cannot close itself; it tells the player instead.
-    EM_ASM(if (Module.onQuit) Module.onQuit(););
+    EM_ASM(if (Module.onQuit) Module.onQuit(false););
 }
 
 }  // namespace
@@ -36,9 +44,20 @@ int RunSessionLoop(std::unique_ptr<SdlSession> s) {
     static PageVibrator vibrator;
     s->e.vibrator().SetDevice(&vibrator);
     AttachWebNet(s->e);
+    pageSession = s.get();
     emscripten_set_main_loop_arg(BrowserFrame, s.release(), 0, 1);
     return 0;
 }
 
 }  // namespace rally
+
+// The page's PLAY AGAIN after a quit: the game goes on at its menu.
+extern "C" EMSCRIPTEN_KEEPALIVE void rally_play_again() {
+    rally::SdlSession* s = rally::pageSession;
+    if (!s || !s->e.quitRequested()) return;
+    s->e.CancelQuit();
+    s->clock.Restart();  // the time on the card is not the game's
+    s->o.playAgain();
+    emscripten_resume_main_loop();
+}
 #endif
