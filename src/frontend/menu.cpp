@@ -375,8 +375,6 @@ void Menu::ShowLengths() {
     if (knockoutcaption)
         knockoutcaption->SetText(std::to_string(g.knockoutlives) +
                                  " LIVES EACH - LAST ONE STANDING WINS");
-    for (Ref<Label>* rule : {&leftlivesrule, &rightlivesrule})
-        if (*rule) (*rule)->SetText(std::to_string(g.knockoutlives) + " LIVES - A MISS COSTS ONE");
     // The hearts stand centred for the most there are; the row moves so the shown ones are.
     const std::pair<Ref<SceneObject>*, std::vector<Ref<SceneObject>>*> sides[] = {
         {&leftheartrow, &lefthearts}, {&rightheartrow, &righthearts}};

@@ -185,8 +185,7 @@ void BuildSide(Engine& e, Menu& m, SceneObject& column, const SideSpec& s) {
         (m.*s.hearts).push_back(&heart);
     }
     m.*s.livesRule =
-        &AddLabel(e, p + "KnockoutRule", &lives, {0, -28},
-                  std::to_string(rules::kLives) + " LIVES - A MISS COSTS ONE", 16, kMuted, true);
+        &AddLabel(e, p + "KnockoutRule", &lives, {0, -28}, "A MISS COSTS A LIFE", 16, kMuted, true);
     m.*s.knockoutBadge = &lives;
 
     AddLabel(e, p + "ColourCaption", &column, {0, -110}, "PADDLE COLOUR", 18, kMuted, true);
@@ -484,8 +483,8 @@ void BuildClosingIris(Engine& e, Menu& m) {
 // Where everything goes on the compact canvas (640 x 340 reference pixels,
 // about a point each on a phone held sideways): the columns close to the
 // edges, each control at least 44 across, the arena swatches in two rows; the
-// computer's skill and QUIT under the left column, the two switches under the
-// right one (where one more entry fits too). A caption keeps the focus ring's
+// computer's skill and QUIT under the left column (where one more entry fits
+// beside it), the two switches under the right one. A caption keeps the focus ring's
 // 10 reference pixels from every control, so the ring never covers it.
 void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
@@ -560,21 +559,24 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     }
 
     at("Difficulty", {100, -98}, {190, 44}, kLeftEdge);
+    // NORMAL is the longest word: its button is the widest.
+    const float difficultyX[3] = {-66, 0, 66}, difficultyW[3] = {54, 74, 54};
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button";
-        at(n, {64.0f * static_cast<float>(i - 1), 0}, {60, 44});
-        text(n + "Label", {}, 13);
+        at(n, {difficultyX[i], 0}, {difficultyW[i], 44});
+        text(n + "Label", {}, 12);
     }
     text("DifficultyCaption", {100, -70}, 12);
     layout.LeaveOut(obj("DifficultyCaption"), MenuLayout::Compact);
     at("QuitButton", {147, -148}, {96, 44}, kLeftEdge);
     text("QuitButtonLabel", {}, 14);
-    at("VibrationSwitch", {-139, -98}, {112, 44}, kRightEdge);
-    text("VibrationOn", {}, 12, {110, 16});
-    text("VibrationOff", {}, 12, {110, 16});
-    at("SoundSwitch", {-42, -98}, {74, 44}, kRightEdge);
-    text("SoundOn", {}, 12, {72, 16});
-    text("SoundOff", {}, 12, {72, 16});
+    // One above the other: side by side they would not hold their words.
+    at("VibrationSwitch", {-100, -98}, {186, 44}, kRightEdge);
+    text("VibrationOn", {}, 14, {180, 18});
+    text("VibrationOff", {}, 14, {180, 18});
+    at("SoundSwitch", {-100, -148}, {186, 44}, kRightEdge);
+    text("SoundOn", {}, 14, {180, 18});
+    text("SoundOff", {}, 14, {180, 18});
 
     at("IntroLogo", {}, {640, 340});
     at("IntroIris", {}, {640, 340});

@@ -303,7 +303,6 @@ TEST(MenuChoices, SkillAndLengthsTravelInTheSharedDataAndLastTheRun) {
     EXPECT_FALSE(f.Shown("TimerLengths"));
     EXPECT_EQ(f.Obj("KnockoutModeCaption").Get<Label>()->text(),
               "3 LIVES EACH - LAST ONE STANDING WINS");
-    EXPECT_EQ(f.Obj("LeftKnockoutRule").Get<Label>()->text(), "3 LIVES - A MISS COSTS ONE");
     EXPECT_TRUE(f.Shown("LeftLife3"));
     EXPECT_FALSE(f.Shown("LeftLife4"));
     EXPECT_EQ(f.Obj("NormalButton").Get<Image>()->colour().a, 0.4f);

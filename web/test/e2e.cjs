@@ -489,6 +489,15 @@ async function main() {
     await waitFor(page, (e) => e.t > counted.t + 1.5, 8000, 'play after the count');
     await shoot(page, out, 'upright');
 
+    const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
+      .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
+    if (labels.length < 3) fail('the upright match announced no clock and scores');
+    // The walls' faces stand 4.5% of the height inside the top and bottom edges.
+    const H = upright.height, W = upright.width;
+    for (const l of labels)
+      if (l.x < 0 || l.x + l.w > W || l.y < 0.045 * H || l.y + l.h > 0.955 * H)
+        fail(`upright, ${l.object} is outside the arena: ${JSON.stringify(l)}`);
+
     // The menu held upright has a layout of its own, under the same size rules.
     await page.goBack({ waitUntil: 'commit' }).catch(() => {});
     const uprightMenu = await waitFor(page, (e) => e.event === 'scene' && e.index === 1 && e.t > upright.t,
@@ -506,14 +515,6 @@ async function main() {
       for (const t of ts)
         if (t.size / dpr < 12 - 0.01) fail(`upright, ${t.object} is ${(t.size / dpr).toFixed(1)} CSS px`);
     }
-    const labels = lastAnnounced(await traceEvents(page), 'text_rect', upright.t)
-      .filter((e) => e.active && /^(Time|Player [12] Score)$/.test(e.object));
-    if (labels.length < 3) fail('the upright match announced no clock and scores');
-    // The walls' faces stand 4.5% of the height inside the top and bottom edges.
-    const H = upright.height, W = upright.width;
-    for (const l of labels)
-      if (l.x < 0 || l.x + l.w > W || l.y < 0.045 * H || l.y + l.h > 0.955 * H)
-        fail(`upright, ${l.object} is outside the arena: ${JSON.stringify(l)}`);
 
     // Installed and offline, on a copy of the site.
     await checkInstalledGame({ context, site, serve, waitFor, trace: TRACE, fail });
