@@ -25,15 +25,13 @@ void PhysicalFit::Fit() {
     // The wall's face, in reference pixels from the screen's edge.
     const float scale = engine().uiScale();
     const float faceInset = (h - cam->WorldToScreen({0, wallface, 0}).y) / scale;
-    // The items are anchored to the safe area's edges: a face behind a notch
-    // leaves them their gap inside the safe area instead.
-    const SafeInsets& safe = screen.safeInsets();
-    const float topFace = std::max(faceInset - screen.Pixels(safe.top) / scale, 0.0f);
-    const float bottomFace = std::max(faceInset - screen.Pixels(safe.bottom) / scale, 0.0f);
+    // The items are anchored to the safe area's edges, which a notch or the
+    // system's bar moves in: they keep the same distance inside them as inside
+    // the screen's edges, so they are never nearer a hidden part.
     for (WallItem& item : wallitems) {
         if (!item.rect) continue;
         Vec2 o = item.rect->offset();
-        o.y = item.top ? -(topFace + item.gap) : bottomFace + item.gap;
+        o.y = item.top ? -(faceInset + item.gap) : faceInset + item.gap;
         item.rect->SetOffset(o);
     }
     // Half a reference pixel short at each end, so rounding never takes it past a face.

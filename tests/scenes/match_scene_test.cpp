@@ -533,6 +533,39 @@ struct ResizeCase {
     int w, h;
 };
 
+// A notched phone, held sideways or upright: the match's labels stay 12 points
+// inside the safe area, as they stay inside the screen's edges without one.
+TEST_F(MatchTest, LabelsStayTwelvePointsInsideTheSafeArea) {
+    struct Case {
+        int w, h;
+        SafeInsets safe;
+    } cases[] = {{2532, 1170, {47, 0, 47, 21}}, {1170, 2532, {0, 47, 0, 34}}};
+    for (const Case& c : cases)
+        for (int scene : {scenes::TimerMatch, scenes::KnockoutMatch}) {
+            SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " " << SceneName(scene));
+            e.screen().RequestDensity(3);
+            e.screen().RequestSafeInsets(c.safe);
+            Open(scene, kTwoPeople, c.w, c.h);
+            HeadlessRunner r(e, 60);
+            r.Step();
+            for (auto& o : e.objects()) {
+                auto* text = o->Get<Label>();
+                // The big faint score over each half is a backdrop, its box wider than its digits.
+                if (!text || text->text().empty() || !o->shownInTree() ||
+                    o->name().ends_with("Score Pop"))
+                    continue;
+                const UiRect::ScreenRect rect = o->Get<UiRect>()->screenRect();
+                const float d = 3, edge = 12 * d - 0.01f;
+                EXPECT_GE(rect.x - c.safe.left * d, edge) << o->name();
+                EXPECT_GE(static_cast<float>(c.w) - rect.x - rect.w - c.safe.right * d, edge)
+                    << o->name();
+                EXPECT_GE(rect.y - c.safe.bottom * d, edge) << o->name();
+                EXPECT_GE(static_cast<float>(c.h) - rect.y - rect.h - c.safe.top * d, edge)
+                    << o->name();
+            }
+        }
+}
+
 class ResizeTest : public MatchTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(ResizeTest, TheBallStaysInsideAndTheMatchEnds) {
