@@ -59,8 +59,8 @@ TEST(SafeArea, InsetsAreHeldToTheScreenAndFrameTheInterface) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         SafeInsets asked, kept;
-        float edge;                // the canvas's gap, points
-        Engine::Frame frame;       // pixels, at density 2 on 1600 x 800
+        float edge;           // the canvas's gap, points
+        Engine::Frame frame;  // pixels, at density 2 on 1600 x 800
     } cases[] = {
         {{}, {}, 0, {0, 0, 1600, 800}},
         {{47, 0, 47, 21}, {47, 0, 47, 21}, 0, {94, 42, 1412, 758}},
