@@ -163,6 +163,14 @@ async function main() {
       const y0 = Math.max(0, (px[1] - (r.y + r.h)) * sy), y1 = Math.min(VIEW.height, (px[1] - r.y) * sy);
       return { x0, x1, y0, y1 };
     };
+    // The page's text can be zoomed; gestures are kept off the game's canvas instead.
+    const zoom = await page.evaluate(() => ({
+      viewport: document.querySelector('meta[name=viewport]').content,
+      canvas: getComputedStyle(document.getElementById('canvas')).touchAction,
+    }));
+    if (/user-scalable\s*=\s*no|maximum-scale\s*=\s*1(\.0*)?\b/.test(zoom.viewport))
+      fail('the page disables zoom: ' + zoom.viewport);
+    if (zoom.canvas !== 'none') fail('the canvas takes gestures: touch-action ' + zoom.canvas);
     const dpr = await page.evaluate(() => devicePixelRatio);
     if (dpr !== DPR) fail('the page runs at ' + dpr + ' pixels a CSS pixel');
     const pressCount = async (name) =>
