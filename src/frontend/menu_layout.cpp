@@ -39,7 +39,7 @@ void MenuLayout::Add(SceneObject& o, Vec2 compactOffset, Vec2 compactSize, Vec2 
     s.size[Wide] = rt->size();
     s.offset[Compact] = s.offset[Upright] = compactOffset;
     s.size[Compact] = s.size[Upright] = compactSize;
-    spots_.push_back(s);
+    Keep(s);
 }
 
 void MenuLayout::AddText(SceneObject& o, Vec2 compactOffset, float compactFont, Vec2 compactSize) {
@@ -56,6 +56,19 @@ void MenuLayout::AddText(SceneObject& o, Vec2 compactOffset, float compactFont, 
     s.font[Compact] = s.font[Upright] = compactFont;
     s.size[Compact] = s.size[Upright] =
         compactSize.x > 0 ? compactSize : rt->size() * (compactFont / t->fontSize());
+    Keep(s);
+}
+
+// A second place given for an object replaces the first (its wide place kept).
+void MenuLayout::Keep(Spot s) {
+    if (Spot* old = Find(s.rect->object())) {
+        s.offset[Wide] = old->offset[Wide];
+        s.size[Wide] = old->size[Wide];
+        s.font[Wide] = old->font[Wide];
+        s.anchor[Wide] = old->anchor[Wide];
+        *old = s;
+        return;
+    }
     spots_.push_back(s);
 }
 

@@ -53,6 +53,7 @@ class MenuLayout : public Behaviour {
 
   private:
     Spot* Find(SceneObject& o);
+    void Keep(Spot s);
     std::vector<Spot> spots_;
     std::vector<std::pair<Ref<SceneObject>, Which>> leftOut_;
     Which current_ = Wide;

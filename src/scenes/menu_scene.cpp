@@ -577,6 +577,18 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     at("SoundSwitch", {-100, -148}, {186, 44}, kRightEdge);
     text("SoundOn", {}, 14, {180, 18});
     text("SoundOff", {}, 14, {180, 18});
+    // Where the page can play online, its two entries take the bottom row's ends:
+    // hosting beside QUIT, joining beside the sound switch, which narrows.
+    if (e.FindByName("OnlineHostButton")) {
+        at("OnlineHostButton", {51, -148}, {92, 44}, kLeftEdge);
+        text("OnlineHostButtonLabel", {}, 12);
+        at("OnlineJoinButton", {-51, -148}, {92, 44}, kRightEdge);
+        text("OnlineJoinButtonLabel", {}, 12);
+        at("SoundSwitch", {-148, -148}, {90, 44}, kRightEdge);
+        text("SoundOn", {}, 12, {88, 16});
+        text("SoundOff", {}, 12, {88, 16});
+        at("OnlinePanel", {}, {4000, 4000});
+    }
 
     at("IntroLogo", {}, {640, 340});
     at("IntroIris", {}, {640, 340});
@@ -657,6 +669,12 @@ void PlanUprightLayout(Engine& e, MenuLayout& layout) {
     text("SoundOn", {}, 14, {136, 18});
     text("SoundOff", {}, 14, {136, 18});
     at("QuitButton", {0, -336}, {120, 44});
+    if (e.FindByName("OnlineHostButton")) {
+        at("QuitButton", {0, -336}, {100, 44});
+        at("OnlineHostButton", {-118, -336}, {114, 44});
+        at("OnlineJoinButton", {118, -336}, {114, 44});
+        at("OnlinePanel", {}, {4000, 4000});
+    }
     at("IntroLogo", {}, {350, 730});
     at("IntroIris", {}, {350, 730});
     at("QuitPanel", {}, {330, 260});

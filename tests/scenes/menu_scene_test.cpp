@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/net_play.h"
 #include "engine/ui.h"
 #include "frontend/front_end.h"
 #include "frontend/menu_layout.h"
@@ -43,7 +44,7 @@ const SceneObject* ControlAbove(const SceneObject* o) {
 // Drawn over the whole screen on purpose.
 bool FullScreen(const SceneObject& o) {
     for (const char* n : {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn",
-                          "RightColumn", "CentreColumn", "QuitCard"})
+                          "RightColumn", "CentreColumn", "QuitCard", "OnlinePanel"})
         if (o.name() == n) return true;
     return false;
 }
@@ -193,6 +194,24 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         f.Press("QuitButton");
         ASSERT_TRUE(f.Shown("QuitCard"));
         CheckMenu(f, s, "QuitCard");
+    }
+}
+
+// Where the page can play online, its two entries find room in every layout.
+TEST(MenuLayout, MakesRoomForTheOnlineEntries) {
+    for (const ScreenCase& s :
+         {kScreens[0], kScreens[8], kScreens[9], kScreens[14], kScreens[16], kScreens[17]}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << s.density);
+        FrontEnd f;
+        f.e.net().SetLobby(&NetLobby::StandIn());
+        f.e.screen().RequestSize(s.w, s.h);
+        f.e.screen().RequestDensity(s.density);
+        f.e.screen().RequestSafeInsets(s.safe);
+        f.OpenMenu();
+        ASSERT_TRUE(f.Shown("OnlineHostButton"));
+        f.Press("IntroButton");
+        f.run.RunSeconds(1);
+        CheckMenu(f, s);
     }
 }
 
