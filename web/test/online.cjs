@@ -36,9 +36,9 @@ async function traceEvents(page) {
 const scenes = async (page) => (await traceEvents(page)).filter((e) => e.event === 'scene').map((e) => e.name);
 
 // Where a control was last laid out, as a point on the page in CSS pixels.
-async function controlAt(page, name) {
+async function controlAt(page, name, kind = 'control_rect') {
   const events = await traceEvents(page);
-  const c = events.filter((e) => e.event === 'control_rect' && e.object === name && e.active).pop();
+  const c = events.filter((e) => e.event === kind && e.object === name && e.active).pop();
   if (!c) fail('no ' + name + ' on the page');
   const h = VIEW.height * DPR;
   return { x: (c.x + c.w / 2) / DPR, y: (h - (c.y + c.h / 2)) / DPR };
@@ -92,7 +92,9 @@ async function play(context, base, out) {
   const sep = (u) => (u.includes('?') ? '&' : '?');
   const host = await open(base + '/index.html?seed=3&trace=' + encodeURIComponent(TRACE));
   // The host picks the knockout mode, which ends after a few misses.
-  await tap(host, 'IntroButton');
+  // The intro card's tap area covers the screen, PLAY too: a tap on its hint.
+  const hint = await controlAt(host, 'IntroPrompt', 'text_rect');
+  await host.touchscreen.tap(hint.x, hint.y);
   await sleep(800);
   await tap(host, 'KnockoutModeButton');
   await sleep(300);
