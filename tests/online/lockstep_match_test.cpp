@@ -157,6 +157,33 @@ TEST(LinkFaults, AHoldOfMoreThanFifteenSecondsIsAConnectionLost) {
     EXPECT_EQ(pair.session(1).ended(), NetEnd::Lost);
 }
 
+// The host's last intents of a match are lost on their way, and go on being
+// lost past its end: the guest, a frame or two behind, still needs them to
+// reach that end. They must come again once the link is back, so that both
+// end the same, neither with "connection lost".
+TEST(LinkFaults, TheLastIntentsOfAMatchComeAgainAfterALossAtItsEnd) {
+    const LinkProfile link{0.05, 0, 0};
+    std::uint32_t last = 0;  // the match's frames on this link, found first
+    {
+        OnlinePair pair(link, 17, false);
+        ASSERT_TRUE(pair.RunToMenu(900));
+        last = static_cast<std::uint32_t>(pair.session(0).frame());
+    }
+    OnlinePair pair(link, 17, false);
+    while (pair.session(0).frame() + pair.session(0).inputDelay() + 2 < last) pair.Tick();
+    pair.net.CutFrom(0);
+    pair.RunSeconds(2);
+    ASSERT_EQ(pair.session(0).state(), State::Ended);
+    ASSERT_NE(pair.session(1).state(), State::Ended) << "the guest had all it needed";
+    pair.net.Restore();
+    ASSERT_TRUE(pair.RunToMenu(5));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(pair.session(i).ended(), NetEnd::None) << "peer " << i;
+    EXPECT_EQ(MatchTrace(pair.peer[0].e), MatchTrace(pair.peer[1].e));
+    pair.RunSeconds(1);
+    // Once the guest has said it has them all, the host has nothing more to send.
+    EXPECT_TRUE(pair.session(0).settled());
+}
+
 TEST(LinkFaults, LeavingTellsThePartner) {
     OnlinePair pair({0.03, 0.02, 0.02}, 16, true);
     pair.RunSeconds(5);

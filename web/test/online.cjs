@@ -102,24 +102,45 @@ async function play(context, base, out) {
   const link = await until('a room', 10000, () => host.evaluate(() => rallyNet.link()));
   const guest = await open(link + sep(link) + 'seed=4&trace=' + encodeURIComponent(TRACE));
 
-  // The host's knockout match on both pages, each moved by its own finger.
+  // The host's knockout match on both pages, each moved by its own finger: the
+  // host's paddle kept at the top, the guest's at the bottom, so that misses
+  // come soon. A loaded machine runs the pages' frames slowly, so the match
+  // gets as long as it needs while it moves on; a match whose traces stand
+  // still for STALL_MS is stuck.
   for (const page of [host, guest])
     await until('the match on both pages', 20000, async () => (await scenes(page)).includes('KnockoutMatch'));
-  const end = Date.now() + 150000;
-  let turn = 0;
-  while (Date.now() < end) {
+  const STALL_MS = 45000, MATCH_MS = 200000;
+  const began = Date.now();
+  let lastEvent = '', movedAt = Date.now(), turn = 0;
+  while (true) {
     const page = turn++ % 2 ? guest : host;
-    await drag(page, turn % 4 < 2 ? 80 : 310, turn % 4 < 2 ? 310 : 80).catch(() => {});
-    await sleep(400);
-    const done = await Promise.all([host, guest].map(async (p) => (await scenes(p)).slice(-1)[0] === 'Menu'));
+    const edge = page === host ? 20 : VIEW.height - 20;
+    await drag(page, VIEW.height / 2, edge).catch(() => {});
+    await sleep(700);
+    const events = await Promise.all([host, guest].map(traceEvents));
+    const done = events.map((ev) => ev.filter((e) => e.event === 'scene').map((e) => e.name).slice(-1)[0] === 'Menu');
     if (done[0] && done[1]) break;
+    const now = JSON.stringify(events.map((ev) => ev.length + ':' + (ev.length ? ev[ev.length - 1].frame : -1)));
+    if (now !== lastEvent) {
+      lastEvent = now;
+      movedAt = Date.now();
+    }
+    const why = Date.now() - movedAt > STALL_MS ? 'stood still for ' + STALL_MS / 1000 + ' s'
+      : Date.now() - began > MATCH_MS ? 'was not over after ' + MATCH_MS / 1000 + ' s' : '';
+    if (why) {
+      const where = events.map((ev, i) => ['host', 'guest'][i] + ' at frame ' + (ev.length ? ev[ev.length - 1].frame : -1) +
+        (done[i] ? ' (menu)' : ''));
+      const status = await Promise.all([host, guest].map((p) => p.evaluate(() => rallyNet.state()).catch((e) => String(e))));
+      fail('the match ' + why + ': ' + where.join(', ') + '; links ' + status.join(', ') +
+        (errors.length ? '; errors on the pages: ' + errors.join(' | ') : ''));
+    }
   }
   const hostEvents = await traceEvents(host), guestEvents = await traceEvents(guest);
   fs.writeFileSync(path.join(out, 'host.jsonl'), hostEvents.map((e) => JSON.stringify(e)).join('\n'));
   fs.writeFileSync(path.join(out, 'guest.jsonl'), guestEvents.map((e) => JSON.stringify(e)).join('\n'));
   const a = matchTrace(hostEvents, 1), b = matchTrace(guestEvents, 1);
   if (a[a.length - 1] !== 'scene Menu' || b[b.length - 1] !== 'scene Menu')
-    fail('the match did not end on both pages');
+    fail('the match did not end on both pages' + (errors.length ? '; errors on the pages: ' + errors.join(' | ') : ''));
   for (let i = 0; i < Math.max(a.length, b.length); i++)
     if (a[i] !== b[i]) fail(`the pages' matches differ at event ${i}:\n  host:  ${a[i]}\n  guest: ${b[i]}`);
   if (a.filter((l) => /"clip":"(miss|lastlife)"/.test(l)).length < 5) fail('the match ended before five misses');

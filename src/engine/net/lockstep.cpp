@@ -41,7 +41,11 @@ void LockstepSession::Tick(double realSeconds) {
     if (opt_.host && state_ == State::Joining && !start_) BeginMatch(opt_.start);
 
     std::vector<std::uint8_t> bytes;
-    while (state_ != State::Ended && link_.Receive(bytes)) Receive(bytes);
+    // After a match that came to its end, the partner's acknowledgements still
+    // count: they say when it has every intent it needs to reach that end too.
+    while ((state_ != State::Ended || (ended_ == NetEnd::None && !settled())) &&
+           link_.Receive(bytes))
+        Receive(bytes);
 
     if (state_ == State::Ended || state_ == State::Joining) {
         if (state_ == State::Joining && !heardValid_ && now_ >= opt_.lostAfter)
@@ -97,6 +101,16 @@ void LockstepSession::Leave() {
     if (state_ == State::Ended) return;
     Finish(NetEnd::Quit);
     Send();
+}
+
+bool LockstepSession::settled() const {
+    if (state_ != State::Ended) return false;
+    if (ended_ == NetEnd::OtherVersion) return true;
+    if (ended_ != NetEnd::None) return endPackets_ <= 0;
+    // A match that came to its end: the partner, perhaps frames behind, needs
+    // every intent up to the last frame to reach the same end. They go again
+    // until it says it has them (as long as a partner is given to answer).
+    return (endPackets_ <= 0 && localAcked_ >= frame_) || now_ - endedAt_ >= opt_.lostAfter;
 }
 
 void LockstepSession::UpdateStatus() {
@@ -310,6 +324,7 @@ void LockstepSession::Finish(NetEnd why) {
     state_ = State::Ended;
     ended_ = why;
     endPackets_ = kEndPackets;
+    endedAt_ = now_;
     lastSend_ = -1;
     if (why == NetEnd::None) return;
     if (engine_.net().active())
@@ -322,11 +337,11 @@ void LockstepSession::Send() {
     if (now_ - lastSend_ + kEps < kStep * 0.9) return;
     Packet p;
     p.build = opt_.build;
-    // After the end, a second of packets: the end's reason, or after a match
-    // that came to its end, the last intents the partner may still need.
+    // After the end: a second of packets with the end's reason or, after a
+    // match that came to its end, the last intents until the partner has them.
     if (state_ == State::Ended) {
-        if (endPackets_ <= 0 || ended_ == NetEnd::OtherVersion) return;
-        --endPackets_;
+        if (settled()) return;
+        if (endPackets_ > 0) --endPackets_;
         p.ended = ended_ == NetEnd::Quit ? NetEnd::Left : ended_;
     }
     if (!opt_.host && !start_ && state_ != State::Ended) return;  // nothing to say yet

@@ -88,6 +88,10 @@ class LockstepSession {
     State state() const { return state_; }
     NetEnd ended() const { return ended_; }
     bool inMatch() const { return state_ != State::Joining && state_ != State::Ended; }
+    // Ended, and nothing more to send: a backend may let go of the link. After
+    // a match that came to its end, only once the partner has acknowledged every
+    // intent it needs to get there too (or after the lost time).
+    bool settled() const;
     int inputDelay() const { return delay_; }
     // Smoothed round trip in seconds (0 before the first measure).
     double rtt() const { return srtt_; }
@@ -131,6 +135,7 @@ class LockstepSession {
     bool partnerStarted_ = false;
     std::optional<NetStart> start_;
     int endPackets_ = 0;
+    double endedAt_ = 0;
 
     std::uint32_t frame_ = 0;       // the next frame to run
     std::uint32_t nextLocal_ = 0;   // the first frame without a local intent

@@ -25,8 +25,10 @@ class SimNetwork {
     void Advance(double seconds) { now_ += seconds; }
     double now() const { return now_; }
     // Until Restore, every packet sent either way is lost.
-    void Cut() { cut_ = true; }
-    void Restore() { cut_ = false; }
+    void Cut() { cut_[0] = cut_[1] = true; }
+    // Until Restore, every packet end i sends is lost (one way only).
+    void CutFrom(int i) { cut_[i == 1 ? 1 : 0] = true; }
+    void Restore() { cut_[0] = cut_[1] = false; }
     // Bytes sent by end i, lost ones included.
     std::uint64_t bytesSent(int i) const { return ends_[i == 1 ? 1 : 0].sent; }
     // Hands a packet to end `to` as if its partner had sent it, due at once
@@ -58,7 +60,7 @@ class SimNetwork {
     LinkProfile profile_;
     std::mt19937_64 rng_;
     double now_ = 0;
-    bool cut_ = false;
+    bool cut_[2] = {false, false};
     std::uint64_t order_ = 0;
     End ends_[2] = {End(this, 0), End(this, 1)};
 };

@@ -102,6 +102,7 @@ class WebNet : public NetLobby, public NetDriver, public Link {
 
     void Host(const NetStart& start) override {
         if (!rally_net_ready()) return;
+        LetGoOfEndedSession();
         host_ = asked_ = true;
         start_ = start;
         start_.seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
@@ -109,6 +110,7 @@ class WebNet : public NetLobby, public NetDriver, public Link {
     }
     void Join(const std::string& code) override {
         if (!rally_net_ready()) return;
+        LetGoOfEndedSession();
         host_ = false;
         asked_ = true;
         rally_net_join(code.c_str());
@@ -165,12 +167,22 @@ class WebNet : public NetLobby, public NetDriver, public Link {
             overlay_ = shown;
             rally_net_overlay(shown.c_str());
         }
-        // Back at the menu after the match: the display runs the frames again.
-        if (session_->state() == LockstepSession::State::Ended && !e_.net().active()) {
+        // Back at the menu after the match: the display runs the frames again
+        // (the session's, while it still owes the partner the match's last
+        // intents), and the link is let go once nothing more is owed or the
+        // partner has gone. Leaving at once could strand a partner frames behind.
+        if (session_->state() == LockstepSession::State::Ended && !e_.net().active() &&
+            (session_->settled() || !rally_net_ready() || rally_net_state() == 4)) {
             if (rally_net_ready() && rally_net_state() != 4) rally_net_leave();
             session_.reset();
             asked_ = false;
         }
+    }
+
+    // A new room: a session that ended and still owed its partner the last
+    // intents gives up on them (its link is about to be replaced).
+    void LetGoOfEndedSession() {
+        if (session_ && session_->state() == LockstepSession::State::Ended) session_.reset();
     }
 
     // A pairing the game asked for starts the session.
