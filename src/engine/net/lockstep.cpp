@@ -110,7 +110,8 @@ bool LockstepSession::settled() const {
     // A match that came to its end: the partner, perhaps frames behind, needs
     // every intent up to the last frame to reach the same end. They go again
     // until it says it has them (as long as a partner is given to answer).
-    return (endPackets_ <= 0 && localAcked_ >= frame_) || now_ - endedAt_ >= opt_.lostAfter;
+    return (endPackets_ <= 0 && (localAcked_ >= frame_ || partnerEnded_)) ||
+           now_ - endedAt_ >= opt_.lostAfter;
 }
 
 void LockstepSession::UpdateStatus() {
@@ -210,6 +211,7 @@ void LockstepSession::Accept(const Packet& p) {
     heardValid_ = true;
     lastHeard_ = now_;
     if (p.ended != NetEnd::None) {
+        partnerEnded_ = true;  // it wants nothing more of ours
         Finish(p.ended == NetEnd::Quit ? NetEnd::Left : p.ended);
         return;
     }

@@ -132,7 +132,7 @@ class LockstepSession {
     bool heardValid_ = false;
     bool held_ = false, partnerHeld_ = false;
     double heldSince_ = 0, partnerHeldSince_ = 0;
-    bool partnerStarted_ = false;
+    bool partnerStarted_ = false, partnerEnded_ = false;
     std::optional<NetStart> start_;
     int endPackets_ = 0;
     double endedAt_ = 0;
