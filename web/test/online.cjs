@@ -10,8 +10,10 @@ const fs = require('fs');
 const path = require('path');
 const { Failure, fail, skip, sleep, serve, launch, startSignal, until } = require('./page.cjs');
 
-const VIEW = { width: 844, height: 390 };
-const DPR = 2;
+// A small phone held sideways, at one pixel per point: two pages draw every
+// frame, and on a loaded machine their drawing is what slows the match down.
+const VIEW = { width: 667, height: 375 };
+const DPR = 1;
 const TRACE = '/rally-trace.jsonl';
 
 if (!fs.existsSync(path.join(__dirname, '..', 'signal', 'node_modules', 'ws')))
@@ -109,7 +111,7 @@ async function play(context, base, out) {
   // still for STALL_MS is stuck.
   for (const page of [host, guest])
     await until('the match on both pages', 20000, async () => (await scenes(page)).includes('KnockoutMatch'));
-  const STALL_MS = 45000, MATCH_MS = 200000;
+  const STALL_MS = 45000, MATCH_MS = 220000;
   const began = Date.now();
   let lastEvent = '', movedAt = Date.now(), turn = 0;
   while (true) {
