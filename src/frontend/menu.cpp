@@ -6,6 +6,7 @@
 
 #include "common/game.h"
 #include "common/game_data.h"
+#include "common/records.h"
 #include "engine/audio.h"
 #include "engine/ui.h"
 
@@ -434,6 +435,33 @@ void Menu::AskExit() {
 
 void Menu::KeepPlaying() {
     quitcard->SetShown(false);
+}
+
+// The records card.
+
+void Menu::ShowRecords() {
+    const Records r = Records::Load(engine());
+    bool any = r.besttimerscore > 0 || r.longestrally > 0;
+    for (int d = 0; d < rules::kDifficultyCount; ++d)
+        for (int m = 0; m < Records::kModes; ++m) {
+            const int won = r.wins[static_cast<size_t>(d)][static_cast<size_t>(m)];
+            const int lost = r.losses[static_cast<size_t>(d)][static_cast<size_t>(m)];
+            any = any || won + lost > 0;
+            const size_t cell = static_cast<size_t>(d * Records::kModes + m);
+            if (cell < recordcells.size() && recordcells[cell])
+                recordcells[cell]->SetText(std::to_string(won) + " - " + std::to_string(lost));
+        }
+    if (besttimerlabel)
+        besttimerlabel->SetText("BEST TIMER SCORE: " + std::to_string(r.besttimerscore));
+    if (longestrallylabel)
+        longestrallylabel->SetText("LONGEST RALLY: " + std::to_string(r.longestrally) + " HITS");
+    recordstable->SetShown(any);
+    norecords->SetShown(!any);
+    recordscard->SetShown(true);
+}
+
+void Menu::CloseRecords() {
+    recordscard->SetShown(false);
 }
 
 }  // namespace rally

@@ -1,5 +1,6 @@
 #pragma once
-// The menu: side, mode, colour, background and vibration choices; match start; quit.
+// The menu: side, mode, colour, background and vibration choices; match start;
+// the records card; quit.
 #include <vector>
 
 #include "engine/engine.h"
@@ -61,6 +62,12 @@ class Menu : public Behaviour {
     Ref<Label> leftlivesrule, rightlivesrule;
     // The card that asks before the game quits.
     Ref<SceneObject> quitcard;
+    // The best-results card: its table (hidden while there is nothing to show)
+    // and the line that says so instead.
+    Ref<SceneObject> recordscard, recordstable, norecords;
+    // [difficulty * 2 + mode] (timer, knockout): "WINS - LOSSES".
+    std::vector<Ref<Label>> recordcells;
+    Ref<Label> besttimerlabel, longestrallylabel;
 
     void OnCreate() override;
     void OnStart() override;
@@ -126,6 +133,10 @@ class Menu : public Behaviour {
     // Quitting asks first: the quit control opens the card, whose QUIT runs Exit.
     void AskExit();
     void KeepPlaying();
+
+    // The records card: read from the records file each time it opens.
+    void ShowRecords();
+    void CloseRecords();
 
   private:
     enum class Side { Left, Right };

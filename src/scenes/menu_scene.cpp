@@ -1,9 +1,11 @@
 // The menu: a column per side (person or computer, paddle colour) anchored to its screen
-// edge, and a centre column (mode, start, arena colour, vibration, quit). On the first
+// edge, and a centre column (mode, start, arena colour, vibration, records, quit). On the first
 // visit of a run an intro card covers it; its PLAY stays live on top of the card.
 #include <array>
+#include <cctype>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/game_data.h"
 #include "common/rules.h"
@@ -357,9 +359,109 @@ void BuildSettings(Engine& e, Menu& m) {
                  &Menu::VibrateChange, &Menu::von, &Menu::voff);
     StoredSwitch(e, m, "Sound", "SOUND", {136, kSwitchRow}, {190, 52}, &Menu::SoundChange,
                  &Menu::son, &Menu::soff);
-    // The row keeps room beside QUIT for one more entry.
     Bind(Pill(e, "QuitButton", nullptr, {0, kQuitRow}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
          &Menu::AskExit);
+    Bind(Pill(e, "RecordsButton", nullptr, {-170, kQuitRow}, {150, 46}, kPanel, "RECORDS", 22,
+              kMuted),
+         m, &Menu::ShowRecords);
+}
+
+// The records card's texts: where each sits on its panel, wide and then on the
+// compact panel (which the upright layout shares), and its font there.
+struct CardText {
+    std::string name, text;
+    Vec2 wide;
+    float wideFont;
+    Vec2 compact;
+    float compactFont;
+    Vec2 wideSize{}, compactSize{};
+    bool muted = false;
+};
+
+const char* const kSkillNames[rules::kDifficultyCount] = {"Easy", "Normal", "Hard"};
+
+std::vector<CardText> RecordsCardTexts() {
+    std::vector<CardText> t{
+        {"RecordsTitle", "RECORDS", {0, 180}, 40, {0, 124}, 22},
+        {"RecordsCaption",
+         "WINS - LOSSES AGAINST THE COMPUTER",
+         {0, 136},
+         18,
+         {0, 100},
+         12,
+         {540, 24},
+         {320, 16},
+         true},
+        {"RecordsTimerHeader", "TIMER", {40, 100}, 20, {30, 80}, 12, {}, {}, true},
+        {"RecordsKnockoutHeader", "KNOCKOUT", {190, 100}, 20, {115, 80}, 12, {}, {}, true},
+        {"RecordsBestTimerScore",
+         "BEST TIMER SCORE: 0",
+         {0, -68},
+         22,
+         {0, -22},
+         12,
+         {520, 30},
+         {320, 16}},
+        {"RecordsLongestRally",
+         "LONGEST RALLY: 0 HITS",
+         {0, -104},
+         22,
+         {0, -44},
+         12,
+         {520, 30},
+         {320, 16}},
+    };
+    for (int d = 0; d < rules::kDifficultyCount; ++d) {
+        const float y = 60.0f - 40.0f * static_cast<float>(d),
+                    cy = 56.0f - 24.0f * static_cast<float>(d);
+        const std::string n = std::string("Records") + kSkillNames[d];
+        std::string word = kSkillNames[d];
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        t.push_back({n + "Name", word, {-170, y}, 24, {-110, cy}, 14});
+        t.push_back({n + "Timer", "0 - 0", {40, y}, 24, {30, cy}, 14, {140, 32}, {80, 18}});
+        t.push_back({n + "Knockout", "0 - 0", {190, y}, 24, {115, cy}, 14, {140, 32}, {80, 18}});
+    }
+    return t;
+}
+
+// The best results, over the menu like the quit card: it takes every tap, and
+// keys and pads reach its CLOSE.
+void BuildRecordsCard(Engine& e, Menu& m) {
+    SceneObject& card =
+        UiObject(e, "RecordsCard", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
+    card.Add<Image>(Figure::Rect, WithAlpha(kCover, 0.94f));
+    card.Add<Control>().navigable = false;
+    m.recordscard = &card;
+    SceneObject& panel = UiObject(e, "RecordsPanel", &card, {0.5f, 0.5f}, {0, 0}, {600, 440});
+    SceneObject& table = UiObject(e, "RecordsTable", &panel, {0.5f, 0.5f}, {0, 0}, {600, 440});
+    m.recordstable = &table;
+    for (const CardText& c : RecordsCardTexts()) {
+        SceneObject* parent = c.name == "RecordsTitle" ? &panel : &table;
+        Label& l =
+            AddLabel(e, c.name, parent, c.wide, c.text, c.wideFont, c.muted ? kMuted : kInk, true);
+        if (c.wideSize.x > 0) l.object().Get<UiRect>()->SetSize(c.wideSize);
+    }
+    for (const char* skill : kSkillNames)
+        for (const char* mode : {"Timer", "Knockout"})
+            m.recordcells.push_back(
+                e.FindByName(std::string("Records") + skill + mode)->Get<Label>());
+    m.besttimerlabel = e.FindByName("RecordsBestTimerScore")->Get<Label>();
+    m.longestrallylabel = e.FindByName("RecordsLongestRally")->Get<Label>();
+    m.norecords =
+        &AddLabel(e, "NoRecords", &panel, {0, 20}, "NO MATCHES YET", 30, kMuted, true).object();
+    Bind(Pill(e, "RecordsClose", &panel, {0, -170}, {220, 64}, kAccent, "CLOSE", 24, kDarkInk), m,
+         &Menu::CloseRecords);
+}
+
+void PlanRecordsCard(Engine& e, MenuLayout& layout) {
+    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
+    layout.Add(obj("RecordsPanel"), {}, {340, 300});
+    layout.Add(obj("RecordsTable"), {}, {340, 300});
+    for (const CardText& c : RecordsCardTexts())
+        layout.AddText(obj(c.name), c.compact, c.compactFont, c.compactSize);
+    layout.AddText(obj("NoRecords"), {0, 30}, 16);
+    layout.Add(obj("RecordsClose"), {0, -102}, {150, 44});
+    layout.AddText(obj("RecordsCloseLabel"), {}, 17);
 }
 
 // Asked before the game quits: a card over the menu that takes every tap.
@@ -570,6 +672,8 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     layout.LeaveOut(obj("DifficultyCaption"), MenuLayout::Compact);
     at("QuitButton", {147, -148}, {96, 44}, kLeftEdge);
     text("QuitButtonLabel", {}, 14);
+    at("RecordsButton", {51, -148}, {92, 44}, kLeftEdge);
+    text("RecordsButtonLabel", {}, 14);
     // One above the other: side by side they would not hold their words.
     at("VibrationSwitch", {-100, -98}, {186, 44}, kRightEdge);
     text("VibrationOn", {}, 14, {180, 18});
@@ -588,6 +692,13 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
         text("SoundOn", {}, 12, {88, 16});
         text("SoundOff", {}, 12, {88, 16});
         at("OnlinePanel", {}, {4000, 4000});
+        // RECORDS then moves to the end of the arena swatches' short row, which
+        // shifts left to make room for it.
+        for (int i = 4; i < 7; ++i)
+            swatch("Background" + std::to_string(i + 1),
+                   {(static_cast<float>(i - 4) - 1.5f) * kSwatchStep, -102.0f - kSwatchStep});
+        at("RecordsButton", {84, -102.0f - kSwatchStep}, {76, 44});
+        text("RecordsButtonLabel", {}, 12);
     }
 
     at("IntroLogo", {}, {640, 340});
@@ -604,6 +715,7 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
     at("QuitConfirm", {95, -30}, {150, 48});
     text("QuitConfirmLabel", {}, 17);
     at("ClosingIris", {}, {640, 340});
+    PlanRecordsCard(e, layout);
 }
 
 // A phone held upright: the two sides as bands across the top, then one
@@ -662,18 +774,29 @@ void PlanUprightLayout(Engine& e, MenuLayout& layout) {
     for (int i = 0; i < 3; ++i)
         at(std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button",
            {100.0f * static_cast<float>(i - 1), 0}, {92, 44});
-    at("VibrationSwitch", {-75, -286}, {200, 44});
-    text("VibrationOn", {}, 14, {196, 18});
-    text("VibrationOff", {}, 14, {196, 18});
-    at("SoundSwitch", {105, -286}, {140, 44});
-    text("SoundOn", {}, 14, {136, 18});
-    text("SoundOff", {}, 14, {136, 18});
+    // The two switches side by side: where each sits, how wide, and their words' size.
+    auto switches = [&](float vibrationX, float vibrationW, float soundX, float soundW,
+                        float font) {
+        const float line = font + 4;
+        at("VibrationSwitch", {vibrationX, -286}, {vibrationW, 44});
+        text("VibrationOn", {}, font, {vibrationW - 4, line});
+        text("VibrationOff", {}, font, {vibrationW - 4, line});
+        at("SoundSwitch", {soundX, -286}, {soundW, 44});
+        text("SoundOn", {}, font, {soundW - 4, line});
+        text("SoundOff", {}, font, {soundW - 4, line});
+    };
+    switches(-75, 200, 105, 140, 14);
     at("QuitButton", {0, -336}, {120, 44});
+    at("RecordsButton", {-118, -336}, {114, 44});
     if (e.FindByName("OnlineHostButton")) {
         at("QuitButton", {0, -336}, {100, 44});
         at("OnlineHostButton", {-118, -336}, {114, 44});
         at("OnlineJoinButton", {118, -336}, {114, 44});
         at("OnlinePanel", {}, {4000, 4000});
+        // The bottom row is full: RECORDS takes the end of the switches' row.
+        switches(-103, 144, 29, 104, 12);
+        at("RecordsButton", {131, -286}, {88, 44});
+        text("RecordsButtonLabel", {}, 12);
     }
     at("IntroLogo", {}, {350, 730});
     at("IntroIris", {}, {350, 730});
@@ -717,6 +840,7 @@ void BuildMenuScene(Engine& e) {
     BuildLastResult(e, centre);
     BuildOnlineEntry(e, shared);
     BuildQuitCard(e, m);
+    BuildRecordsCard(e, m);
     BuildClosingIris(e, m);
 
     // Keys and pads move between the controls, starting on PLAY.

@@ -11,6 +11,8 @@
 
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
+#include "engine/ui.h"
+#include "frontend/front_end.h"
 #include "match/game_manager.h"
 #include "scenes/match_fixture.h"
 
@@ -145,6 +147,19 @@ TEST_F(RecordedMatch, TheEndOfAMatchIsRecordedOnce) {
     EXPECT_EQ(rec.wins[rules::kNormal][Records::kTimer], 1);
     EXPECT_EQ(rec.besttimerscore, 5);
     EXPECT_EQ(rec.longestrally, 7);
+
+    // The menu's records card shows them.
+    test::FrontEnd menu(1, (dir / "settings.txt").string());
+    menu.OpenMenu();
+    menu.Press("RecordsButton");
+    ASSERT_TRUE(menu.Shown("RecordsCard"));
+    EXPECT_FALSE(menu.Shown("NoRecords"));
+    auto text = [&](const char* name) { return menu.Obj(name).Get<Label>()->text(); };
+    EXPECT_EQ(text("RecordsNormalTimer"), "1 - 0");
+    EXPECT_EQ(text("RecordsNormalKnockout"), "0 - 0");
+    EXPECT_EQ(text("RecordsHardTimer"), "0 - 0");
+    EXPECT_EQ(text("RecordsBestTimerScore"), "BEST TIMER SCORE: 5");
+    EXPECT_EQ(text("RecordsLongestRally"), "LONGEST RALLY: 7 HITS");
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -237,6 +237,58 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
     }
 }
 
+// The cards over the menu take every tap; keys and pads land on their first
+// control, and a pad's A or Enter there presses it.
+TEST(MenuCards, TakeEveryTapAndKeysAndPadsReachThem) {
+    struct Case {
+        const char* open;
+        const char* card;
+        const char* focused;  // the way back to the menu
+    };
+    const Case cases[] = {
+        {"QuitButton", "QuitCard", "QuitCancel"},
+        {"RecordsButton", "RecordsCard", "RecordsClose"},
+    };
+    for (const bool pad : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.card) + (pad ? " by pad" : " by keys"));
+            FrontEnd f;
+            f.OpenMenu();
+            f.Press("IntroButton");
+            f.Press(c.open);
+            EXPECT_FALSE(f.e.quitRequested());
+            ASSERT_TRUE(f.Shown(c.card));
+            // A tap beside the card's buttons, over the menu's PLAY, presses nothing under it.
+            const UiRect::ScreenRect play = f.Obj("StartButton").Get<Control>()->pressArea();
+            f.e.input().PointerDown({play.x + play.w / 2, play.y + play.h / 2});
+            f.run.Step();
+            f.e.input().PointerUp();
+            f.run.RunSeconds(1);
+            EXPECT_EQ(f.e.activeScene(), scenes::Menu);
+            EXPECT_TRUE(f.Shown(c.card));
+            const auto focus = f.e.trace().Find("focus");
+            ASSERT_FALSE(focus.empty());
+            EXPECT_EQ(focus.back().str("object"), c.focused);
+
+            Input& in = f.e.input();
+            if (pad) {
+                in.PadConnect(0);
+                f.run.Step();
+                in.PadButtonChange(0, PadButton::A, true);
+                f.run.Step();
+                in.PadButtonChange(0, PadButton::A, false);
+            } else {
+                in.KeyDown(Key::Return);
+                f.run.Step();
+                in.KeyUp(Key::Return);
+            }
+            f.run.Step();
+            EXPECT_FALSE(f.Shown(c.card));
+            EXPECT_EQ(f.e.activeScene(), scenes::Menu);
+            EXPECT_FALSE(f.e.quitRequested());
+        }
+}
+
 // An installed app has no reload button: a quit is asked first, and staying is the
 // easy answer.
 TEST(MenuQuit, QuitButtonAsksFirstAndOnlyTheCardsQuitQuits) {
@@ -245,20 +297,6 @@ TEST(MenuQuit, QuitButtonAsksFirstAndOnlyTheCardsQuitQuits) {
     f.Press("IntroButton");
     f.Press("QuitButton");
     EXPECT_FALSE(f.e.quitRequested());
-    ASSERT_TRUE(f.Shown("QuitCard"));
-    // A tap beside the card's buttons, over the menu's PLAY, presses nothing under it.
-    const UiRect::ScreenRect play = f.Obj("StartButton").Get<Control>()->pressArea();
-    f.e.input().PointerDown({play.x + play.w / 2, play.y + play.h / 2});
-    f.run.Step();
-    f.e.input().PointerUp();
-    f.run.RunSeconds(1);
-    EXPECT_EQ(f.e.activeScene(), scenes::Menu);
-    EXPECT_TRUE(f.Shown("QuitCard"));
-    // Keys and pads land on staying.
-    const auto focus = f.e.trace().Find("focus");
-    ASSERT_FALSE(focus.empty());
-    EXPECT_EQ(focus.back().str("object"), "QuitCancel");
-
     f.Press("QuitCancel");
     EXPECT_FALSE(f.Shown("QuitCard"));
     EXPECT_FALSE(f.e.quitRequested());

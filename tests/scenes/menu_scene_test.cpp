@@ -5,7 +5,10 @@
 // running into each other nor under a control's focus ring, every control at least 44
 // points across and every text at least 12 points high.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,18 +38,24 @@ bool Under(const SceneObject* o, const std::string& ancestor) {
     return false;
 }
 
-const SceneObject* ControlAbove(const SceneObject* o) {
-    for (; o; o = o->parent())
-        if (o->Get<Control>()) return o;
-    return nullptr;
-}
-
 // Drawn over the whole screen on purpose.
 bool FullScreen(const SceneObject& o) {
     for (const char* n : {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn",
-                          "RightColumn", "CentreColumn", "QuitCard", "OnlinePanel"})
+                          "RightColumn", "CentreColumn", "QuitCard", "RecordsCard", "OnlinePanel"})
         if (o.name() == n) return true;
     return false;
+}
+
+// A card's cover takes every tap, but what lies on the card is checked like
+// the menu under it.
+bool Card(const SceneObject& o) {
+    return o.name() == "QuitCard" || o.name() == "RecordsCard";
+}
+
+const SceneObject* ControlAbove(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (o->Get<Control>() && !Card(*o)) return o;
+    return nullptr;
 }
 
 bool Draws(const SceneObject& o) {
@@ -164,6 +173,31 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s, const std::string& card = "") {
             }
 }
 
+// The records card, empty and then with the longest counts it is laid out for.
+void CheckRecordsCard(FrontEnd& f, const ScreenCase& s) {
+    f.Press("RecordsButton");
+    ASSERT_TRUE(f.Shown("RecordsCard"));
+    EXPECT_TRUE(f.Shown("NoRecords"));
+    CheckMenu(f, s, "RecordsCard");
+    f.Press("RecordsClose");
+    ASSERT_FALSE(f.Shown("RecordsCard"));
+
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("rally_menu_records_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "records.txt") << "w1t=999\nl1t=999\nw2k=999\nl0k=999\nbest=999999\n"
+                                          "rally=999999\n";
+    f.e.store().Open((dir / "settings.txt").string());
+    f.Press("RecordsButton");
+    EXPECT_FALSE(f.Shown("NoRecords"));
+    EXPECT_TRUE(f.Shown("RecordsNormalTimer"));
+    CheckMenu(f, s, "RecordsCard");
+    f.e.store().Open("");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDensity) {
     for (const ScreenCase& s : kScreens) {
         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << s.density);
@@ -194,6 +228,8 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         f.Press("QuitButton");
         ASSERT_TRUE(f.Shown("QuitCard"));
         CheckMenu(f, s, "QuitCard");
+        f.Press("QuitCancel");
+        CheckRecordsCard(f, s);
     }
 }
 
@@ -212,6 +248,10 @@ TEST(MenuLayout, MakesRoomForTheOnlineEntries) {
         f.Press("IntroButton");
         f.run.RunSeconds(1);
         CheckMenu(f, s);
+        f.Press("Background7");  // the chosen swatch drawn larger, beside RECORDS
+        f.run.RunSeconds(0.5);
+        CheckMenu(f, s);
+        CheckRecordsCard(f, s);
     }
 }
 

@@ -206,7 +206,7 @@ async function main() {
       // lengths of the mode shown, before a mode button hides them. The online
       // entry's controls open a panel over the menu: their size is checked above.
       const rank = (c) => (c.object === 'IntroButton' ? 0 : /^(Timer\d+|Lives\d)Button$/.test(c.object) ? 1 : 2);
-      const order = controls.filter((c) => !['StartButton', 'QuitButton', 'OnlineHostButton',
+      const order = controls.filter((c) => !['StartButton', 'QuitButton', 'RecordsButton', 'OnlineHostButton',
                                              'OnlineJoinButton'].includes(c.object))
         .sort((a, b) => rank(a) - rank(b));
       for (const c of order) {
