@@ -34,11 +34,13 @@ inline constexpr float kServeForce = 18;
 inline constexpr float kServeVelocityPerUnit = kServeForce * kPhysicsStep / kBallMass;
 static_assert(kServeVelocityPerUnit * (rules::kServeDrawHigh - 1) < rules::kFastSpeed);
 
-// Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.2; the
-// walls' faces stand 0.35 beyond that, less than the ball is wide, so a ball
-// running along a wall cannot slip past a paddle held at its limit: every
-// height a ball can travel at meets the paddle (see the wall's face below).
-inline constexpr Vec2 kPaddleSize{0.3f, 2.0f};
+// Paddles. A person's paddle stops at |y| 3.2, so its end reaches 4.16; the
+// walls' faces stand 0.39 beyond that, a little less than the ball is wide, so
+// a ball running along a wall cannot slip past a paddle held at its limit:
+// every height a ball can travel at meets the paddle. Only a little less: a
+// paddle that reaches its limit over a ball in that gap squeezes the ball into
+// the wall by the difference (see the wall's face below).
+inline constexpr Vec2 kPaddleSize{0.3f, 1.92f};
 // Each paddle stands this fraction of the width in from its edge (110 pixels
 // of a 1280 desktop window), never less than 44 points (7 mm on a phone, past
 // rounded corners and notches), and never so close to its zone that a ball
@@ -59,7 +61,11 @@ inline constexpr float kKeySpeed = 9;
 // at |y| = 4.5 - kTopHeightOffset = 4.55.
 inline constexpr float kTopHeightOffset = -0.05f;
 inline constexpr float kWallFace = kCameraSize - 0.5f - kTopHeightOffset;
-static_assert(kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2) < 2 * kBallRadius);
+inline constexpr float kPaddleWallGap = kWallFace - (rules::kPaddleLimit + kPaddleSize.y / 2);
+static_assert(kPaddleWallGap < 2 * kBallRadius, "a ball along a wall must meet the paddle");
+// A ball squeezed there stays within Box2D's contact slop of the wall's face.
+static_assert(2 * kBallRadius - kPaddleWallGap <= 0.015f,
+              "a paddle must not press the ball into a wall");
 
 // Goal zones: the Scaler's left and right "walls" are the zones' triggers,
 // 1 unit thick, centred at the edge + kSideHeightOffset + 0.1: each spans from
