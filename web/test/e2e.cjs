@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const { checkInstalledGame } = require('./pwa.cjs');
-const { Failure, fail, skip, sleep, serve, launch } = require('./page.cjs');
+const { Failure, fail, skip, sleep, serve, launch, traceEvents: readTrace } = require('./page.cjs');
 
 // Phones held sideways, in CSS pixels: a 6-inch one and a 4.7-inch one.
 const PHONE = { width: 844, height: 390 };
@@ -24,24 +24,7 @@ const DPR = 3;
 let VIEW = PHONE;
 const TRACE = '/rally-trace.jsonl';
 
-// The game's trace, as written so far inside the page.
-async function traceEvents(page) {
-  const text = await page.evaluate((p) => {
-    try {
-      return window.Module && Module.FS ? Module.FS.readFile(p, { encoding: 'utf8' }) : '';
-    } catch (e) {
-      return '';
-    }
-  }, TRACE);
-  const out = [];
-  for (const line of text.split('\n')) {
-    if (!line.trim()) continue;
-    try {
-      out.push(JSON.parse(line));
-    } catch (e) { /* a line being written */ }
-  }
-  return out;
-}
+const traceEvents = (page) => readTrace(page, TRACE);
 
 async function waitFor(page, pred, timeoutMs, what) {
   const end = Date.now() + timeoutMs;

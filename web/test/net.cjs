@@ -11,7 +11,7 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
-const { Failure, fail, skip, sleep, serve, launch, startSignal, until } = require('./page.cjs');
+const { Failure, fail, skip, sleep, serve, launch, startSignal, until, client } = require('./page.cjs');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SIGNAL_DIR = path.join(ROOT, 'web', 'signal');
@@ -25,30 +25,6 @@ try {
   skip('the signalling service\'s packages are not installed (web/signal/setup.sh)');
 }
 
-// A client of the service that keeps what it hears.
-function client(url) {
-  return new Promise((resolve) => {
-    const ws = new WebSocket(url);
-    const c = { ws, heard: [], closed: null, refused: null };
-    ws.on('message', (m) => {
-      try {
-        c.heard.push(JSON.parse(m.toString()));
-      } catch (e) {
-        c.heard.push({ unparsed: String(m) });
-      }
-    });
-    ws.on('close', (code) => { c.closed = code; resolve(c); });
-    ws.on('unexpected-response', (req, res) => {
-      c.refused = res.statusCode;
-      c.closed = -1;
-      res.resume();
-      req.destroy();
-      resolve(c);
-    });
-    ws.on('error', () => {});
-    ws.on('open', () => resolve(c));
-  });
-}
 const heard = (c, t) => c.heard.find((m) => m.t === t);
 const error = (c) => (heard(c, 'error') || {}).reason;
 

@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { Failure, fail, skip, sleep, serve, launch, startSignal, until } = require('./page.cjs');
+const { Failure, fail, skip, sleep, serve, launch, startSignal, until, traceEvents: readTrace } = require('./page.cjs');
 
 // A small phone held sideways, at one pixel per point: two pages draw every
 // frame, and on a loaded machine their drawing is what slows the match down.
@@ -19,21 +19,7 @@ const TRACE = '/rally-trace.jsonl';
 if (!fs.existsSync(path.join(__dirname, '..', 'signal', 'node_modules', 'ws')))
   skip('the signalling service\'s packages are not installed (web/signal/setup.sh)');
 
-async function traceEvents(page) {
-  const text = await page.evaluate((p) => {
-    try {
-      return window.Module && Module.FS ? Module.FS.readFile(p, { encoding: 'utf8' }) : '';
-    } catch (e) {
-      return '';
-    }
-  }, TRACE);
-  const out = [];
-  for (const line of text.split('\n'))
-    try {
-      if (line.trim()) out.push(JSON.parse(line));
-    } catch (e) { /* a line being written */ }
-  return out;
-}
+const traceEvents = (page) => readTrace(page, TRACE);
 
 const scenes = async (page) => (await traceEvents(page)).filter((e) => e.event === 'scene').map((e) => e.name);
 

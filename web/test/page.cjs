@@ -100,6 +100,7 @@ function startSignal(args, procs) {
 
 // A client of the service that keeps what it hears.
 function client(url) {
+  const WebSocket = require(path.join(__dirname, '..', 'signal', 'node_modules', 'ws'));
   return new Promise((resolve) => {
     const ws = new WebSocket(url);
     const c = { ws, heard: [], closed: null, refused: null };
@@ -132,4 +133,24 @@ async function until(what, ms, probe) {
   }
 }
 
-module.exports = { Failure, fail, skip, sleep, serve, launch, startSignal, until };
+// The game's trace at `file` inside the page, as written so far: a line
+// being written is left out.
+async function traceEvents(page, file) {
+  const text = await page.evaluate((p) => {
+    try {
+      return window.Module && Module.FS ? Module.FS.readFile(p, { encoding: 'utf8' }) : '';
+    } catch (e) {
+      return '';
+    }
+  }, file);
+  const out = [];
+  for (const line of text.split('\n')) {
+    if (!line.trim()) continue;
+    try {
+      out.push(JSON.parse(line));
+    } catch (e) { /* a line being written */ }
+  }
+  return out;
+}
+
+module.exports = { Failure, fail, skip, sleep, serve, launch, startSignal, until, client, traceEvents };
