@@ -17,6 +17,11 @@ std::string RecordKey(char what, int difficulty, int mode) {
            (mode == Records::kTimer ? "t" : "k");
 }
 
+// ow<mode> and ol<mode>: online wins and losses ("owk" a knockout win).
+std::string OnlineKey(char what, int mode) {
+    return std::string("o") + what + (mode == Records::kTimer ? "t" : "k");
+}
+
 int Bounded(int v) {
     return std::clamp(v, 0, Records::kMost);
 }
@@ -49,6 +54,10 @@ Records Records::Load(Engine& e) {
             r.losses[static_cast<size_t>(d)][static_cast<size_t>(m)] =
                 Bounded(s.Read(RecordKey('l', d, m)));
         }
+    for (int m = 0; m < kModes; ++m) {
+        r.onlinewins[static_cast<size_t>(m)] = Bounded(s.Read(OnlineKey('w', m)));
+        r.onlinelosses[static_cast<size_t>(m)] = Bounded(s.Read(OnlineKey('l', m)));
+    }
     r.besttimerscore = Bounded(s.Read("best"));
     r.longestrally = Bounded(s.Read("rally"));
     return r;
@@ -65,6 +74,10 @@ bool Records::Save(Engine& e) const {
             values[RecordKey('l', d, m)] =
                 Bounded(losses[static_cast<size_t>(d)][static_cast<size_t>(m)]);
         }
+    for (int m = 0; m < kModes; ++m) {
+        values[OnlineKey('w', m)] = Bounded(onlinewins[static_cast<size_t>(m)]);
+        values[OnlineKey('l', m)] = Bounded(onlinelosses[static_cast<size_t>(m)]);
+    }
     values["best"] = Bounded(besttimerscore);
     values["rally"] = Bounded(longestrally);
     Store s;
@@ -76,6 +89,18 @@ void RecordMatch(Engine& e, const MatchRecord& m) {
     if (!m.personLeft && !m.personRight) return;
     if (Records::PathFor(e).empty()) return;
     Records r = Records::Load(e);
+    if (m.onlineSide == 0 || m.onlineSide == 1) {
+        // Only this phone's person is ours; the friend keeps their own records.
+        const bool left = m.onlineSide == 0;
+        const int you = left ? m.left : m.right, friendside = left ? m.right : m.left;
+        const size_t mode = m.timerMode ? Records::kTimer : Records::kKnockout;
+        if (you > friendside) r.onlinewins[mode] = Bounded(r.onlinewins[mode] + 1);
+        if (you < friendside) r.onlinelosses[mode] = Bounded(r.onlinelosses[mode] + 1);
+        if (m.timerMode) r.besttimerscore = std::max(r.besttimerscore, Bounded(you));
+        r.longestrally = std::max(r.longestrally, Bounded(m.longestRally));
+        r.Save(e);
+        return;
+    }
     if (m.personLeft != m.personRight) {
         const int you = m.personLeft ? m.left : m.right;
         const int cpu = m.personLeft ? m.right : m.left;

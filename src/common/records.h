@@ -1,6 +1,6 @@
 #pragma once
 // The player's best results, kept on this device only: wins and losses
-// against the computer by skill and mode, the best timer score and the longest
+// against the computer by skill and mode, online ones by mode, the best timer score and the longest
 // rally. They live in their own file beside the settings (records.txt), read
 // and written through the engine's store, so the file is bounded, written
 // whole or not at all, and a damaged one reads as no records, with a log line.
@@ -23,6 +23,9 @@ struct Records {
     // [difficulty][mode]: matches of one person against the computer.
     std::array<std::array<int, kModes>, rules::kDifficultyCount> wins{};
     std::array<std::array<int, kModes>, rules::kDifficultyCount> losses{};
+    // [mode]: online matches against a friend on another phone.
+    std::array<int, kModes> onlinewins{};
+    std::array<int, kModes> onlinelosses{};
     // The most points a person scored in one timer match.
     int besttimerscore = 0;
     // The most paddle hits in one exchange of a match with a person in it.
@@ -45,6 +48,7 @@ struct MatchRecord {
     int difficulty = rules::kNormal;
     int left = 0, right = 0;
     int longestRally = 0;
+    int onlineSide = -1;  // online: this phone's side (0 left, 1 right); its wins are online ones
 };
 // Adds a decided match to the records on file. A match of two computers
 // leaves them as they are.

@@ -80,6 +80,7 @@ void GameManagerBase<Person, Computer>::Decided(int left, int right, bool timerM
     m.left = left;
     m.right = right;
     m.longestRally = longestrally;
+    if (engine().net().active()) m.onlineSide = engine().net().localSide();
     RecordMatch(engine(), m);
 }
 

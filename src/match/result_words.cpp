@@ -15,14 +15,21 @@ std::string WinnerWords(Outcome o, bool personLeft, bool personRight) {
     return leftWon ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
 }
 
-std::string ScoreWords(int left, int right, bool personLeft, bool personRight) {
+std::string ScoreWords(int left, int right, bool personLeft, bool personRight, const char* other) {
     auto pair = [](const char* a, int x, const char* b, int y) {
         return std::string(a) + " " + std::to_string(x) + ", " + b + " " + std::to_string(y);
     };
-    if (personLeft && !personRight) return pair("YOU", left, "CPU", right);
-    if (personRight && !personLeft) return pair("YOU", right, "CPU", left);
+    if (personLeft && !personRight) return pair("YOU", left, other, right);
+    if (personRight && !personLeft) return pair("YOU", right, other, left);
     if (personLeft) return pair("P1", left, "P2", right);
     return pair("LEFT", left, "RIGHT", right);
+}
+
+ResultWords::Standing ResultWords::Sides(bool personLeft, bool personRight) const {
+    // Online each phone has its own person, and the other side is their friend's.
+    const NetPlay& net = engine().net();
+    if (net.active()) return {net.localSide() == 0, net.localSide() == 1, "", nullptr, kFriend};
+    return {personLeft, personRight, "", nullptr, "CPU"};
 }
 
 void ResultWords::Tell() {
@@ -36,10 +43,11 @@ void ResultWords::Tell() {
 }
 
 ResultWords::Standing TimerResult::Read() const {
-    return {gm->playerleft, gm->playerright,
-            ScoreWords(ScoreOf(*gm->player1score), ScoreOf(*gm->player2score), gm->playerleft,
-                       gm->playerright),
-            gm->gamedata.get()};
+    Standing s = Sides(gm->playerleft, gm->playerright);
+    s.score = ScoreWords(ScoreOf(*gm->player1score), ScoreOf(*gm->player2score), s.personLeft,
+                         s.personRight, s.other);
+    s.gamedata = gm->gamedata.get();
+    return s;
 }
 
 ResultWords::Standing KnockoutResult::Read() const {
@@ -49,9 +57,10 @@ ResultWords::Standing KnockoutResult::Read() const {
     };
     const int left = livesLeft(*gm->leftpoint);
     const int right = livesLeft(*gm->rightpoint);
-    return {gm->playerleft, gm->playerright,
-            "LIVES LEFT: " + ScoreWords(left, right, gm->playerleft, gm->playerright),
-            gm->gamedata.get()};
+    Standing s = Sides(gm->playerleft, gm->playerright);
+    s.score = "LIVES LEFT: " + ScoreWords(left, right, s.personLeft, s.personRight, s.other);
+    s.gamedata = gm->gamedata.get();
+    return s;
 }
 
 }  // namespace rally

@@ -1,7 +1,7 @@
 #pragma once
 // The outcome of a match in words, set on its result mark: who won ("YOU WIN" or
-// "YOU LOSE" for a person against the computer) and whose final score or lives
-// are whose ("YOU 9, CPU 22"); the shared data keeps both as one line
+// "YOU LOSE" for a person against the computer or, online, their friend) and whose final score or
+// lives are whose ("YOU 9, CPU 22"); the shared data keeps both as one line
 // ("YOU LOSE - YOU 9, CPU 22").
 // The behaviour sits on a mark object and speaks up as the controller shows the
 // mark, in that same frame; it also leaves the line in the shared data, where
@@ -33,11 +33,14 @@ class ResultWords : public Behaviour {
   protected:
     // The match as the controller has it when it decides.
     struct Standing {
-        bool personLeft, personRight;
-        std::string score;  // final score or lives, left to right
+        bool personLeft, personRight;  // online: this phone's side only
+        std::string score;             // final score or lives, left to right
         SceneObject* gamedata;
+        const char* other;  // the side that is not this phone's person: "CPU", "FRIEND"
     };
     virtual Standing Read() const = 0;
+    // Whose sides are whose: the controller's flags, or online this phone's side.
+    Standing Sides(bool personLeft, bool personRight) const;
 
   private:
     void Tell();
@@ -62,8 +65,13 @@ class KnockoutResult : public ResultWords {
 // "PLAYER 1 WINS", "PLAYER 2 WINS" or "DRAW"; "YOU WIN" or "YOU LOSE" when exactly
 // one side is a person.
 std::string WinnerWords(Outcome o, bool personLeft, bool personRight);
-// Each side's number with its name, the person's first against the computer:
-// "YOU 9, CPU 22", two people "P1 9, P2 22", two computers "LEFT 9, RIGHT 22".
-std::string ScoreWords(int left, int right, bool personLeft, bool personRight);
+// Online, the other phone's player.
+inline constexpr const char* kFriend = "FRIEND";
+
+// Each side's number with its name, the person's first against the computer
+// (or `other`, online the friend): "YOU 9, CPU 22", two people "P1 9, P2 22",
+// two computers "LEFT 9, RIGHT 22".
+std::string ScoreWords(int left, int right, bool personLeft, bool personRight,
+                       const char* other = "CPU");
 
 }  // namespace rally

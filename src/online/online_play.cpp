@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "arena/scaler.h"
 #include "common/game.h"
@@ -78,21 +80,48 @@ void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& c, GameData& gd) {
     gd.isstart = false;
 }
 
+MenuChoices MenuChoices::Of(const GameData& gd) {
+    return {gd.gamemodetimer, gd.paddleselector, gd.exceptcolor,     gd.backgroundselector,
+            gd.paddle1color,  gd.paddle2color,   gd.backgroundcolor, gd.timerseconds,
+            gd.knockoutlives, gd.colorchange};
+}
+
+void MenuChoices::Restore(GameData& gd) const {
+    gd.gamemodetimer = gamemodetimer;
+    gd.paddleselector = paddleselector;
+    gd.exceptcolor = exceptcolor;
+    gd.backgroundselector = backgroundselector;
+    gd.paddle1color = paddle1color;
+    gd.paddle2color = paddle2color;
+    gd.backgroundcolor = backgroundcolor;
+    gd.timerseconds = timerseconds;
+    gd.knockoutlives = knockoutlives;
+    gd.colorchange = colorchange;
+}
+
 void RegisterOnlinePlay(Engine& e) {
     e.net().sampler = [&e] { return LocalIntent(e); };
     e.net().hasher = [&e] { return MatchStateHash(e); };
-    e.net().OnStart([&e](const NetStart& s) {
-        GameData* gd = nullptr;
-        if (SceneObject* o = e.FindByTag(tags::GameData)) gd = o->Get<GameData>();
-        if (gd) ApplyOnlineChoices(s.choices, *gd);
+    // The host's choices are the match's only: each phone's menu gets its own
+    // back when the match is over.
+    auto aside = std::make_shared<std::optional<MenuChoices>>();
+    e.net().OnStart([&e, aside](const NetStart& s) {
+        GameData* gd = GameData::registered(e);
+        if (gd) {
+            if (!*aside) *aside = MenuChoices::Of(*gd);
+            ApplyOnlineChoices(s.choices, *gd);
+        }
         const bool timer = gd ? gd->gamemodetimer : s.choices[0] == 1;
         e.LoadScene(timer ? scenes::TimerMatch : scenes::KnockoutMatch);
     });
     e.net().OnEnd([&e](NetEnd why) {
-        if (SceneObject* o = e.FindByTag(tags::GameData))
-            if (auto* gd = o->Get<GameData>(); gd && *NetEndText(why))
-                gd->lastresult = NetEndText(why);
+        if (GameData* gd = GameData::registered(e); gd && *NetEndText(why))
+            gd->lastresult = NetEndText(why);
         e.LoadScene(scenes::Menu);
+    });
+    e.net().OnOver([&e, aside] {
+        if (GameData* gd = GameData::registered(e); gd && *aside) (*aside)->Restore(*gd);
+        aside->reset();
     });
 }
 

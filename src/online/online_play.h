@@ -18,9 +18,22 @@ namespace rally {
 std::array<std::uint8_t, 8> OnlineChoices(const GameData& gd);
 void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& choices, GameData& gd);
 
+// What of a phone's menu an online match plays over with the host's, and
+// gives back when it is over.
+struct MenuChoices {
+    bool gamemodetimer;
+    int paddleselector, exceptcolor, backgroundselector;
+    Colour paddle1color, paddle2color, backgroundcolor;
+    int timerseconds, knockoutlives;
+    bool colorchange;
+    static MenuChoices Of(const GameData& gd);
+    void Restore(GameData& gd) const;
+};
+
 // Sets the engine's net play handlers: a start applies the host's choices and
 // loads its mode's match; an early end puts its words in the last result and
-// loads the menu. RegisterScenes calls it.
+// loads the menu; once it is over, however, the phone's own menu choices come
+// back. RegisterScenes calls it.
 void RegisterOnlinePlay(Engine& e);
 
 // What the match builder does online: the same seed and step clock on both

@@ -9,7 +9,7 @@
 
 namespace rally {
 
-std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer) {
+std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer, bool online) {
     const InputDevice d = in.lastDevice();
     const size_t pads = in.connectedPads().size();
     bool padDrives = false;
@@ -21,7 +21,8 @@ std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer) {
     if (d == InputDevice::Keyboard ||
         (multiplayer && (d == InputDevice::Mouse || d == InputDevice::Pad)))
         return playercontrol == 1 ? "W / S" : "arrows";
-    return "drag on this half";
+    // Online a phone has one person, whose drag anywhere moves their paddle.
+    return online ? "drag anywhere" : "drag on this half";
 }
 
 void MoveHint::Decide() {
@@ -30,10 +31,13 @@ void MoveHint::Decide() {
     SceneObject* shared = engine().FindByTag(tags::GameData);
     GameData* gd = shared ? shared->Get<GameData>() : nullptr;
     const bool first = !gd || !gd->movehintsshown;
-    multiplayer_ = person[0]->enabled() && person[1]->enabled();
+    const NetPlay& net = engine().net();
+    online_ = net.active();
+    // Online both sides are people, but only this phone's is here to be told.
+    multiplayer_ = !online_ && person[0]->enabled() && person[1]->enabled();
     since_ = engine().time().playTime();
     for (int s = 0; s < 2; ++s) {
-        const bool show = first && person[s]->enabled();
+        const bool show = first && person[s]->enabled() && (!online_ || s == net.localSide());
         label[s]->object().SetShown(show);
         startY_[s] = paddle[s]->transform().position().y;
         colour_[s] = label[s]->colour();
@@ -53,7 +57,7 @@ void MoveHint::OnFrame() {
             o.SetShown(false);
             continue;
         }
-        label[s]->SetText(MoveHintText(e.input(), s + 1, multiplayer_));
+        label[s]->SetText(MoveHintText(e.input(), s + 1, multiplayer_, online_));
         // Out of sight while the ball passes behind it.
         const Vec3 b = cam->WorldToScreen(ball->transform().position());
         const float r = ballradius / cam->unitsPerPixel();

@@ -10,8 +10,9 @@
 namespace rally {
 
 // The words for the paddle of `playercontrol` (1 left, 2 right): "stick" for a
-// pad that drives it, the keys that do on a keyboard, else "drag on this half".
-std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer);
+// pad that drives it, the keys that do on a keyboard, else "drag on this half"
+// ("drag anywhere" online, where one phone has one person).
+std::string MoveHintText(const Input& in, int playercontrol, bool multiplayer, bool online = false);
 
 class MoveHint : public Behaviour {
   public:
@@ -28,7 +29,7 @@ class MoveHint : public Behaviour {
   private:
     void Decide();
     bool decided_ = false;
-    bool multiplayer_ = false;
+    bool multiplayer_ = false, online_ = false;
     double since_ = 0;
     float startY_[2] = {};
     Colour colour_[2] = {};

@@ -8,6 +8,7 @@
 #include "arena/resize_keeper.h"
 #include "common/game.h"
 #include "match/pause_card.h"
+#include "match/result_words.h"
 #include "online/online_play.h"
 #include "paddles/move_hint.h"
 #include "scenes/figures.h"
@@ -468,14 +469,18 @@ void BuildGuideHalf(Engine& e, MatchScene<Roles>& m, SceneObject& guide, int s) 
         MakeSprite(e, &guide, std::string(kSideNames[s]) + " Half",
                    {kSideSign[s] * t::kGuideHalfWidth / 2, 0, 0}, Figure::Rect,
                    {t::kGuideHalfWidth, t::kArenaHeight}, t::kGuideTextColour, t::kOrderGuideHalf);
+    // Online this phone's person is YOU, and a drag anywhere moves their paddle;
+    // the other half is their friend's, on the other phone.
+    const bool online = e.net().active(), mine = online && e.net().localSide() == s;
+    const char* who = online ? (mine ? "YOU" : kFriend) : (s == 0 ? "PLAYER 1" : "PLAYER 2");
+    const char* how = online ? (mine ? "DRAG ANYWHERE" : "") : "DRAG HERE";
     SceneObject& name = MakeLabel(e, std::string(kSideNames[s]) + " Side", {kHalfAnchor[s], 0}, {},
-                                  t::kGuideNameSize, s == 0 ? "PLAYER 1" : "PLAYER 2",
-                                  t::kGuideFont, t::kGuideTextColour);
+                                  t::kGuideNameSize, who, t::kGuideFont, t::kGuideTextColour);
     name.SetParent(&guide);
     m.fit->wallitems.push_back({name.Get<UiRect>(), false, t::kGuideNameGap});
     SceneObject& hint =
         MakeLabel(e, std::string(kSideNames[s]) + " Drag Hint", {kHalfAnchor[s], 0}, {},
-                  t::kGuideHintSize, "DRAG HERE", t::kGuideHintFont, t::kGuideTextColour);
+                  t::kGuideHintSize, how, t::kGuideHintFont, t::kGuideTextColour);
     hint.SetParent(&guide);
     m.fit->wallitems.push_back({hint.Get<UiRect>(), false, t::kGuideHintGap});
     auto& tint = half.Add<GuideTint>();

@@ -35,8 +35,9 @@ TEST_P(WholeMatch, EndsTheSameOnBothPhones) {
     ASSERT_GT(host.size(), 50u);
     ASSERT_EQ(host.size(), guest.size());
     for (size_t k = 0; k < host.size(); ++k) ASSERT_EQ(host[k], guest[k]) << "event " << k;
-    // The host's choices played on both phones.
-    EXPECT_EQ(pair.peer[1].e.FindByTag(tags::GameData)->Get<GameData>()->backgroundselector, 5);
+    // The host's choices played on both phones (the traces agree on the
+    // colours), and the guest's menu has its own back.
+    EXPECT_EQ(OnlineChoices(*GameData::registered(pair.peer[1].e)), pair.menuChoices[1]);
     EXPECT_EQ(pair.session(0).stats().droppedTotal(), 0);
     EXPECT_EQ(pair.session(1).stats().droppedTotal(), 0);
 }

@@ -2,7 +2,9 @@
 // Two whole games (two Engines, each from its real menu) joined by a simulated
 // link and playing one online match in lockstep; each side's person is a bot
 // that follows the ball with its own seeded errors, through its own engine.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -65,9 +67,18 @@ struct Peer {
     long matchFrame = -1;  // engine frame of the match scene's load
 };
 
+// What each phone says to its own player: the hint on how to move, and the
+// result in that player's words.
+inline bool PhonesOwn(const TraceEvent& ev) {
+    const std::string o = ev.str("object");
+    const bool hint = o.size() > 10 && o.compare(o.size() - 10, 10, " Move Hint") == 0;
+    return hint || (ev.event == "text" && (o == "Result" || o == "Result Score"));
+}
+
 // What of a peer's trace the other must match: from the match's load to the
-// menu's, frames counted from the load, without the real time and what only
-// this screen shows (where things sit on it).
+// menu's, frames counted from the load, without the real time, what only
+// this screen shows (where things sit on it) and what only this phone's
+// player is told.
 inline std::vector<std::string> MatchTrace(const Engine& e) {
     std::vector<std::string> out;
     long start = -1;
@@ -82,7 +93,7 @@ inline std::vector<std::string> MatchTrace(const Engine& e) {
         }
         if (start < 0) continue;
         if (ev.event == "resize" || ev.event == "control_rect" || ev.event == "text_rect" ||
-            ev.event == "sprite_rect" || ev.event == "focus")
+            ev.event == "sprite_rect" || ev.event == "focus" || PhonesOwn(ev))
             continue;
         TraceEvent copy = ev;
         copy.t = 0;
@@ -96,8 +107,11 @@ class OnlinePair {
   public:
     // The host (peer 0) chooses `timer` mode; its screen is the match's arena.
     // With `record` set, peer i writes its recording to `record` + i.
+    // With `realInput`, each phone's intent comes from its own input through
+    // the game's sampler, as on a phone, and the bots rest.
     OnlinePair(LinkProfile link, std::uint64_t seed, bool timer, PeerScreen host = {},
-               PeerScreen guest = {844, 390, 3}, const std::string& record = "")
+               PeerScreen guest = {844, 390, 3}, const std::string& record = "",
+               bool realInput = false)
         : net(link, seed) {
         for (int i = 0; i < 2; ++i) {
             Peer& p = peer[i];
@@ -124,11 +138,19 @@ class OnlinePair {
             OpenFirstScene(p.e, scenes::Menu);
             p.e.RunFrame(1.0 / 60);
         }
-        GameData* gd = peer[0].e.FindByTag(tags::GameData)->Get<GameData>();
-        gd->gamemodetimer = timer;
-        gd->paddleselector = 1;
-        gd->exceptcolor = 3;
-        gd->backgroundselector = 5;
+        // The two menus differ in every choice that travels. A recording takes
+        // down only what comes in, so a recorded pair keeps the menus it drew
+        // and the host's start carries its choices all the same.
+        const std::array<std::uint8_t, 8> hostChoices{
+            timer ? std::uint8_t{1} : std::uint8_t{0}, 1, 3, 5, 30, 3, 0, 0};
+        const std::array<std::uint8_t, 8> guestChoices{
+            timer ? std::uint8_t{0} : std::uint8_t{1}, 2, 0, 2, 120, 7, 0, 0};
+        if (record.empty()) {
+            ApplyOnlineChoices(hostChoices, *GameData::registered(peer[0].e));
+            ApplyOnlineChoices(guestChoices, *GameData::registered(peer[1].e));
+        }
+        for (int i = 0; i < 2; ++i)
+            menuChoices[i] = OnlineChoices(*GameData::registered(peer[i].e));
         for (int i = 0; i < 2; ++i) {
             LockstepOptions o;
             o.build = kTestBuild;
@@ -136,19 +158,37 @@ class OnlinePair {
             if (o.host) {
                 o.start.seed = seed * 7919 + 1;
                 o.start.arena = {host.width, host.height, host.density};
-                o.start.choices = OnlineChoices(*gd);
+                o.start.choices = hostChoices;
             }
             Peer& p = peer[i];
-            p.session = std::make_unique<LockstepSession>(
-                p.e, net.end(i), o, [&p, i] { return p.bot->Next(p.e, i); },
-                [&p] { return MatchStateHash(p.e); });
+            options[i] = o;
+            if (realInput)
+                sample[i] = p.e.net().sampler;
+            else
+                sample[i] = [&p, i] { return p.bot->Next(p.e, i); };
+            p.session = std::make_unique<LockstepSession>(p.e, net.end(i), o, sample[i],
+                                                          [&p] { return MatchStateHash(p.e); });
+        }
+    }
+
+    // Both asked for another match: each starts the next one's session on the
+    // same link, as a page does; the host's start has a new seed.
+    void Rematch() {
+        for (int i = 0; i < 2; ++i) {
+            LockstepOptions o = peer[i].session->options();
+            ++o.match;
+            o.start.seed += 1;
+            Peer& p = peer[i];
+            p.session = std::make_unique<LockstepSession>(p.e, net.end(i), o, sample[i],
+                                                          [&p] { return MatchStateHash(p.e); });
         }
     }
 
     // One tick of 1/60 s on both phones.
     void Tick() {
         net.Advance(1.0 / 60);
-        for (Peer& p : peer) p.session->Tick(1.0 / 60);
+        for (int i = 0; i < 2; ++i)
+            if (!gone[i]) peer[i].session->Tick(1.0 / 60);
         ++ticks;
     }
     void RunSeconds(double s) {
@@ -173,6 +213,10 @@ class OnlinePair {
     SimNetwork net;
     Peer peer[2];
     long ticks = 0;
+    bool gone[2] = {false, false};               // a page closed: its phone ticks no more
+    std::array<std::uint8_t, 8> menuChoices[2];  // each menu's own, before the match
+    LockstepOptions options[2];
+    std::function<Intent()> sample[2];
 };
 
 }  // namespace rally::testing

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/net/net_play.h"
+
 namespace rally {
 
 class Link {
@@ -14,6 +16,10 @@ class Link {
     virtual void Send(std::span<const std::uint8_t> packet) = 0;
     // The next packet that has come in; false when none is waiting.
     virtual bool Receive(std::vector<std::uint8_t>& packet) = 0;
+    // Whether the partner is gone for good: Left when it left (closed its page,
+    // left the room), Lost when the transport gave up on it; None while it may
+    // still be heard. A transport that cannot tell says None.
+    virtual NetEnd closed() const { return NetEnd::None; }
 };
 
 }  // namespace rally

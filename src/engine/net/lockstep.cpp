@@ -41,11 +41,18 @@ void LockstepSession::Tick(double realSeconds) {
     if (opt_.host && state_ == State::Joining && !start_) BeginMatch(opt_.start);
 
     std::vector<std::uint8_t> bytes;
-    // After a match that came to its end, the partner's acknowledgements still
-    // count: they say when it has every intent it needs to reach that end too.
-    while ((state_ != State::Ended || (ended_ == NetEnd::None && !settled())) &&
-           link_.Receive(bytes))
+    // After a match that came to its end, the partner still speaks: its
+    // acknowledgements say when it has every intent it needs to reach that end
+    // too, and it may ask for another match.
+    while ((state_ != State::Ended || ended_ == NetEnd::None) && link_.Receive(bytes))
         Receive(bytes);
+
+    // A partner that has gone is told at once, whatever was still owed.
+    if (const NetEnd gone = link_.closed(); gone != NetEnd::None && state_ != State::Ended) {
+        Finish(gone);
+        engine_.RunFrame(realSeconds);
+        return;
+    }
 
     if (state_ == State::Ended || state_ == State::Joining) {
         if (state_ == State::Joining && !heardValid_ && now_ >= opt_.lostAfter)
@@ -55,25 +62,10 @@ void LockstepSession::Tick(double realSeconds) {
         return;
     }
 
-    const double silent = now_ - lastHeard_;
-    if (silent >= opt_.lostAfter || (held_ && now_ - heldSince_ >= opt_.lostAfter) ||
-        (partnerHeld_ && now_ - partnerHeldSince_ >= opt_.lostAfter)) {
-        Finish(NetEnd::Lost);
-        Send();
-        return;
-    }
-    if (held_)
-        state_ = State::Held;
-    else if (partnerHeld_)
-        state_ = State::PartnerHeld;
-    else if (silent >= opt_.silentAfter)
-        state_ = State::Waiting;
-    else
-        state_ = State::Playing;
-    UpdateStatus();
-
-    if (state_ == State::Held || state_ == State::PartnerHeld) {
+    const bool holding = held_ || partnerHeld_;
+    if (holding) {
         acc_ = 0;  // a hold is no debt
+        heldTotal_ += realSeconds;
     } else {
         acc_ = std::min(acc_ + realSeconds, std::clamp(realSeconds, kStep, kMostPerTick * kStep));
         int ran = 0;
@@ -82,9 +74,36 @@ void LockstepSession::Tick(double realSeconds) {
             acc_ -= kStep;
             ++ran;
         }
-        if (ran == 0 && acc_ + kEps >= kStep && state_ == State::Playing) ++stats_.stallFrames;
+        // Progress, whatever packets come: a frame due that could not run adds
+        // its time to the debt, a frame run pays its own back.
+        if (ran > 0) {
+            stallRun_ = 0;
+            stallDebt_ = std::max(0.0, stallDebt_ - ran * kStep);
+        } else if (acc_ + kEps >= kStep) {
+            if (stallRun_ < opt_.silentAfter) ++stats_.stallFrames;
+            stallRun_ += realSeconds;
+            stallDebt_ += realSeconds;
+        }
     }
-    if (state_ != State::Ended) Send();
+    if (state_ == State::Ended) return;
+
+    if (stallDebt_ >= opt_.lostAfter - kEps || (held_ && now_ - heldSince_ >= opt_.lostAfter) ||
+        (partnerHeld_ && now_ - partnerHeldSince_ >= opt_.lostAfter) ||
+        heldTotal_ >= opt_.heldMost - kEps) {
+        Finish(NetEnd::Lost);
+        Send();
+        return;
+    }
+    if (held_)
+        state_ = State::Held;
+    else if (partnerHeld_)
+        state_ = State::PartnerHeld;
+    else if (stallRun_ >= opt_.silentAfter - kEps)
+        state_ = State::Waiting;
+    else
+        state_ = State::Playing;
+    UpdateStatus();
+    Send();
 }
 
 void LockstepSession::SetHeld(bool held) {
@@ -103,8 +122,16 @@ void LockstepSession::Leave() {
     Send();
 }
 
+void LockstepSession::WantAgain() {
+    if (state_ != State::Ended || ended_ != NetEnd::None || again_) return;
+    again_ = true;
+    lastSend_ = -1;  // tell the partner at once
+    Send();
+}
+
 bool LockstepSession::settled() const {
     if (state_ != State::Ended) return false;
+    if (link_.closed() != NetEnd::None) return true;  // no one to send to
     if (ended_ == NetEnd::OtherVersion) return true;
     if (ended_ != NetEnd::None) return endPackets_ <= 0;
     // A match that came to its end: the partner, perhaps frames behind, needs
@@ -161,6 +188,15 @@ void LockstepSession::Receive(const std::vector<std::uint8_t>& bytes) {
             Count(Drop::Malformed);
             return;
     }
+    // A packet of another match of this pairing: of the last one, still on its
+    // way, or of the next, which the partner has begun because both wanted it.
+    if (p.match != opt_.match % 2) {
+        if (state_ == State::Ended && ended_ == NetEnd::None && again_)
+            partnerAgain_ = true;
+        else
+            Count(Drop::OtherMatch);
+        return;
+    }
     // Sequence numbers: each is taken once, and only within the last 64.
     if (p.seq > highestSeq_) {
         const std::uint32_t shift = p.seq - highestSeq_;
@@ -214,6 +250,13 @@ void LockstepSession::Accept(const Packet& p) {
         partnerEnded_ = true;  // it wants nothing more of ours
         Finish(p.ended == NetEnd::Quit ? NetEnd::Left : p.ended);
         return;
+    }
+    if (p.again) {
+        partnerAgain_ = true;
+        if (state_ == State::Ended) {  // both at the end: only what it has of ours matters
+            localAcked_ = std::max(localAcked_, p.framesHeard);
+            return;
+        }
     }
     if (p.hasStart && !start_) BeginMatch(p.start);
     if (p.started) partnerStarted_ = true;
@@ -339,12 +382,14 @@ void LockstepSession::Send() {
     if (now_ - lastSend_ + kEps < kStep * 0.9) return;
     Packet p;
     p.build = opt_.build;
+    p.match = opt_.match;
     // After the end: a second of packets with the end's reason or, after a
     // match that came to its end, the last intents until the partner has them.
     if (state_ == State::Ended) {
-        if (settled()) return;
+        if (settled() && !again_) return;
         if (endPackets_ > 0) --endPackets_;
         p.ended = ended_ == NetEnd::Quit ? NetEnd::Left : ended_;
+        p.again = again_;
     }
     if (!opt_.host && !start_ && state_ != State::Ended) return;  // nothing to say yet
     lastSend_ = now_;

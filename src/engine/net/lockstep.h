@@ -13,9 +13,15 @@
 //   a lost one costs nothing while a later one arrives.
 // - Once a second each peer sends a hash of the game's state; a mismatch ends
 //   the match on both peers.
-// - A partner silent for 3 s: "waiting for the other player", the match stands
-//   still; after 15 s, or a hold (a page in the background) of 15 s, the match
-//   ends with "connection lost".
+// - Judged by progress, not by packets: 3 s without a frame that could run
+//   for want of the partner's intents is "waiting for the other player"; the
+//   time stood still so is a debt that each frame run pays back by its own
+//   1/60 s, and a debt of 15 s ends the match with "connection lost". A hold
+//   (a page in the background) of 15 s, or holds of 45 s in all in one match,
+//   end it the same way. A link that says its partner has gone ends it at once.
+// - After a match that came to its end, both may ask for another
+//   (`WantAgain`); once both have, the owner starts the next match's session on
+//   the same link with `match` one more.
 // - Packets that are malformed, of another version or build, duplicated,
 //   replayed or outside the accepted frame window are dropped and counted.
 #include <array>
@@ -34,10 +40,12 @@ namespace rally {
 struct LockstepOptions {
     std::uint32_t build = 0;
     bool host = false;
-    NetStart start;  // the host's: seed, arena, choices (the side is set here)
-    double silentAfter = 3;
-    double lostAfter = 15;
-    int hashEvery = 60;  // frames
+    NetStart start;           // the host's: seed, arena, choices (the side is set here)
+    double silentAfter = 3;   // seconds without a frame: "waiting"
+    double lostAfter = 15;    // debt of stood-still seconds, or one hold: "connection lost"
+    double heldMost = 45;     // all the holds of one match, either side's
+    std::uint32_t match = 0;  // the match of this pairing, from 0
+    int hashEvery = 60;       // frames
 };
 
 class LockstepSession {
@@ -59,6 +67,7 @@ class LockstepSession {
         Replayed,
         OutOfWindow,
         Unexpected,
+        OtherMatch,  // a packet of the last match, or of the next one too soon
         kCount
     };
     struct Stats {
@@ -84,6 +93,13 @@ class LockstepSession {
     void SetHeld(bool held);
     // This peer leaves; the partner is told.
     void Leave();
+    // After a match that came to its end: this player wants another. The
+    // partner is told; `readyAgain()` once both want it.
+    void WantAgain();
+    bool wantsAgain() const { return again_; }
+    bool partnerWantsAgain() const { return partnerAgain_; }
+    bool readyAgain() const { return again_ && partnerAgain_; }
+    const LockstepOptions& options() const { return opt_; }
 
     State state() const { return state_; }
     NetEnd ended() const { return ended_; }
@@ -130,6 +146,10 @@ class LockstepSession {
     double now_ = 0, acc_ = 0, lastSend_ = -1;
     double lastHeard_ = 0;
     bool heardValid_ = false;
+    // Progress: seconds since a frame last ran, the debt of stood-still time,
+    // and the match's holds in all.
+    double stallRun_ = 0, stallDebt_ = 0, heldTotal_ = 0;
+    bool again_ = false, partnerAgain_ = false;
     bool held_ = false, partnerHeld_ = false;
     double heldSince_ = 0, partnerHeldSince_ = 0;
     bool partnerStarted_ = false, partnerEnded_ = false;

@@ -91,6 +91,13 @@ void NetPlay::End(NetEnd why) {
     status_ = NetEndText(why);
     if (tap_) tap_->OnNetEnd(why);
     if (onEnd_) onEnd_(why);
+    if (onOver_) onOver_();
+}
+
+void NetPlay::Complete() {
+    if (!active_) return;
+    active_ = false;
+    if (onOver_) onOver_();
 }
 
 }  // namespace rally

@@ -105,6 +105,8 @@ class NetPlay {
     // The game's part: set up the match of a start, and leave it at an end.
     void OnStart(std::function<void(const NetStart&)> f) { onStart_ = std::move(f); }
     void OnEnd(std::function<void(NetEnd)> f) { onEnd_ = std::move(f); }
+    // And once the match is over, however it ended (after OnEnd's, if any).
+    void OnOver(std::function<void()> f) { onOver_ = std::move(f); }
     // What a recording takes down of them.
     struct Tap {
         virtual ~Tap() = default;
@@ -126,7 +128,7 @@ class NetPlay {
     void Start(const NetStart& s);
     void End(NetEnd why);
     // The match came to its end (the game is back at its menu): no message.
-    void Complete() { active_ = false; }
+    void Complete();
 
   private:
     bool active_ = false;
@@ -135,6 +137,7 @@ class NetPlay {
     std::string status_;
     std::function<void(const NetStart&)> onStart_;
     std::function<void(NetEnd)> onEnd_;
+    std::function<void()> onOver_;
     Tap* tap_ = nullptr;
     NetLobby* lobby_ = nullptr;
     NetDriver* driver_ = nullptr;

@@ -8,8 +8,16 @@ namespace rally {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'R', 'L', 'Y', 'N'};
-enum Flag : std::uint8_t { kHash = 1, kStart = 2, kHeld = 4, kEnded = 8, kStarted = 16 };
-constexpr std::uint8_t kKnownFlags = 31;
+enum Flag : std::uint8_t {
+    kHash = 1,
+    kStart = 2,
+    kHeld = 4,
+    kEnded = 8,
+    kStarted = 16,
+    kAgain = 32,
+    kOddMatch = 64
+};
+constexpr std::uint8_t kKnownFlags = 127;
 constexpr int kMaxArenaSide = 16384;
 
 struct Writer {
@@ -87,6 +95,8 @@ std::vector<std::uint8_t> Encode(const Packet& p) {
     if (p.held) flags |= kHeld;
     if (p.ended != NetEnd::None) flags |= kEnded;
     if (p.started) flags |= kStarted;
+    if (p.again) flags |= kAgain;
+    if (p.match % 2) flags |= kOddMatch;
     w.U8(flags);
     w.U32(p.build);
     w.U32(p.seq);
@@ -176,6 +186,8 @@ PacketError Decode(std::span<const std::uint8_t> bytes, std::uint32_t build, Pac
     }
     p.held = flags & kHeld;
     p.started = flags & kStarted;
+    p.again = flags & kAgain;
+    p.match = (flags & kOddMatch) ? 1 : 0;
     if (r.short_) return PacketError::Truncated;
     out = std::move(p);
     return PacketError::None;

@@ -3,7 +3,8 @@
 //
 //   0  magic "RLYN"
 //   4  u8  protocol version (kProtocol)
-//   5  u8  flags: 1 hash, 2 start, 4 held, 8 ended, 16 started
+//   5  u8  flags: 1 hash, 2 start, 4 held, 8 ended, 16 started, 32 again (the
+//          sender wants another match), 64 an odd-numbered match of the pairing
 //   6  u32 build id (two builds of the game never pair)
 //  10  u32 sequence number, from 1
 //  14  u32 highest sequence number heard (0: none yet)
@@ -48,6 +49,10 @@ struct Packet {
     NetStart start;  // side unused: the host is always on the left
     bool held = false;
     bool started = false;  // the sender has the start and plays
+    bool again = false;    // the sender's match has ended and it wants another
+    // The match of the pairing, from 0; only whether it is odd travels, so that a
+    // packet of the last match still on its way is told from the next one's.
+    std::uint32_t match = 0;
     NetEnd ended = NetEnd::None;
 };
 

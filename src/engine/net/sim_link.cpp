@@ -11,7 +11,7 @@ void SimNetwork::End::Send(std::span<const std::uint8_t> packet) {
     std::uniform_real_distribution<double> jitter(-n.profile_.jitter, n.profile_.jitter);
     const bool lost = chance(n.rng_) < n.profile_.loss;
     const double delay = std::max(0.0, n.profile_.delay + jitter(n.rng_));
-    if (lost || n.cut_[index]) return;
+    if (lost || n.cut_[index] || n.closed_[index]) return;
     n.ends_[1 - index].inbox.push_back(
         {n.now_ + delay, n.order_++, std::vector<std::uint8_t>(packet.begin(), packet.end())});
 }
@@ -27,6 +27,12 @@ bool SimNetwork::End::Receive(std::vector<std::uint8_t>& packet) {
     if (!due->planted) last = packet;
     inbox.erase(due);
     return true;
+}
+
+void SimNetwork::Close(int i, NetEnd why) {
+    const int from = i == 1 ? 1 : 0;
+    closed_[from] = true;
+    ends_[1 - from].gone = why;
 }
 
 void SimNetwork::Inject(int to, std::vector<std::uint8_t> packet) {

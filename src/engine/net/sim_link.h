@@ -29,6 +29,10 @@ class SimNetwork {
     // Until Restore, every packet end i sends is lost (one way only).
     void CutFrom(int i) { cut_[i == 1 ? 1 : 0] = true; }
     void Restore() { cut_[0] = cut_[1] = false; }
+    // End i goes away for good (its page closed; `why` Lost: the transport
+    // gave up on it): nothing it sends arrives any more, and its partner's end
+    // says so.
+    void Close(int i, NetEnd why = NetEnd::Left);
     // Bytes sent by end i, lost ones included.
     std::uint64_t bytesSent(int i) const { return ends_[i == 1 ? 1 : 0].sent; }
     // Hands a packet to end `to` as if its partner had sent it, due at once
@@ -55,12 +59,15 @@ class SimNetwork {
         std::vector<std::uint8_t> last;
         void Send(std::span<const std::uint8_t> packet) override;
         bool Receive(std::vector<std::uint8_t>& packet) override;
+        NetEnd closed() const override { return gone; }
+        NetEnd gone = NetEnd::None;
     };
     friend struct End;
     LinkProfile profile_;
     std::mt19937_64 rng_;
     double now_ = 0;
     bool cut_[2] = {false, false};
+    bool closed_[2] = {false, false};
     std::uint64_t order_ = 0;
     End ends_[2] = {End(this, 0), End(this, 1)};
 };
