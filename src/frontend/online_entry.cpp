@@ -15,19 +15,29 @@ void OnlineEntry::OnStart() {
     if (const std::string code = lobby->TakeLinkCode(); !code.empty()) {
         lobby->Join(code);
         Open(false);
+    } else if (lobby->CanPlayAgain()) {
+        // Back from a match of this room: its result, and the way to another.
+        Open(host_);
+        result_ = true;
     }
 }
 
 void OnlineEntry::Open(bool host) {
     host_ = host;
+    result_ = askedAgain_ = false;
     panel->SetShown(true);
     share->SetShown(false);
+    if (again) again->SetShown(false);
     status->SetText(kWaiting);
 }
 
 void OnlineEntry::OnFrame() {
     NetLobby* lobby = engine().net().lobby();
     if (!lobby || !panel->shown()) return;
+    if (result_) {
+        ShowResult(*lobby);
+        return;
+    }
     std::string text = kWaiting;
     const std::string code = lobby->code();
     switch (lobby->phase()) {
@@ -52,17 +62,40 @@ void OnlineEntry::HostPressed() {
     NetStart s;
     const Screen& screen = engine().screen();
     s.arena = {screen.width(), screen.height(), screen.density()};
-    if (gd)
-        if (auto* data = gd->Get<GameData>()) s.choices = OnlineChoices(*data);
+    // The run's own shared data: the copy a later menu load brings is gone.
+    if (const GameData* data = GameData::registered(engine())) s.choices = OnlineChoices(*data);
     lobby->Host(s);
     Open(true);
+}
+
+void OnlineEntry::ShowResult(NetLobby& lobby) {
+    std::string text;
+    const bool can = lobby.CanPlayAgain();
+    if (!can) {
+        text = lobby.message();  // the other player left
+    } else if (askedAgain_) {
+        text = kWaiting;
+    } else if (const GameData* data = GameData::registered(engine())) {
+        text = data->lastresult;
+    }
+    if (status->text() != text) status->SetText(text);
+    const bool offer = can && !askedAgain_;
+    if (again && again->shown() != offer) again->SetShown(offer);
 }
 
 void OnlineEntry::JoinPressed() {
     NetLobby* lobby = engine().net().lobby();
     if (!lobby) return;
     Open(false);
-    lobby->AskCode();
+    // Cancelled: back to the menu, no room under way.
+    if (!lobby->AskCode()) panel->SetShown(false);
+}
+
+void OnlineEntry::AgainPressed() {
+    NetLobby* lobby = engine().net().lobby();
+    if (!lobby || !result_ || !lobby->CanPlayAgain()) return;
+    lobby->PlayAgain();
+    askedAgain_ = true;
 }
 
 void OnlineEntry::SharePressed() {
@@ -71,6 +104,7 @@ void OnlineEntry::SharePressed() {
 
 void OnlineEntry::BackPressed() {
     if (NetLobby* lobby = engine().net().lobby()) lobby->Leave();
+    result_ = askedAgain_ = false;
     panel->SetShown(false);
 }
 

@@ -54,6 +54,10 @@ void BuildOnlineEntry(Engine& e, SceneObject& gd) {
     entry.status = &status;
     entry.share = &Button(e, "OnlineShareButton", &panel, {0.5f, 0.5f}, {0, -20}, "SEND THE LINK",
                           kAccent, kDarkInk, [p] { p->SharePressed(); });
+    // In the share button's place: a match's result has no link to send.
+    entry.again = &Button(e, "OnlineAgainButton", &panel, {0.5f, 0.5f}, {0, -20}, "PLAY AGAIN",
+                          kAccent, kDarkInk, [p] { p->AgainPressed(); });
+    entry.again->SetShown(false);
     Button(e, "OnlineBackButton", &panel, {0.5f, 0.5f}, {0, -84}, "BACK", kPanel, kInk,
            [p] { p->BackPressed(); });
 }

@@ -29,7 +29,13 @@ class FakeLobby : public NetLobby {
         joined = c;
         phase_ = Phase::Connecting;
     }
-    void AskCode() override { Join("ASKED"); }
+    bool AskCode() override {
+        if (cancel) return false;
+        Join("ASKED");
+        return true;
+    }
+    bool CanPlayAgain() const override { return canAgain; }
+    void PlayAgain() override { ++agains; }
     void Share() override { ++shares; }
     void Leave() override {
         ++leaves;
@@ -42,7 +48,8 @@ class FakeLobby : public NetLobby {
 
     Phase phase_ = Phase::Idle;
     NetStart hosted;
-    int hosts = 0, shares = 0, leaves = 0;
+    int hosts = 0, shares = 0, leaves = 0, agains = 0;
+    bool cancel = false, canAgain = false;
     std::string joined, roomCode, linkCode, closedWith;
 };
 
@@ -98,6 +105,23 @@ TEST_F(OnlineMenu, HostingSendsTheChoicesAndShowsTheRoomUntilBack) {
     EXPECT_EQ(e.activeScene(), scenes::Menu);
 }
 
+// On a later visit of the menu its scene's copy of the shared data is gone:
+// the run's own choices must still be the ones sent.
+TEST_F(OnlineMenu, HostingOnALaterVisitSendsTheChoicesOfTheRun) {
+    FakeLobby lobby;
+    Open(&lobby);
+    GameData& gd = *GameData::registered(e);
+    gd.gamemodetimer = true;
+    gd.paddleselector = 2;
+    gd.exceptcolor = 1;
+    gd.backgroundselector = 4;
+    gd.SetTimerSeconds(30);
+    e.LoadScene(scenes::Menu);
+    runner.RunFrames(3);
+    Press("OnlineHostButton");
+    EXPECT_EQ(lobby.hosted.choices, (std::array<std::uint8_t, 8>{1, 2, 1, 4, 30, 5, 0, 0}));
+}
+
 TEST_F(OnlineMenu, JoiningAsksForACodeAndSaysWhyARoomClosed) {
     FakeLobby lobby;
     Open(&lobby);
@@ -109,6 +133,47 @@ TEST_F(OnlineMenu, JoiningAsksForACodeAndSaysWhyARoomClosed) {
     lobby.closedWith = "The other player runs another version.";
     runner.RunFrames(1);
     EXPECT_EQ(Status(), "The other player runs another version.");
+}
+
+TEST_F(OnlineMenu, ACancelledCodeLeavesTheMenuAsItWas) {
+    FakeLobby lobby;
+    lobby.cancel = true;
+    Open(&lobby);
+    Press("OnlineJoinButton");
+    EXPECT_EQ(lobby.joined, "");
+    EXPECT_FALSE(Shown("OnlinePanel"));
+    EXPECT_TRUE(Shown("OnlineJoinButton"));
+}
+
+// Back at the menu after a match of the room: its result, and another match
+// once both ask; a partner who leaves instead takes the offer away.
+TEST_F(OnlineMenu, AfterAMatchOffersAnotherInTheSameRoom) {
+    FakeLobby lobby;
+    lobby.canAgain = true;
+    e.store().OpenInMemory({});
+    e.net().SetLobby(&lobby);
+    RegisterScenes(e);
+    OpenFirstScene(e, scenes::Menu);
+    GameData::registered(e)->lastresult = "YOU WIN - YOU 9, FRIEND 4";
+    e.LoadScene(scenes::Menu);  // as the match's end does
+    runner.RunFrames(3);
+    ASSERT_TRUE(Shown("OnlinePanel"));
+    EXPECT_EQ(Status(), "YOU WIN - YOU 9, FRIEND 4");
+    ASSERT_TRUE(Shown("OnlineAgainButton"));
+    EXPECT_FALSE(Shown("OnlineShareButton"));
+    Press("OnlineAgainButton");
+    EXPECT_EQ(lobby.agains, 1);
+    EXPECT_EQ(Status(), "waiting for the other player");
+    EXPECT_FALSE(Shown("OnlineAgainButton"));
+
+    lobby.canAgain = false;
+    lobby.phase_ = NetLobby::Phase::Closed;
+    lobby.closedWith = "The other player left.";
+    runner.RunFrames(1);
+    EXPECT_EQ(Status(), "The other player left.");
+    EXPECT_FALSE(Shown("OnlineAgainButton"));
+    Press("OnlineBackButton");
+    EXPECT_FALSE(Shown("OnlinePanel"));
 }
 
 TEST_F(OnlineMenu, APageOpenedByALinkJoinsItsRoomAtOnce) {

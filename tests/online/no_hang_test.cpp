@@ -22,10 +22,8 @@ struct GoneCase {
 
 TEST(PartnerGone, BringsTheOtherPhoneToTheMenuWithinASecond) {
     const std::vector<GoneCase> cases = {
-        {"guest presses back", 1, [](OnlinePair& p, int i) { p.session(i).Leave(); },
-         NetEnd::Left},
-        {"host presses back", 0, [](OnlinePair& p, int i) { p.session(i).Leave(); },
-         NetEnd::Left},
+        {"guest presses back", 1, [](OnlinePair& p, int i) { p.session(i).Leave(); }, NetEnd::Left},
+        {"host presses back", 0, [](OnlinePair& p, int i) { p.session(i).Leave(); }, NetEnd::Left},
         // A page closed says nothing in the match's packets: only its link knows.
         {"guest's page closed", 1,
          [](OnlinePair& p, int i) {

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "common/records.h"
+#include "engine/ui.h"
 #include "match/game_manager.h"
 #include "match/game_manager_multiplayer.h"
-#include "scenes/front_look.h"
-#include "engine/ui.h"
 #include "online/online_pair.h"
+#include "scenes/front_look.h"
 
 namespace rally::testing {
 namespace {
@@ -72,7 +72,8 @@ TEST(WhosePaddle, EachPhoneNamesItsOwnSideAndTellsTheResultInItsWords) {
         const char* theirs = i == 0 ? "Player 2 Side" : "Player 1 Side";
         EXPECT_EQ(LabelText(e, mine), "YOU") << "phone " << i;
         EXPECT_EQ(LabelText(e, theirs), "FRIEND") << "phone " << i;
-        EXPECT_EQ(LabelText(e, i == 0 ? "Player 1 Drag Hint" : "Player 2 Drag Hint"), "DRAG ANYWHERE");
+        EXPECT_EQ(LabelText(e, i == 0 ? "Player 1 Drag Hint" : "Player 2 Drag Hint"),
+                  "DRAG ANYWHERE");
     }
     ASSERT_TRUE(pair.RunToMenu(240));
     ASSERT_EQ(pair.session(0).ended(), NetEnd::None);
@@ -82,8 +83,10 @@ TEST(WhosePaddle, EachPhoneNamesItsOwnSideAndTellsTheResultInItsWords) {
     // on the other; a draw is a draw on both.
     auto swapped = [](const std::string& line) {
         std::string s = line;
-        if (s.rfind("YOU WIN", 0) == 0) s.replace(0, 7, "YOU LOSE");
-        else if (s.rfind("YOU LOSE", 0) == 0) s.replace(0, 8, "YOU WIN");
+        if (s.rfind("YOU WIN", 0) == 0)
+            s.replace(0, 7, "YOU LOSE");
+        else if (s.rfind("YOU LOSE", 0) == 0)
+            s.replace(0, 8, "YOU WIN");
         const size_t you = s.find("YOU ", 9), fr = s.find(", FRIEND ");
         if (you == std::string::npos || fr == std::string::npos) return std::string("?");
         const std::string a = s.substr(you + 4, fr - you - 4), b = s.substr(fr + 9);

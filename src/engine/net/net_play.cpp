@@ -62,9 +62,11 @@ NetLobby& NetLobby::StandIn() {
     struct Inert : NetLobby {
         void Host(const NetStart&) override {}
         void Join(const std::string&) override {}
-        void AskCode() override {}
+        bool AskCode() override { return false; }
         void Share() override {}
         void Leave() override {}
+        bool CanPlayAgain() const override { return false; }
+        void PlayAgain() override {}
         Phase phase() const override { return Phase::Idle; }
         std::string code() const override { return ""; }
         std::string TakeLinkCode() override { return ""; }

@@ -62,11 +62,17 @@ class NetLobby {
     // the lobby's to draw).
     virtual void Host(const NetStart& start) = 0;
     virtual void Join(const std::string& code) = 0;
-    // Asks the player for a room's code and joins it.
-    virtual void AskCode() = 0;
+    // Asks the player for a room's code and joins it; false when none was
+    // given (the player cancelled).
+    virtual bool AskCode() = 0;
     // Sends the room's link (the Web Share API, or the clipboard).
     virtual void Share() = 0;
     virtual void Leave() = 0;
+    // A match of this room came to its end and the partner is still there:
+    // another may be played in the same room, with the same sides, once both
+    // players ask for it.
+    virtual bool CanPlayAgain() const = 0;
+    virtual void PlayAgain() = 0;
     virtual Phase phase() const = 0;
     virtual std::string code() const = 0;
     // The code of the link the page was opened with, once ("" none).

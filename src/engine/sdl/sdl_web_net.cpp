@@ -30,14 +30,16 @@ EM_JS(int, rally_net_receive, (unsigned char* out, int capacity), {
 EM_JS(int, rally_net_state, (), { return rallyNet.stateCode(); });
 EM_JS(void, rally_net_leave, (), { rallyNet.leave(); });
 // One of the transport's strings into `out`: 0 code, 1 link, 2 message,
-// 3 the link's code, 4 the build; its length, -1 when it does not fit.
+// 3 the link's code, 4 the build, 5 why it closed; its length, -1 when it
+// does not fit.
 EM_JS(int, rally_net_text, (int which, char* out, int capacity), {
     var n = rallyNet;
     var s = which == 0   ? n.code()
             : which == 1 ? n.link()
             : which == 2 ? n.message()
             : which == 3 ? n.linkCode()
-                         : n.build();
+            : which == 4 ? n.build()
+                         : n.reason();
     s = String(s || "");
     if (lengthBytesUTF8(s) + 1 > capacity) return -1;
     stringToUTF8(s, out, capacity);
@@ -115,9 +117,11 @@ class WebNet : public NetLobby, public NetDriver, public Link {
         asked_ = true;
         rally_net_join(code.c_str());
     }
-    void AskCode() override {
+    bool AskCode() override {
         char buf[64];
-        if (rally_net_ask(buf, sizeof buf) > 0) Join(buf);
+        if (rally_net_ask(buf, sizeof buf) <= 0) return false;
+        Join(buf);
+        return true;
     }
     void Share() override {
         if (rally_net_ready()) rally_net_share();
@@ -126,6 +130,16 @@ class WebNet : public NetLobby, public NetDriver, public Link {
         asked_ = false;
         if (session_) session_->Leave();
         if (rally_net_ready()) rally_net_leave();
+    }
+    bool CanPlayAgain() const override {
+        return session_ && session_->state() == LockstepSession::State::Ended &&
+               session_->ended() == NetEnd::None && !e_.net().active() && LinkOpen();
+    }
+    void PlayAgain() override {
+        if (CanPlayAgain()) session_->WantAgain();
+    }
+    static bool LinkOpen() {
+        return rally_net_ready() && (rally_net_state() == 2 || rally_net_state() == 3);
     }
     Phase phase() const override {
         switch (rally_net_ready() ? rally_net_state() : 0) {
@@ -168,15 +182,31 @@ class WebNet : public NetLobby, public NetDriver, public Link {
             rally_net_overlay(shown.c_str());
         }
         // Back at the menu after the match: the display runs the frames again
-        // (the session's, while it still owes the partner the match's last
-        // intents), and the link is let go once nothing more is owed or the
-        // partner has gone. Leaving at once could strand a partner frames behind.
-        if (session_->state() == LockstepSession::State::Ended && !e_.net().active() &&
-            (session_->settled() || !rally_net_ready() || rally_net_state() == 4)) {
-            if (rally_net_ready() && rally_net_state() != 4) rally_net_leave();
+        // (the session's). After a match that came to its end the room stays,
+        // for another match once both players ask for it; after any other end
+        // the link is let go once nothing more is owed or the partner has gone.
+        if (session_->state() != LockstepSession::State::Ended || e_.net().active()) return;
+        if (session_->ended() == NetEnd::None && LinkOpen()) {
+            if (session_->readyAgain()) StartAgain();
+            return;
+        }
+        if (session_->settled() || !LinkOpen()) {
+            if (LinkOpen()) rally_net_leave();
             session_.reset();
             asked_ = false;
         }
+    }
+
+    // The next match of the room: the same sides, the host's choices, a new seed.
+    void StartAgain() {
+        LockstepOptions o = session_->options();
+        ++o.match;
+        if (host_) {
+            o.start = start_;
+            o.start.seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+        }
+        session_ =
+            std::make_unique<LockstepSession>(e_, *this, o, e_.net().sampler, e_.net().hasher);
     }
 
     // A new room: a session that ended and still owed its partner the last
@@ -198,6 +228,14 @@ class WebNet : public NetLobby, public NetDriver, public Link {
 
     void Send(std::span<const std::uint8_t> packet) override {
         rally_net_send(packet.data(), static_cast<int>(packet.size()));
+    }
+    // The transport has closed: the partner left (its page closed, it left
+    // the room) or the link gave up. Another version is the session's to tell.
+    NetEnd closed() const override {
+        if (!rally_net_ready() || rally_net_state() != 4) return NetEnd::None;
+        const std::string why = Text(5);
+        if (why == "version") return NetEnd::None;
+        return why == "left" ? NetEnd::Left : NetEnd::Lost;
     }
     bool Receive(std::vector<std::uint8_t>& packet) override {
         // Room for anything the transport passes, so an oversized one is
