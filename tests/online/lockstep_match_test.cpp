@@ -200,3 +200,62 @@ TEST(LinkFaults, LeavingTellsThePartner) {
 
 }  // namespace
 }  // namespace rally::testing
+
+namespace rally::testing {
+namespace {
+
+// Both players ask for another match after one that came to its end: the next
+// starts on the same link, the host on the left again with its choices, and
+// plays to the same end on both phones; the last match's packets still on
+// their way never reach it.
+TEST(PlayAgain, TheNextMatchStartsInTheSameRoomWithTheSameSides) {
+    OnlinePair pair({0.04, 0.02, 0.05}, 51, true);
+    ASSERT_TRUE(pair.RunToMenu(240));
+    pair.RunSeconds(1);
+    // Neither alone starts it.
+    pair.session(1).WantAgain();
+    pair.RunSeconds(1);
+    EXPECT_TRUE(pair.session(0).partnerWantsAgain());
+    EXPECT_FALSE(pair.session(0).readyAgain());
+    EXPECT_FALSE(pair.session(1).readyAgain());
+    pair.session(0).WantAgain();
+    pair.RunSeconds(0.5);
+    ASSERT_TRUE(pair.session(0).readyAgain());
+    ASSERT_TRUE(pair.session(1).readyAgain());
+    const auto before = MatchTrace(pair.peer[0].e);
+    pair.Rematch();
+    pair.RunSeconds(1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pair.peer[i].e.activeScene(), scenes::TimerMatch) << "phone " << i;
+        EXPECT_EQ(pair.peer[i].e.net().localSide(), i);
+        EXPECT_EQ(OnlineChoices(*GameData::registered(pair.peer[i].e)), pair.menuChoices[0]);
+    }
+    ASSERT_TRUE(pair.RunToMenu(240));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(pair.session(i).ended(), NetEnd::None) << "phone " << i;
+    // The second match's events, from its own load.
+    auto second = [](Engine& e) {
+        std::vector<std::string> all;
+        bool in = false;
+        int loads = 0;
+        for (const TraceEvent& ev : e.trace().events()) {
+            if (ev.event == "scene" && ev.str("name") == "TimerMatch" && ++loads == 2) in = true;
+            if (in && ev.event == "scene" && ev.str("name") == "Menu") break;
+            if (in && !PhonesOwn(ev) && ev.event != "resize" &&
+                ev.event.find("_rect") == std::string::npos)
+                all.push_back(ev.event + " " + ev.str("object") + " " + ev.str("text"));
+        }
+        return all;
+    };
+    const auto a = second(pair.peer[0].e), b = second(pair.peer[1].e);
+    ASSERT_GT(a.size(), 50u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, before);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pair.session(i).stats().droppedTotal(),
+                  pair.session(i)
+                      .stats()
+                      .dropped[static_cast<size_t>(LockstepSession::Drop::OtherMatch)]);
+}
+
+}  // namespace
+}  // namespace rally::testing

@@ -1,8 +1,11 @@
 // Online play through the game, in Debian's Chromium, headless, on loopback:
-// one page hosts from its menu, a second opens the room's link and joins; the
-// two play a whole knockout match in lockstep, each by touch on its own page, to the
-// same trace; then, in a second match, a page closed brings the other back
-// to the menu with "connection lost".
+// one page hosts a knockout match from its menu, a second, whose menu holds
+// other choices in everything, joins with the room's code; the two play the
+// host's match in lockstep, each by touch on its own page, to the same trace,
+// each page's paddle following its own finger on both pages; each menu keeps
+// its own choices; both press PLAY AGAIN and the next match starts in the same
+// room, where a page closed brings the other back to the menu at once with
+// "the other player left".
 //
 // Usage: node online.cjs SITE_DIR OUT_DIR   (env CHROMIUM: the browser; exit 77: skipped)
 'use strict';
@@ -33,6 +36,8 @@ async function controlAt(page, name, kind = 'control_rect') {
 }
 
 async function tap(page, name) {
+  // A control just shown is laid out in a frame or two.
+  await until(name + ' on the page', 5000, async () => (await traceEvents(page)).some((e) => e.event === 'control_rect' && e.object === name && e.active)).catch(() => {});
   const at = await controlAt(page, name);
   await page.touchscreen.tap(at.x, at.y);
 }
@@ -61,6 +66,8 @@ function matchTrace(events, nth) {
       if (/Match$/.test(e.name) && ++seen === nth) start = e.frame;
     }
     if (start < 0 || /_rect$|^resize$|^focus$/.test(e.event)) continue;
+    // What each page tells its own player: how to move, the result in their words.
+    if (/ Move Hint$/.test(e.object || '') || (e.event === 'text' && /^Result( Score)?$/.test(e.object))) continue;
     const copy = Object.assign({}, e, { t: 0, frame: e.frame - start });
     out.push(JSON.stringify(copy));
   }
@@ -77,18 +84,35 @@ async function play(context, base, out) {
     await sleep(300);
     return page;
   };
-  const sep = (u) => (u.includes('?') ? '&' : '?');
-  const host = await open(base + '/index.html?seed=3&trace=' + encodeURIComponent(TRACE));
-  // The host picks the knockout mode, which ends after a few misses.
-  // The intro card's tap area covers the screen, PLAY too: a tap on its hint.
-  const hint = await controlAt(host, 'IntroPrompt', 'text_rect');
-  await host.touchscreen.tap(hint.x, hint.y);
-  await sleep(800);
-  await tap(host, 'KnockoutModeButton');
-  await sleep(300);
+  const pastIntro = async (page) => {
+    // The intro card's tap area covers the screen, PLAY too: a tap on its hint.
+    const hint = await controlAt(page, 'IntroPrompt', 'text_rect');
+    await page.touchscreen.tap(hint.x, hint.y);
+    await sleep(800);
+  };
+  const query = '&record&trace=' + encodeURIComponent(TRACE);
+  const host = await open(base + '/index.html?seed=3' + query);
+  // The two menus differ in mode, colours and arena (the lengths are the
+  // native test's): the host's knockout, the guest's timer.
+  await pastIntro(host);
+  for (const name of ['KnockoutModeButton', 'LeftBlue', 'RightRed', 'Background3']) {
+    await tap(host, name);
+    await sleep(200);
+  }
+  const guest = await open(base + '/index.html?seed=4' + query);
+  await pastIntro(guest);
+  for (const name of ['TimerModeButton', 'LeftPink', 'RightGreen', 'Background6']) {
+    await tap(guest, name);
+    await sleep(200);
+  }
+  const menuLook = async (page) => (await traceEvents(page)).filter((e) => e.event === 'colour' && e.object === 'MenuBackground').map((e) => JSON.stringify(e.colour)).pop();
+  const own = [await menuLook(host), await menuLook(guest)];
+  if (!own[0] || own[0] === own[1]) fail('the two menus do not differ: ' + own.join(' / '));
   await tap(host, 'OnlineHostButton');
-  const link = await until('a room', 10000, () => host.evaluate(() => rallyNet.link()));
-  const guest = await open(link + sep(link) + 'seed=4&trace=' + encodeURIComponent(TRACE));
+  const code = await until('a room', 10000, () => host.evaluate(() => rallyNet.code()));
+  // The guest joins by the code it is asked for.
+  guest.once('dialog', (d) => d.accept(code));
+  await tap(guest, 'OnlineJoinButton');
 
   // The host's knockout match on both pages, each moved by its own finger: the
   // host's paddle kept at the top, the guest's at the bottom, so that misses
@@ -132,23 +156,43 @@ async function play(context, base, out) {
   for (let i = 0; i < Math.max(a.length, b.length); i++)
     if (a[i] !== b[i]) fail(`the pages' matches differ at event ${i}:\n  host:  ${a[i]}\n  guest: ${b[i]}`);
   if (a.filter((l) => /"clip":"(miss|lastlife)"/.test(l)).length < 5) fail('the match ended before five misses');
+  // The host's choices on both pages: its arena's colour in both matches.
+  if (!a.some((l) => /"object":"Background","colour"/.test(l))) fail('no arena colour in the match');
+  // Each page's own paddle followed its own finger, on both pages: the host's
+  // at the top, the guest's at the bottom, in each page's recording of both
+  // sides' intents.
+  for (const [who, page] of [['host', host], ['guest', guest]]) {
+    const rec = await page.evaluate(() => { try { return Module.FS.readFile('/rally-session.rec', { encoding: 'utf8' }); } catch (e) { return ''; } });
+    const targets = (side) => [...rec.matchAll(new RegExp('\\nintent ' + side + ' target (-?\\d+)', 'g'))].map((m) => Number(m[1]));
+    const left = targets(1), right = targets(2);
+    if (!left.some((v) => v > 2500) || left.some((v) => v < -2500))
+      fail(`on the ${who}'s page the host's paddle did not follow the host's finger: ${left.slice(-8)}`);
+    if (!right.some((v) => v < -2500) || right.some((v) => v > 2500))
+      fail(`on the ${who}'s page the guest's paddle did not follow the guest's finger: ${right.slice(-8)}`);
+  }
+  // Each menu has its own choices back.
+  const after = [await menuLook(host), await menuLook(guest)];
+  if (after[0] !== own[0] || after[1] !== own[1]) fail('a menu did not keep its own choices: ' + own.join(' / ') + ' then ' + after.join(' / '));
 
-  // A second match; the guest's page closes in it.
-  await sleep(1000);
-  await tap(host, 'OnlineHostButton');
-  const link2 = await until('a second room', 10000, () => host.evaluate(() => rallyNet.link()));
-  await guest.close();
-  const guest2 = await open(link2 + sep(link2) + 'seed=5&trace=' + encodeURIComponent(TRACE));
+  // Both press PLAY AGAIN: the next match in the same room; the guest's page
+  // closes in it.
+  for (const page of [host, guest]) {
+    await until('PLAY AGAIN', 15000, async () => (await traceEvents(page)).some((e) => e.event === 'control_rect' && e.object === 'OnlineAgainButton' && e.active));
+    await tap(page, 'OnlineAgainButton');
+  }
   await until('the second match', 20000, async () =>
     (await scenes(host)).filter((s) => s === 'KnockoutMatch').length === 2 &&
-    (await scenes(guest2)).includes('KnockoutMatch'));
+    (await scenes(guest)).filter((s) => s === 'KnockoutMatch').length === 2);
   await sleep(3000);
-  await guest2.close();
-  const lost = await until('the host back at the menu', 25000, async () => {
+  await guest.close();
+  const closedAt = Date.now();
+  const left = await until('the host back at the menu', 10000, async () => {
     const ev = await traceEvents(host);
-    return ev.find((e) => e.event === 'text' && e.object === 'LastResultLabel' && /connection lost/.test(e.text));
+    return ev.find((e) => e.event === 'text' && e.object === 'LastResultLabel' && /the other player left/.test(e.text));
   });
-  if ((await scenes(host)).slice(-1)[0] !== 'Menu') fail('the host is not at the menu: ' + JSON.stringify(lost));
+  if ((await scenes(host)).slice(-1)[0] !== 'Menu') fail('the host is not at the menu: ' + JSON.stringify(left));
+  const took = Date.now() - closedAt;
+  if (took > 3000) fail('the host was told the other player left after ' + took + ' ms');
   if (errors.length) fail('errors on the pages: ' + errors.join(' | '));
   return a.length;
 }
@@ -176,8 +220,9 @@ async function main() {
       contentType: 'application/json', body: JSON.stringify({ signal: signalUrl, iceServers: [] }),
     }));
     const n = await play(context, base, out);
-    console.log(`PASS: two pages played a whole match online to the same ${n} events; ` +
-                'a page closed mid-match brought the other back to the menu with "connection lost"');
+    console.log(`PASS: two pages with differing menus played the host's match online to the same ${n} events, ` +
+                'each paddle following its own finger; PLAY AGAIN started the next in the same room, where a page ' +
+                'closed brought the other back to the menu with "the other player left"');
   } finally {
     if (context) await context.close().catch(() => {});
     if (server) server.close();
