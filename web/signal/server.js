@@ -141,14 +141,15 @@ function readSmall(file) {
   }
 }
 
-// The soft limit on open descriptors, where the system tells it (Linux).
-function descriptorLimit() {
+// The soft limit on open descriptors and how many are open, where the
+// system tells (Linux).
+function descriptors() {
   try {
     const text = readSmall('/proc/self/limits').toString('utf8');
     const m = /^Max open files\s+(\d+)/m.exec(text);
-    return m ? +m[1] : Infinity;
+    return { limit: m ? +m[1] : Infinity, open: fs.readdirSync('/proc/self/fd').length };
   } catch (e) {
-    return Infinity;
+    return { limit: Infinity, open: 0 };
   }
 }
 
@@ -250,18 +251,19 @@ function start(opts, onListening) {
   const L = opts.limits;
   const turnKey = opts.turnSecret ? readSmall(opts.turnSecret).toString('utf8').trim() : '';
   if (opts.turn.length && !turnKey) throw new Error('the TURN secret file is empty');
-  const fdLimit = descriptorLimit();
-  const maxSockets = Math.min(L['max-connections'], fdLimit - L['fd-reserve']);
-  if (maxSockets < 1) throw new Error(`only ${fdLimit} descriptors: fewer than --fd-reserve ${L['fd-reserve']}`);
+  const fds = descriptors();
+  const maxSockets = Math.min(L['max-connections'], fds.limit - fds.open - L['fd-reserve']);
+  if (maxSockets < 1) throw new Error(`only ${fds.limit} descriptors, ${fds.open} open: too few for --fd-reserve ${L['fd-reserve']}`);
 
   const rooms = new Map();      // code -> room, oldest first
   const addresses = new Map();  // address key -> entry, least recently seen first
   const conns = new Set();      // every socket counted, from its accept, oldest first
   const idle = new Set();       // those that have neither hosted nor joined yet
+  const closing = new Set();    // those told to go, counted until they have gone
   const byPeer = new Map();     // 'address|port' -> conn (a TLS socket finds its TCP one)
   const holders = new Set();    // entries holding a socket
   const waiters = new Set();    // entries hosting a room without a guest
-  let letGoing = 0;             // sockets refused or evicted, still closing
+  let letGoing = 0;             // sockets no longer counted, still closing
   const refused = new WeakSet(); // sockets told why, not to be answered again
   const failedJoins = new Bucket(L['failed-joins-per-minute'], 60e3, Date.now());
 
@@ -302,11 +304,11 @@ function start(opts, onListening) {
   function send(ws, msg) {
     if (ws && ws.readyState === ws.OPEN) ws.send(JSON.stringify(msg));
   }
-  // A socket no longer counted closes: given a moment to read why while
-  // the descriptors allow it, at once otherwise.
+  // A socket not counted (refused, or evicted) closes: given a moment to
+  // read why while the reserve allows it, at once otherwise.
   function letGo(socket, goodbye) {
     if (socket.destroyed) return;
-    if (letGoing >= L['fd-reserve'] / 2) return socket.destroy();
+    if (letGoing >= L['fd-reserve'] / 4) return socket.destroy();
     letGoing++;
     socket.once('close', () => letGoing--);
     goodbye();
@@ -319,12 +321,20 @@ function start(opts, onListening) {
       else socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     });
   }
+  // A connection told why it goes; it stays counted until it has gone.
+  function finish(c, msg) {
+    if (c.closing || c.gone) return;
+    c.closing = true;
+    idle.delete(c);
+    closing.add(c);
+    if (c.room) closeRoom(c.room, 'left', c);
+    send(c.ws, msg);
+    c.ws.close(1000, msg.reason || msg.t);
+    clearTimeout(c.timer);
+    c.timer = setTimeout(() => c.socket.destroy(), GRACE_MS);
+  }
   function refuse(c, reason) {
-    untrack(c);
-    letGo(c.socket, () => {
-      send(c.ws, { t: 'error', reason });
-      c.ws.close(1000, reason);
-    });
+    finish(c, { t: 'error', reason });
   }
 
   function track(c) {
@@ -344,6 +354,7 @@ function start(opts, onListening) {
     clearTimeout(c.timer);
     conns.delete(c);
     idle.delete(c);
+    closing.delete(c);
     byPeer.delete(c.peer);
     if (c.entry) {
       c.entry.sockets.delete(c);
@@ -362,22 +373,22 @@ function start(opts, onListening) {
       if (!c) continue;
       c.room = null;
       if (c === from) continue;
-      if (reason === 'left') {
-        send(c.ws, { t: 'left' });
-        untrack(c);
-        letGo(c.socket, () => c.ws.close(1000, 'left'));
-      } else {
-        refuse(c, reason);
-      }
+      finish(c, reason === 'left' ? { t: 'left' } : { t: 'error', reason });
     }
   }
 
   // All sockets are taken: one goes for a newcomer from `entry`, if any
-  // should. First a socket that has said nothing for a while (a page says
-  // host or join at once); then one of the address holding the most, if it
-  // holds at least two more than the newcomer's: what it has not used
-  // first, then its rooms without a guest, oldest first.
+  // should. First one already told to go; then one that has said nothing
+  // for a while (a page says host or join at once); then one of the address
+  // holding the most, if it holds at least two more than the newcomer's:
+  // what it has not used first, then its rooms without a guest, oldest first.
   function makeRoomForSocket(entry, now) {
+    const done = closing.values().next().value;
+    if (done) {
+      untrack(done);
+      done.socket.destroy();
+      return true;
+    }
     const first = idle.values().next().value;
     if (first && now - first.at > IDLE_MS) {
       evict(first);
@@ -391,10 +402,14 @@ function start(opts, onListening) {
     return true;
   }
   function evict(c) {
-    if (c.room) return closeRoom(c.room, c.room.guest ? 'busy' : 'expired');
-    if (c.ws) return refuse(c, 'busy');
+    if (!c.ws) {
+      untrack(c);  // it has not even asked: no answer is owed
+      return c.socket.destroy();
+    }
+    if (c.room) closeRoom(c.room, c.room.guest ? 'busy' : 'expired');
+    else refuse(c, 'busy');
     untrack(c);
-    refuseSocket(c.socket, '503 Service Unavailable');
+    letGo(c.socket, () => {});
   }
   // All rooms are taken: one without a guest goes for a newcomer from
   // `entry`, if any should: the oldest of the address hosting the most, if
@@ -429,8 +444,9 @@ function start(opts, onListening) {
     : http.createServer(onRequest);
   server.headersTimeout = L['upgrade-ms'];
   server.requestTimeout = L['upgrade-ms'];
-  // Past this Node closes a socket at its accept, before any of the above:
-  // what is left of the reserve is for files and the listening socket.
+  // Past this Node closes a socket at its accept, before any of the above
+  // (which keeps at most a quarter of the reserve for sockets closing): the
+  // rest of the reserve stays free for files and whatever else needs one.
   server.maxConnections = maxSockets + Math.floor(L['fd-reserve'] / 2);
   const wss = new WebSocketServer({ noServer: true, maxPayload: L['max-message'], perMessageDeflate: false });
 
@@ -448,7 +464,7 @@ function start(opts, onListening) {
       return refuseSocket(socket, '503 Service Unavailable');
     }
     const c = { socket, peer: peerOf(socket), entry, at: now, ws: null, room: null, role: '',
-                upgrading: false, gone: false, timer: null };
+                upgrading: false, closing: false, gone: false, timer: null };
     track(c);
     c.timer = setTimeout(() => {
       if (!c.ws) {
@@ -506,7 +522,7 @@ function start(opts, onListening) {
     }, PING_MS);
 
     ws.on('message', (raw, isBinary) => {
-      if (c.gone) return;
+      if (c.gone || c.closing) return;
       const now = Date.now();
       tokens = Math.min(L.burst, tokens + ((now - tokenAt) / 1000) * L['per-second']);
       tokenAt = now;
@@ -592,7 +608,7 @@ function start(opts, onListening) {
   return {
     server,
     maxSockets,
-    fdLimit,
+    fds,
     close() {
       clearInterval(sweep);
       for (const c of conns) c.socket.destroy();
@@ -615,7 +631,7 @@ if (require.main === module) {
     process.exit(1);
   }
   if (svc.maxSockets < opts.limits['max-connections'])
-    console.error(`signal: ${svc.fdLimit} descriptors: at most ${svc.maxSockets} connections`);
+    console.error(`signal: ${svc.fds.limit} descriptors, ${svc.fds.open} open: at most ${svc.maxSockets} connections`);
   const finds = guessesFindPerDay(opts.limits);
   if (finds >= 1)
     console.error(`signal: guessing codes at the ceiling would find ${finds.toFixed(1)} rooms a day ` +
