@@ -1,9 +1,10 @@
 // Online play: the link between two pages. One page hosts a room on the
 // signalling service and gets a short code and a link to send, which carries
 // the room's secret beside the code (?join=CODE&key=SECRET); the other joins
-// with either (a typed code is rationed by the service, the link is not). The two then talk over a WebRTC data channel,
-// unordered and never retransmitted (a packet late is a packet lost: the
-// game's packets repeat what the other side has not acknowledged).
+// with either (a typed code is rationed by the service, the link is not).
+// The two then talk over a WebRTC data channel, unordered and never
+// retransmitted (a packet late is a packet lost: the game's packets repeat
+// what the other side has not acknowledged).
 //
 // The game reaches it as `rallyNet` (also Module.rallyNet), e.g. from EM_JS:
 //   host()          make a room; code() and link() fill in when it is made
