@@ -1,8 +1,10 @@
 // Online play: the link between two pages. One page hosts a room on the
-// signalling service and gets a short code and a link (?join=CODE) to send;
-// the other joins with either. The two then talk over a WebRTC data channel,
-// unordered and never retransmitted (a packet late is a packet lost: the
-// game's packets repeat what the other side has not acknowledged).
+// signalling service and gets a short code and a link to send, which carries
+// the room's secret beside the code (?join=CODE&key=SECRET); the other joins
+// with either (a typed code is rationed by the service, the link is not).
+// The two then talk over a WebRTC data channel, unordered and never
+// retransmitted (a packet late is a packet lost: the game's packets repeat
+// what the other side has not acknowledged).
 //
 // The game reaches it as `rallyNet` (also Module.rallyNet), e.g. from EM_JS:
 //   host()          make a room; code() and link() fill in when it is made
@@ -40,7 +42,8 @@
   var LOST_MS = 15000;
   var CONNECT_MS = 20000;  // from pairing to an open channel
   var DEFAULT_SIGNAL_PORT = 8081;
-  var CODE = /^[ACDEFHJKMNPRTWXY]{5}$/;
+  var CODE = /^[ACDEFHJKMNPRTWXY]{6}$/;
+  var SECRET = /^[A-Za-z0-9_-]{22}$/;
   var STATES = ['idle', 'connecting', 'connected', 'silent', 'closed'];
   var KIND = { data: 1, ping: 2, pong: 3, bye: 4 };
   var MESSAGES = {
@@ -65,6 +68,10 @@
   var fromLink = (function () {
     var c = normalize(new URLSearchParams(location.search).get('join'));
     return CODE.test(c) ? c : '';
+  })();
+  var fromLinkSecret = (function () {
+    var k = new URLSearchParams(location.search).get('key');
+    return fromLink && k && SECRET.test(k) ? k : '';
   })();
 
   function defaultSignal() {
@@ -257,6 +264,7 @@
     if (!m || typeof m !== 'object') return;
     if (m.t === 'room' && l.role === 'host' && typeof m.code === 'string' && CODE.test(m.code)) {
       l.code = m.code;
+      l.secret = typeof m.secret === 'string' && SECRET.test(m.secret) ? m.secret : '';
     } else if ((m.t === 'guest' && l.role === 'host') || (m.t === 'joined' && l.role === 'guest')) {
       if (l.pc) return;
       if (m.build !== build) { close('version'); return; }
@@ -271,10 +279,10 @@
     }
   }
 
-  function open(role, code) {
+  function open(role, code, secret) {
     close('');
     var l = link = {
-      role: role, code: role === 'guest' ? code : '', ws: null, pc: null, dc: null, config: null,
+      role: role, code: role === 'guest' ? code : '', secret: '', ws: null, pc: null, dc: null, config: null,
       candidates: [], described: false, paired: 0, heard: 0, seq: 0, pings: new Map(), timer: 0
     };
     st = 'connecting';
@@ -293,7 +301,9 @@
         return;
       }
       ws.onopen = function () {
-        signal(l, role === 'host' ? { t: 'host', build: build } : { t: 'join', code: code, build: build });
+        var m = role === 'host' ? { t: 'host', build: build } : { t: 'join', code: code, build: build };
+        if (secret) m.secret = secret;
+        signal(l, m);
       };
       ws.onmessage = function (ev) { onSignal(l, ev); };
       // Once the channel is open the service is only heard for 'left'.
@@ -315,20 +325,23 @@
         return;
       }
       // The link joins once: neither the menu nor a reload joins again a
-      // room that may be gone.
-      fromLink = '';
+      // room that may be gone. Its secret goes only with its own code.
+      var secret = c === fromLink ? fromLinkSecret : '';
+      fromLink = fromLinkSecret = '';
       var q = new URLSearchParams(location.search);
-      if (q.has('join')) {
+      if (q.has('join') || q.has('key')) {
         q.delete('join');
+        q.delete('key');
         var s = q.toString();
         history.replaceState(history.state, '', location.pathname + (s ? '?' + s : '') + location.hash);
       }
-      open('guest', c);
+      open('guest', c, secret);
     },
     linkCode: function () { return fromLink; },
     code: function () { return link ? link.code : ''; },
     link: function () {
-      return link && link.code ? location.origin + location.pathname + '?join=' + link.code : '';
+      if (!link || !link.code) return '';
+      return location.origin + location.pathname + '?join=' + link.code + (link.secret ? '&key=' + link.secret : '');
     },
     send: function (bytes) {
       var l = link;

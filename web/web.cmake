@@ -123,3 +123,12 @@ set_tests_properties(web_net PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 add_test(NAME web_online COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/run.sh ${_site}
          ${CMAKE_BINARY_DIR}/test-out/online online.cjs)
 set_tests_properties(web_online PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+# The signalling service under floods from many loopback addresses, with a
+# real pair pairing through each (web/signal/test/load.cjs). Never skipped:
+# without node or the service's package it fails.
+find_program(RALLY_WEB_NODE NAMES node nodejs NO_CMAKE_FIND_ROOT_PATH)
+if(NOT RALLY_WEB_NODE)
+    set(RALLY_WEB_NODE node)
+endif()
+add_test(NAME web_signal_load COMMAND ${RALLY_WEB_NODE} ${CMAKE_CURRENT_LIST_DIR}/signal/test/load.cjs)
+set_tests_properties(web_signal_load PROPERTIES TIMEOUT 60)

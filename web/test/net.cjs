@@ -16,7 +16,8 @@ const { Failure, fail, skip, sleep, serve, launch, startSignal, until, client } 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SIGNAL_DIR = path.join(ROOT, 'web', 'signal');
 const VIEW = { width: 844, height: 390 };
-const CODE = /^[ACDEFHJKMNPRTWXY]{5}$/;
+const CODE = /^[ACDEFHJKMNPRTWXY]{6}$/;
+const SECRET = /^[A-Za-z0-9_-]{22}$/;
 
 let WebSocket;
 try {
@@ -41,9 +42,9 @@ async function checkService(url, turnSecret) {
     ['not JSON', 'hello', 'bad'],
     ['an unknown kind', { t: 'dance' }, 'bad'],
     ['a build with spaces', { t: 'host', build: 'a b' }, 'bad'],
-    ['a code with look-alikes', { t: 'join', code: 'O0I1L', build: 'b1' }, 'bad'],
+    ['a code with look-alikes', { t: 'join', code: 'O0I1LQ', build: 'b1' }, 'bad'],
     ['a relay outside a room', { t: 'relay', data: { kind: 'bye' } }, 'bad'],
-    ['a room nobody made', { t: 'join', code: 'AAAAA', build: 'b1' }, 'no-room'],
+    ['a room nobody made', { t: 'join', code: 'AAAAAA', build: 'b1' }, 'no-room'],
   ];
   for (const [what, msg, reason] of refusals) {
     const c = await client(url);
@@ -110,7 +111,7 @@ async function checkService(url, turnSecret) {
   await until('a silent connection closed', 4000, () => silent.closed !== null);
   // Three joins were tried above from this address, a limit of four a minute.
   const tries = [];
-  for (const c of ['CCCCC', 'DDDDD']) {
+  for (const c of ['CCCCCC', 'DDDDDD']) {
     const j = await client(url);
     j.ws.send(JSON.stringify({ t: 'join', code: c, build: 'b1' }));
     await until('a join answered', 3000, () => j.closed !== null);
@@ -147,7 +148,9 @@ async function checkPages(context, base, signalUrl) {
   await net(a, () => rallyNet.host());
   const link = await until('a room code', 10000, () => net(a, () => rallyNet.link()));
   const code = await net(a, () => rallyNet.code());
-  if (!CODE.test(code) || link !== base + '/index.html?join=' + code) fail(`room ${code}, link ${link}`);
+  const secret = new URL(link).searchParams.get('key');
+  if (!CODE.test(code) || !SECRET.test(secret) || link !== base + '/index.html?join=' + code + '&key=' + secret)
+    fail(`room ${code}, link ${link}`);
 
   // The guest opens the link; a reload afterwards would not join again.
   const b = await open(link);
@@ -155,7 +158,7 @@ async function checkPages(context, base, signalUrl) {
   await net(b, () => rallyNet.join(rallyNet.linkCode()));
   await waitState(b, 'connected', 20000, 'the guest connected');
   await waitState(a, 'connected', 5000, 'the host connected');
-  if (/join=/.test(await net(b, () => location.search)) || (await net(b, () => rallyNet.linkCode())))
+  if (/join=|key=/.test(await net(b, () => location.search)) || (await net(b, () => rallyNet.linkCode())))
     fail('the link stays after joining');
 
   // Bytes both ways, as sent; the link's limits hold on the sending side.
