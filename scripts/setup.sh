@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
       libgtest-dev libgmock-dev libbenchmark-dev clang-format
       clang libclang-rt-14-dev
-      fonts-dejavu-core
+      fonts-dejavu-core python3-fonttools
       xvfb xauth xdotool imagemagick x11-utils python3)
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

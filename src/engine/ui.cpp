@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/focus.h"
 #include "engine/input.h"
+#include "engine/text.h"
 #include "engine/trace.h"
 
 namespace rally {
@@ -55,7 +56,7 @@ void Controls::Announce() {
         }
         if (auto* t = o->Get<Label>(); t && !t->text().empty()) {
             std::vector<std::pair<std::string, JsonValue>> f{{"object", Json(o->name())}};
-            rect(f, rt->screenRect());
+            rect(f, t->drawnRect());
             f.emplace_back("size", Json(static_cast<double>(t->screenFontSize())));
             f.emplace_back("active", Json(o->shownInTree()));
             trace_.Emit("text_rect", std::move(f));
@@ -298,6 +299,30 @@ UiRect::ScreenRect Control::pressArea() const {
         y1 = std::max(y1, c.y + c.h);
     }
     return {r.x, r.y, x1 - r.x, y1 - r.y};
+}
+
+int Label::drawnPx() const {
+    const float base = fontSize_ * engine().uiScale();
+    if (!(base > 1)) return 1;
+    return base < static_cast<float>(text::kMaxPx) ? static_cast<int>(std::lround(base))
+                                                   : text::kMaxPx;
+}
+
+UiRect::ScreenRect Label::drawnRect() const {
+    const auto* rt = Get<UiRect>();
+    if (!rt || text_.empty()) return {0, 0, 0, 0};
+    const int px = drawnPx();
+    const text::Size size = text::Measure(text_, px, bold_);
+    const float k = fontSize_ * engine().uiScale() / static_cast<float>(px);
+    const AnimatedLook& look = LookOf(object());
+    const Vec3 ls = rt->scale();
+    const float w = static_cast<float>(size.w) * k * std::fabs(ls.x) * look.scale.x;
+    const float h = static_cast<float>(size.h) * k * std::fabs(ls.y) * look.scale.y;
+    const UiRect::ScreenRect sr = rt->screenRect();
+    float x = sr.x + sr.w / 2 - w / 2;
+    if (align_ == TextAlign::Left) x = sr.x;
+    if (align_ == TextAlign::Right) x = sr.x + sr.w - w;
+    return {x, sr.y + sr.h / 2 - h / 2, w, h};
 }
 
 float Label::screenFontSize() const {

@@ -131,6 +131,14 @@ class Label : public Component {
     TextAlign align() const { return align_; }
     bool bold() const { return bold_; }
     void SetBold(bool b) { bold_ = b; }
+    // Where the text is drawn on the screen (y up), on every backend: its
+    // box laid out at `drawnPx()` pixels, stretched to the font's size and by
+    // the rectangle's and the animation's scale, placed in the rectangle by
+    // the alignment and centred on it upright. Empty without a rectangle.
+    UiRect::ScreenRect drawnRect() const;
+    // The whole pixels the text is laid out at: the font's size on the
+    // canvas, without the rectangle's scale, which stretches it.
+    int drawnPx() const;
 
   private:
     std::string text_;

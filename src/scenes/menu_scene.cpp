@@ -615,7 +615,8 @@ void PlanCompactLayout(Engine& e, MenuLayout& layout) {
         text(p + "CpuToggleLabel", {}, 15);
         at(p + "PaddlePreview", {0, 68}, {12, 38});
         // Sized to the column: the long rule lines stay clear of the centre's captions.
-        text(p + "TimerBadge", {0, 32}, 12, {176, 16});
+        // The timer's rule is wider than the column as drawn: a little in from the edge.
+        text(p + "TimerBadge", {p == "Left" ? 2.0f : -2.0f, 32}, 12, {176, 16});
         at(p + "KnockoutBadge", {0, 16}, {126, 18});
         at(p + "Lives", {}, {126, 18});
         for (int i = 0; i < kMostLives; ++i)
