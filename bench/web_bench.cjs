@@ -1,5 +1,5 @@
 // The browser build's weight and start: each site's size gzipped (gzip -9,
-// every file), and the time from the start of a first visit to the end of the
+// every file) and in brotli, and the time from the start of a first visit to the end of the
 // first frame that draws on the game's canvas, in headless Chromium on the
 // loopback address. Two sites
 // are loaded in turn (A, B, A, B...) and printed side by side.
@@ -7,8 +7,8 @@
 // Usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]
 //   AFTER_SITE defaults to build/web/site. A site from before a change: check
 //   the old commit out in a worktree and run its scripts/web.sh --no-test.
-// Needs playwright-core (web/test/run.sh installs it into build/web/node) and
-// Debian's chromium.
+// Needs playwright-core (web/test/run.sh installs it into build/web/node),
+// Debian's chromium and brotli.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -38,17 +38,24 @@ const playwright = require(require.resolve('playwright-core', {
   paths: [path.join(root, 'build', 'web', 'node', 'node_modules'), ...(process.env.NODE_PATH || '').split(':')],
 }));
 
-function gzipBytes(site) {
-  let total = 0;
+// Bytes of every file of the site compressed by `cmd`, summed, with the
+// largest files' own; the compressed copies beside them (.gz, .br) are the
+// same files, not counted again.
+function compressedBytes(site, cmd, args) {
+  const sizes = { total: 0 };
   const walk = (dir) => {
     for (const n of fs.readdirSync(dir).sort()) {
       const p = path.join(dir, n);
       if (fs.statSync(p).isDirectory()) walk(p);
-      else total += execFileSync('gzip', ['-9c', p], { maxBuffer: 1 << 28 }).length;
+      else if (!/\.(gz|br)$/.test(n)) {
+        const b = execFileSync(cmd, [...args, p], { maxBuffer: 1 << 28 }).length;
+        sizes.total += b;
+        sizes[n] = b;
+      }
     }
   };
   walk(site);
-  return total;
+  return sizes;
 }
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -147,10 +154,14 @@ async function main() {
     await browser.close();
     servers.forEach((s) => s.close());
   }
-  const sizes = sites.map(gzipBytes);
-  const col = (v) => String(v).padStart(14);
+  const gz = sites.map((s) => compressedBytes(s, 'gzip', ['-9c']));
+  const br = sites.map((s) => compressedBytes(s, 'brotli', ['-q', '11', '-c']));
+  const col = (v) => String(v === undefined ? '-' : v).padStart(14);
   console.log(''.padEnd(38) + col('before') + col('after'));
-  console.log('site, bytes gzipped (gzip -9)'.padEnd(38) + col(sizes[0]) + col(sizes[1]));
+  console.log('site, bytes gzipped (gzip -9)'.padEnd(38) + col(gz[0].total) + col(gz[1].total));
+  for (const f of ['rally.wasm', 'rally.js', 'rally.data'])
+    console.log(`  ${f}, gzip -9`.padEnd(38) + col(gz[0][f]) + col(gz[1][f]));
+  console.log('site, bytes in brotli (-q 11)'.padEnd(38) + col(br[0].total) + col(br[1].total));
   console.log(`first drawn frame, ms, median of ${runs}`.padEnd(38) +
               col(median(times[0]).toFixed(0)) + col(median(times[1]).toFixed(0)));
   console.log('first drawn frame, ms, fastest'.padEnd(38) +

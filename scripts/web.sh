@@ -68,7 +68,7 @@ EOF
 fi
 
 pkgs=(emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core python3-fonttools
-      chromium nodejs npm)
+      brotli chromium nodejs npm)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

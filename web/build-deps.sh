@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build from Debian's source packages with
-# Emscripten: SDL2, FreeType, SDL2_ttf, SDL2_mixer and Box2D, static, into
-# DEPS/prefix (default build/web-deps). Each library is built once; its stamp
+# Emscripten: SDL2, SDL2_mixer and Box2D, static and built for size (-Oz),
+# into DEPS/prefix (default build/web-deps). Each library is built once; its stamp
 # names the source version and the flags, so a change of either rebuilds it.
 # Needs: emscripten, dpkg-dev, deb-src lines for bookworm (scripts/web.sh).
 #
@@ -13,12 +13,14 @@ deps=${1:-$root/build/web-deps}
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
 prefix=$deps/prefix
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 mkdir -p "$deps/src" "$deps/build" "$deps/stamps" "$prefix"
 
 # Finds packages only in the prefix, never on the host.
 find_args=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+# Built for size: the page's bytes count more than a library's speed here.
+size_flags=("-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG")
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "${size_flags[@]}"
         -DBUILD_SHARED_LIBS=OFF "${find_args[@]}")
 
 # fetch PKG: unpacks Debian's source package PKG once; prints its folder.
@@ -77,24 +79,21 @@ build() {
 }
 
 # sed reads to the end: head would close the pipe on emcc, which then fails.
-chain=$(emcc --version | sed -n 1p)
+chain="$(emcc --version | sed -n 1p) ${size_flags[*]}"
 # Threads stay off: a page without cross-origin isolation has no shared memory.
-# Only what the page uses is built in: video, render (WebGL, and the software
-# renderer for a browser without it), events, timers, audio, joysticks for
+# Only what the page uses is built in: video, render (WebGL only: a browser
+# without it is told so by the page), events, timers, audio, joysticks for
 # gamepads, files and the settings folder. The page vibrates by itself, so no
 # haptics; no sensors, power, locale or URL opening; no dummy or disk drivers;
-# no palette, run-length or YUV blitters (text and shapes are 32-bit).
+# no software renderer; no palette, run-length, YUV or generated blitters
+# (text and shapes go to textures as 32-bit pixels).
 sdl_lean="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0"
+sdl_lean="$sdl_lean -DSDL_HAVE_BLIT_AUTO=0 -DSDL_VIDEO_RENDER_SW=0"
 build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
     -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
     -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF \
     -DSDL_OFFSCREEN=OFF "-DCMAKE_C_FLAGS=$sdl_lean"
-# TrueType outlines with their hinting, drawn anti-aliased: web/deps/freetype
-# registers only those modules, so the others never reach the page.
-build freetype freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 build box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-build sdl2_ttf libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 # Every codec off: the game synthesizes its clips as raw samples.
 build sdl2_mixer libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \

@@ -3,7 +3,8 @@
 
 Usage: stamp_site.py SITE_DIR SW_TEMPLATE
 
-Lists every file under SITE_DIR but sw.js and build.js with its SHA-256 digest, names the
+Lists every file under SITE_DIR but sw.js, build.js and the compressed copies
+(.gz, .br) with its SHA-256 digest, names the
 build after them all and the template, writes SITE_DIR/build.js, which tells
 the page its build (two players' pages pair only when of one build), and
 SITE_DIR/sw.js from SW_TEMPLATE (web/sw.js) with the files and the build
@@ -40,7 +41,8 @@ def main():
         for n in sorted(names):
             path = os.path.join(top, n)
             rel = os.path.relpath(path, site).replace(os.sep, '/')
-            if rel in ('sw.js', 'build.js') or n.endswith('.tmp'):
+            # Compressed copies (precompress.py) are the same files to the page.
+            if rel in ('sw.js', 'build.js') or n.endswith(('.tmp', '.gz', '.br')):
                 continue
             with open(path, 'rb') as f:
                 files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()

@@ -1,6 +1,6 @@
 # The browser build (Emscripten). Included twice from the top CMakeLists.txt:
 # first for compile settings, before any target, then with RALLY_WEB_LINK set,
-# for the page: rally.html, rally.js, rally.wasm and rally.data, copied into
+# for the page: rally.html, rally.js and rally.wasm, copied into
 # <build>/site with the page as index.html, the icons, manifest and service
 # worker beside them (target rally_site), and the page's test.
 
@@ -9,50 +9,22 @@ if(NOT RALLY_WEB_LINK)
     # std::experimental; the shim puts them where the game looks.
     include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
     add_compile_options(-Wno-deprecated-experimental-coroutine)
+    # Built for size, and optimized across files at the link: the page's bytes
+    # count more than the last percent of speed.
+    add_compile_options(-Oz -flto)
+    add_link_options(-Oz -flto)
     # The libraries are static only; SDL2 names its static target SDL2::SDL2
-    # too, SDL2_ttf and SDL2_mixer do not.
+    # too, SDL2_mixer does not.
     if(RALLY_WITH_SDL)
-        foreach(_lib SDL2_ttf SDL2_mixer)
-            find_package(${_lib} REQUIRED)
-            if(NOT TARGET ${_lib}::${_lib})
-                add_library(${_lib}::${_lib} INTERFACE IMPORTED)
-                set_target_properties(${_lib}::${_lib} PROPERTIES
-                                      INTERFACE_LINK_LIBRARIES ${_lib}::${_lib}-static)
-            endif()
-        endforeach()
+        find_package(SDL2_mixer REQUIRED)
+        if(NOT TARGET SDL2_mixer::SDL2_mixer)
+            add_library(SDL2_mixer::SDL2_mixer INTERFACE IMPORTED)
+            set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES
+                                  INTERFACE_LINK_LIBRARIES SDL2_mixer::SDL2_mixer-static)
+        endif()
     endif()
     return()
 endif()
-
-set(RALLY_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
-    "Folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf (fonts-dejavu-core)")
-# Debian's python3 with its fontTools (python3-fonttools), whatever else is on PATH.
-set(RALLY_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python 3 with fontTools")
-set(_fonts)
-set(_font_files)
-set(_subset_dir ${CMAKE_BINARY_DIR}/fonts)
-foreach(_f DejaVuSans.ttf DejaVuSans-Bold.ttf)
-    if(NOT EXISTS ${RALLY_WEB_FONT_DIR}/${_f})
-        message(FATAL_ERROR "${RALLY_WEB_FONT_DIR}/${_f} is missing: install fonts-dejavu-core")
-    endif()
-    list(APPEND _font_files ${_subset_dir}/${_f})
-    # The same path inside the page's file system as on Debian, where the
-    # SDL backend looks first.
-    list(APPEND _fonts
-         "SHELL:--preload-file ${_subset_dir}/${_f}@/usr/share/fonts/truetype/dejavu/${_f}")
-endforeach()
-# The fonts carry only the characters the game can draw: those of the texts
-# in the sources, and all of printable ASCII.
-file(GLOB_RECURSE _texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
-add_custom_command(
-    OUTPUT ${_font_files}
-    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/subset_fonts.py ${_subset_dir}
-            ${CMAKE_SOURCE_DIR}/src ${RALLY_WEB_FONT_DIR}/DejaVuSans.ttf
-            ${RALLY_WEB_FONT_DIR}/DejaVuSans-Bold.ttf
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/subset_fonts.py ${_texts}
-    COMMENT "Fonts cut down to the game's characters")
-add_custom_target(rally_fonts DEPENDS ${_font_files})
-add_dependencies(rally rally_fonts)
 
 # SDL's own JavaScript calls these; Emscripten's SDL port would add them. They
 # go through a file because a "$" does not survive CMake's and Ninja's quoting.
@@ -61,10 +33,9 @@ file(WRITE ${_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 
 set(_shell ${CMAKE_CURRENT_LIST_DIR}/shell.html)
 set(_page_scripts ${CMAKE_CURRENT_LIST_DIR}/record.js ${CMAKE_CURRENT_LIST_DIR}/net.js)
-set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_font_files};${_page_scripts}")
+set_target_properties(rally PROPERTIES SUFFIX ".html" LINK_DEPENDS "${_shell};${_page_scripts}")
 target_link_options(rally PRIVATE
     "SHELL:--shell-file ${_shell}"
-    ${_fonts}
     "SHELL:-s ALLOW_MEMORY_GROWTH=1"
     "SHELL:-s ENVIRONMENT=web"
     # Debian's emscripten 3.1.6 fails in its HTML minifier (a list passed as an argument).
@@ -78,30 +49,34 @@ set(_site ${CMAKE_BINARY_DIR}/site)
 add_custom_command(TARGET rally POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:rally>/rally.js
-            $<TARGET_FILE_DIR:rally>/rally.wasm $<TARGET_FILE_DIR:rally>/rally.data
+            $<TARGET_FILE_DIR:rally>/rally.wasm
             ${_page_scripts} ${_site}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rally> ${_site}/index.html
+    # The fonts' package of older builds: the glyphs are in the game now.
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${_site}/rally.data
     COMMENT "Site in ${_site}")
 
 # The rest of the site: icons and manifest drawn from the game's look, the
 # service worker's installer, and last the service worker, which lists every
-# file of the site with its digest. `rally_site` is the whole site.
+# file of the site with its digest; then a .gz and a .br copy of each file.
+# `rally_site` is the whole site.
 set(_art ${CMAKE_BINARY_DIR}/art)
 set(_art_files ${_art}/icon-192.png ${_art}/icon-512.png ${_art}/icon-maskable-512.png
                ${_art}/manifest.webmanifest)
 add_custom_command(
     OUTPUT ${_art_files}
-    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${_art} ${CMAKE_SOURCE_DIR}/src
+    COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${_art} ${CMAKE_SOURCE_DIR}/src
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${CMAKE_SOURCE_DIR}/src/scenes/front_look.h
             ${CMAKE_SOURCE_DIR}/src/scenes/match_tuning.h
     COMMENT "Icons and manifest")
 add_custom_command(
     OUTPUT ${_site}/sw.js
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_art_files} ${CMAKE_CURRENT_LIST_DIR}/pwa.js ${_site}
-    COMMAND ${RALLY_WEB_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py ${_site} ${CMAKE_CURRENT_LIST_DIR}/sw.js
+    COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py ${_site} ${CMAKE_CURRENT_LIST_DIR}/sw.js
+    COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/precompress.py ${_site}
     DEPENDS rally ${_art_files} ${CMAKE_CURRENT_LIST_DIR}/pwa.js ${CMAKE_CURRENT_LIST_DIR}/sw.js
-            ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py
-    COMMENT "Service worker for the site's files")
+            ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py ${CMAKE_CURRENT_LIST_DIR}/precompress.py
+    COMMENT "Service worker for the site's files, and their compressed copies")
 add_custom_target(rally_site ALL DEPENDS ${_site}/sw.js)
 
 # The page's own test, headless Chromium on the site: `ctest --test-dir <build>`.

@@ -48,11 +48,10 @@ int GlyphOf(const FaceData& f, std::uint32_t code) {
 
 int Kerning(const FaceData& f, int left, int right) {
     const KernPair* end = f.kerns + f.kernCount;
-    const KernPair* it = std::lower_bound(f.kerns, end, std::make_pair(left, right),
-                                          [](const KernPair& k, std::pair<int, int> p) {
-                                              return k.left != p.first ? k.left < p.first
-                                                                       : k.right < p.second;
-                                          });
+    const KernPair* it = std::lower_bound(
+        f.kerns, end, std::make_pair(left, right), [](const KernPair& k, std::pair<int, int> p) {
+            return k.left != p.first ? k.left < p.first : k.right < p.second;
+        });
     return it != end && it->left == left && it->right == right ? it->value : 0;
 }
 
@@ -254,7 +253,8 @@ void Outline(const FaceData& f, int g, float ox, float oy, float scale, Accumula
                 const float ddx = pen.first - 2 * control.first + p.first;
                 const float ddy = pen.second - 2 * control.second + p.second;
                 const float dd = std::sqrt(ddx * ddx + ddy * ddy);
-                const int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 2.5f))), 1, 32);
+                const int steps =
+                    std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 2.5f))), 1, 32);
                 std::pair<float, float> q = pen;
                 for (int s = 1; s <= steps; ++s) {
                     const float t = static_cast<float>(s) / static_cast<float>(steps), u = 1 - t;

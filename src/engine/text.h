@@ -13,8 +13,8 @@ namespace rally::text {
 inline constexpr int kMaxPx = 400;
 
 struct PlacedGlyph {
-    int glyph = 0;  // in its face
-    int x = 0;      // the pen, pixels from the box's left
+    int glyph = 0;     // in its face
+    int x = 0;         // the pen, pixels from the box's left
     int baseline = 0;  // pixels from the box's top
 };
 

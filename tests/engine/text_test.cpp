@@ -19,9 +19,9 @@ TEST(Text, BoxesMatchHintedLayout) {
         bool bold;
         int w, h;
     } cases[] = {
-        {"PLAY", 24, false, 57, 28},      {"KNOCKOUT", 48, false, 270, 56},
-        {"AV Wave", 36, false, 158, 42},  // kerned pairs
-        {"00:59", 17, true, 55, 20},      {"Rally", 12, false, 28, 15},  // a descender
+        {"PLAY", 24, false, 57, 28},          {"KNOCKOUT", 48, false, 270, 56},
+        {"AV Wave", 36, false, 158, 42},                                     // kerned pairs
+        {"00:59", 17, true, 55, 20},          {"Rally", 12, false, 28, 15},  // a descender
         {"Records\nWins", 24, false, 97, 56},
     };
     for (const Case& c : cases) {
@@ -75,8 +75,8 @@ TEST(Text, LabelsAnnounceTheirDrawnBox) {
     struct Case {
         TextAlign align;
         float x;
-    } cases[] = {{TextAlign::Left, 540}, {TextAlign::Center, 640 - 57 / 2.0f},
-                 {TextAlign::Right, 740 - 57}};
+    } cases[] = {
+        {TextAlign::Left, 540}, {TextAlign::Center, 640 - 57 / 2.0f}, {TextAlign::Right, 740 - 57}};
     for (const Case& c : cases) {
         SceneObject& o = e.CreateObject("T");
         auto& rt = o.Add<UiRect>();

@@ -256,11 +256,10 @@ void FrameRecorder::Interface() {
 }
 
 void FrameRecorder::DrawText(const Label& t, const UiRect& rt, const AnimatedLook& look) {
-    if (fonts_.TakeMissingFontNotice()) e_.log().Log("no font found; texts are not drawn");
     const float base = t.fontSize() * e_.uiScale();
     // Rendered at the canvas size; animated scales stretch the texture instead
     // of making a new one for every step of a pulse.
-    const int px = std::max(1, static_cast<int>(std::lround(base)));
+    const int px = t.drawnPx();
     if (Channel(t.colour().a * look.alpha) == 0) return;
     const FontCache::Line* line = fonts_.Get(r_, t.text(), px, t.bold(), ToSdl(t.colour(), 1));
     if (!line) return;

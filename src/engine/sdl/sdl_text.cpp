@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace rally {
@@ -12,102 +10,12 @@ namespace {
 
 // Besides the bytes: each texture costs the renderer some upkeep too.
 constexpr size_t kMaxLines = 256;
-constexpr size_t kMaxFonts = 12;
-constexpr int kMaxPx = 400;
 constexpr long kIdleCheckFrames = 30;
-
-bool IsFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec);
-}
-
-std::vector<std::filesystem::path> FontFolders() {
-    std::vector<std::filesystem::path> dirs;
-    if (char* base = SDL_GetBasePath()) {
-        dirs.emplace_back(std::filesystem::path(base) / "fonts");
-        SDL_free(base);
-    }
-    for (const char* d :
-         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
-          "/usr/share/fonts/dejavu-sans-fonts", "/usr/share/fonts/TTF", "/usr/local/share/fonts",
-          "/usr/share/fonts/truetype", "/Library/Fonts", "/system/fonts"})
-        dirs.emplace_back(d);
-    return dirs;
-}
-
-// Looks for `name` below `root`; "" when absent.
-std::string FindBelow(const std::filesystem::path& root, const std::string& name) {
-    std::error_code ec;
-    auto opts = std::filesystem::directory_options::skip_permission_denied;
-    for (std::filesystem::recursive_directory_iterator it(root, opts, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (it->path().filename() == name && IsFile(it->path())) return it->path().string();
-    return "";
-}
-
-// Any TrueType font below `root`, sans-serif ones first.
-std::string AnyFontBelow(const std::filesystem::path& root, bool bold) {
-    std::error_code ec;
-    std::string best;
-    int bestScore = -1;
-    auto opts = std::filesystem::directory_options::skip_permission_denied;
-    for (std::filesystem::recursive_directory_iterator it(root, opts, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        if (ext != ".ttf" && ext != ".TTF") continue;
-        std::string f = it->path().filename().string();
-        bool isBold = f.find("Bold") != std::string::npos;
-        int score = (f.find("Sans") != std::string::npos ? 2 : 0) + (isBold == bold ? 1 : 0) +
-                    (f.find("Mono") == std::string::npos ? 1 : 0);
-        if (score > bestScore || (score == bestScore && f < best)) {
-            bestScore = score;
-            best = it->path().string();
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
-std::string FontCache::FindFont(bool bold) {
-    const std::vector<std::string> names =
-        bold ? std::vector<std::string>{"DejaVuSans-Bold.ttf", "Roboto-Bold.ttf",
-                                        "DroidSans-Bold.ttf"}
-             : std::vector<std::string>{"DejaVuSans.ttf", "Roboto-Regular.ttf", "DroidSans.ttf"};
-    for (const auto& dir : FontFolders())
-        for (const auto& n : names)
-            if (IsFile(dir / n)) return (dir / n).string();
-    for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"})
-        if (std::string p = FindBelow(root, names.front()); !p.empty()) return p;
-    if (bold) return "";  // a regular face drawn bold does
-    for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts", "/system/fonts"})
-        if (std::string p = AnyFontBelow(root, bold); !p.empty()) return p;
-    return "";
-}
-
-FontCache::FontCache() {
-    regular_ = FindFont(false);
-    if (regular_.empty()) return;
-    bold_ = FindFont(true);
-    if (TTF_Init() != 0) {
-        SDL_Log("text disabled: %s", TTF_GetError());
-        regular_.clear();
-        return;
-    }
-    ttfReady_ = true;
-}
-
 FontCache::~FontCache() {
     DropTextures();
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
-    fonts_.clear();
-    if (ttfReady_) TTF_Quit();
-}
-
-bool FontCache::TakeMissingFontNotice() {
-    if (available() || noticeGiven_) return false;
-    noticeGiven_ = true;
-    return true;
 }
 
 void FontCache::DropTextures() {
@@ -122,47 +30,19 @@ size_t FontCache::Bytes(const Line& l) {
     return l.texture ? static_cast<size_t>(l.w) * static_cast<size_t>(l.h) * 4 : 0;
 }
 
-TTF_Font* FontCache::Font(int px, bool bold) {
-    auto key = std::make_pair(px, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.font;
-    }
-    const bool fakeBold = bold && bold_.empty();
-    TTF_Font* f = TTF_OpenFont(bold && !fakeBold ? bold_.c_str() : regular_.c_str(), px);
-    if (!f) return nullptr;
-    if (fakeBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (fonts_.size() >= kMaxFonts) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](auto& a, auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
-    }
-    fonts_[key] = CachedFont{f, frame_};
-    return f;
-}
-
 namespace {
 
-// The smallest rectangle holding every pixel that is not wholly transparent;
-// the whole surface when its pixels cannot be read as 32-bit with alpha.
-SDL_Rect Ink(SDL_Surface* s) {
-    const SDL_Rect all{0, 0, s->w, s->h};
-    if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_MUSTLOCK(s)) return all;
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if (row[x] & s->format->Amask) {
+// The smallest rectangle holding every pixel that is not wholly clear.
+SDL_Rect Ink(const std::vector<Uint8>& mask, int w, int h) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (mask[static_cast<size_t>(y * w + x)]) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
                 y1 = y;
             }
-    }
     if (x1 < 0) return {0, 0, 0, 0};
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
@@ -171,31 +51,42 @@ SDL_Rect Ink(SDL_Surface* s) {
 
 const FontCache::Line* FontCache::Get(SDL_Renderer* r, const std::string& text, int px, bool bold,
                                       SDL_Color colour) {
-    if (!available() || text.empty() || px <= 0) return nullptr;
+    if (text.empty() || px <= 0) return nullptr;
     if (r != renderer_) {
         DropTextures();
         renderer_ = r;
     }
-    px = std::min(px, kMaxPx);
+    px = std::min(px, text::kMaxPx);
     const Uint32 rgba = static_cast<Uint32>(colour.r) << 24 | static_cast<Uint32>(colour.g) << 16 |
                         static_cast<Uint32>(colour.b) << 8 | colour.a;
     auto key = std::make_tuple(text, px, bold, rgba);
     auto it = lines_.find(key);
     if (it == lines_.end()) {
         Line line;
-        if (TTF_Font* f = Font(px, bold)) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), colour, 0);
-            if (s) {
-                line.texture = SDL_CreateTextureFromSurface(r, s);
-                line.w = s->w;
-                line.h = s->h;
-                line.ink = Ink(s);
-                SDL_FreeSurface(s);
-                if (line.texture) {
-                    SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
-                    // Pulsing labels stretch the texture; keep them smooth.
-                    SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
-                }
+        text::LayOut(text, px, bold, layout_);
+        text::Fill(layout_, mask_);
+        const int w = layout_.w, h = layout_.h;
+        if (w > 0 && h > 0) {
+            // Straight alpha in the text's colour, as the renderer blends it.
+            const Uint32 rgb =
+                static_cast<Uint32>(colour.r) << 16 | static_cast<Uint32>(colour.g) << 8 | colour.b;
+            pixels_.resize(mask_.size());
+            for (size_t i = 0; i < mask_.size(); ++i)
+                pixels_[i] = static_cast<Uint32>((mask_[i] * colour.a + 127) / 255) << 24 | rgb;
+            line.texture =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (line.texture &&
+                SDL_UpdateTexture(line.texture, nullptr, pixels_.data(), w * 4) != 0) {
+                SDL_DestroyTexture(line.texture);
+                line.texture = nullptr;
+            }
+            line.w = w;
+            line.h = h;
+            line.ink = Ink(mask_, w, h);
+            if (line.texture) {
+                SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+                // Pulsing labels stretch the texture; keep them smooth.
+                SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
             }
         }
         // A text that will not render is remembered too, so it is not retried every frame.
@@ -220,7 +111,6 @@ void FontCache::DropIdle() {
         if (l.line.texture) SDL_DestroyTexture(l.line.texture);
         lineBytes_ -= Bytes(l.line);
     });
-    sdl::EraseIdle(fonts_, frame_, kIdleFrames, [](CachedFont& f) { TTF_CloseFont(f.font); });
 }
 
 void FontCache::EvictLines() {
