@@ -30,7 +30,7 @@ bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {
 
 Engine::Engine()
     : physics_(std::make_unique<PhysicsWorld>()),
-      controls_(std::make_unique<Controls>(objects_, input_, screen_, trace_)) {
+      controls_(std::make_unique<Controls>(objects_, objectsVersion_, input_, screen_, trace_)) {
     trace_.SetClock(&time_.realtime_, &time_.frame_);
     store_.SetTrace(&trace_);
     store_.SetLogger(&log_);
@@ -70,11 +70,12 @@ void Engine::LoadSceneNow(int buildIndex) {
     DoLoad(buildIndex);
 }
 
-SceneObject& Engine::CreateObject(std::string name, std::string tag, bool active) {
+SceneObject& Engine::CreateObject(std::string name, std::string tag, bool shown) {
     auto o = std::make_unique<SceneObject>(*this, std::move(name), std::move(tag));
-    o->active_ = active;
+    o->shown_ = shown;
     objects_.push_back(std::move(o));
     createPending_ = true;
+    NoteObjectsChanged();
     return *objects_.back();
 }
 
@@ -100,6 +101,7 @@ SceneObject* Engine::FindByName(std::string_view name) const {
 void Engine::Destroy(SceneObject& target) {
     for (auto& o : objects_)
         if (IsUnder(o.get(), &target)) o->pendingDestroy_ = true;
+    destroyPending_ = true;
 }
 
 void Engine::KeepAcrossScenes(SceneObject& o) {
@@ -287,14 +289,39 @@ bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
     return any;
 }
 
+const std::vector<size_t>& Engine::acting() {
+    if (actingSeen_ != objectsVersion_) {
+        actingSeen_ = objectsVersion_;
+        acting_.clear();
+        for (size_t i = 0; i < objects_.size(); ++i)
+            if (!objects_[i]->behaviours_.empty()) acting_.push_back(i);
+    }
+    return acting_;
+}
+
 template <class Call>
 bool Engine::RunStage(Stage s, Call&& call, size_t from, const SceneObject* under) {
     const size_t end = RuleOf(s).takesNewObjects ? SIZE_MAX : objects_.size();
     bool any = false;
-    for (size_t i = from; i < objects_.size() && i < end; ++i) {
+    const std::vector<size_t>* list = &acting();
+    std::uint64_t seen = objectsVersion_;
+    auto next = [&](size_t i) {
+        return static_cast<size_t>(std::lower_bound(list->begin(), list->end(), i) - list->begin());
+    };
+    for (size_t k = next(from); k < list->size();) {
+        const size_t i = (*list)[k];
+        if (i >= end) break;
         SceneObject& o = *objects_[i];
-        if (under && !IsUnder(&o, under)) continue;
-        any = RunStageOn(s, o, call) || any;
+        if (!under || IsUnder(&o, under)) any = RunStageOn(s, o, call) || any;
+        if (seen == objectsVersion_) {
+            ++k;
+            continue;
+        }
+        // A call made objects or behaviours: go on from the next object in
+        // the new list, as if the list had always been this one.
+        list = &acting();
+        seen = objectsVersion_;
+        k = next(i + 1);
     }
     return any;
 }
@@ -424,9 +451,8 @@ void Engine::RunRoutines() {
 }
 
 void Engine::DestroyPending() {
-    bool any = false;
-    for (auto& o : objects_) any = any || o->pendingDestroy_;
-    if (!any) return;
+    if (!destroyPending_) return;
+    destroyPending_ = false;
     // Routines end with the behaviours that run them, before anything they touch goes.
     std::erase_if(routines_, [](const RoutineRun& r) {
         return !r.owner || r.owner->object().pendingDestroy_;
@@ -440,6 +466,8 @@ void Engine::DestroyPending() {
         for (auto c = (*it)->components_.rbegin(); c != (*it)->components_.rend(); ++c)
             (*c)->OnDetached();
     doomed.clear();
+    NoteTreeChanged();  // the children of what went have no parent now
+    NoteObjectsChanged();
 }
 
 void Engine::DoLoad(int index) {
@@ -447,6 +475,7 @@ void Engine::DoLoad(int index) {
     held_ = holdOnFocusLoss_ = false;
     for (auto& o : objects_)
         if (!o->keepAcrossScenes_) o->pendingDestroy_ = true;
+    destroyPending_ = true;
     DestroyPending();
     activeScene_ = index;
     canvas_ = Canvas{};

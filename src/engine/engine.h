@@ -32,6 +32,7 @@
 //      program) that looks at the finished frame and changes nothing;
 //   9. drawing, by the backend, after RunFrame returns.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,7 +75,7 @@ class Engine {
     int activeScene() const { return activeScene_; }
 
     // Objects. New objects go into the current scene.
-    SceneObject& CreateObject(std::string name, std::string tag = "", bool active = true);
+    SceneObject& CreateObject(std::string name, std::string tag = "", bool shown = true);
     // The first active object with this tag that is not being destroyed.
     SceneObject* FindByTag(std::string_view tag) const;
     // The first object with this name (active or not) that is not being destroyed.
@@ -174,8 +175,16 @@ class Engine {
     // looks for them only after one of these.
     void NoteCreatable() { createPending_ = startPending_ = true; }
     void NoteStartable() { startPending_ = true; }
+    // A shown flag or a parent changed, or objects went: what objects keep of
+    // shownInTree() is looked up again.
+    void NoteTreeChanged() { ++treeVersion_; }
+    // Counts the changes to the objects there are and their components, so
+    // that the lists kept of some of them (those with behaviours, the
+    // controls) are made again only after one.
+    void NoteObjectsChanged() { ++objectsVersion_; }
 
   private:
+    friend class SceneObject;
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
@@ -203,6 +212,9 @@ class Engine {
     bool RunStage(Stage s, Call&& call, size_t from = 0, const SceneObject* under = nullptr);
     template <class Call>
     bool RunStageOn(Stage s, SceneObject& o, Call&& call);
+    // The indices in objects_ of the objects with behaviours, in order: the
+    // only ones a stage calls.
+    const std::vector<size_t>& acting();
     void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();
@@ -246,6 +258,11 @@ class Engine {
     bool createPending_ = false;
     bool startPending_ = false;
     double accumulator_ = 0;
+    std::uint64_t treeVersion_ = 1;
+    std::uint64_t objectsVersion_ = 1;
+    std::vector<size_t> acting_;
+    std::uint64_t actingSeen_ = 0;
+    bool destroyPending_ = false;         // some object waits for the end of the frame to go
     std::unique_ptr<Controls> controls_;  // after what it points at
     std::function<void()> frameEndHook_;
 };

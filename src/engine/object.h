@@ -20,6 +20,7 @@
 // Contacts and trigger entries reach enabled behaviours on active objects only.
 // None of these calls may destroy an object at once: Destroy() is deferred to the
 // end of the frame, and so is a scene load.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,13 +129,15 @@ class SceneObject : public EngineObject {
     bool HasTag(std::string_view t) const { return tag_ == t; }
 
     // The object's own flag, whatever its parents'.
-    bool shown() const { return active_; }
-    // Active itself and all its parents.
-    bool shownInTree() const;
+    bool shown() const { return shown_; }
+    // Shown itself and all its parents. Kept from one ask to the next: every
+    // stage of every frame asks it of every object, and the answer only
+    // changes when a flag or a parent does, or an object goes.
+    bool shownInTree() const { return treeSeen_ == *treeVersion_ ? shownInTree_ : LookUpTree(); }
     void SetShown(bool on);
 
     SceneObject* parent() const { return parent_.get(); }
-    void SetParent(SceneObject* p) { parent_ = p; }
+    void SetParent(SceneObject* p);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -171,6 +174,7 @@ class SceneObject : public EngineObject {
   private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
+    bool LookUpTree() const;
     struct Found {
         const std::type_info* type;
         void* component;  // a T* for that type, or null
@@ -179,7 +183,7 @@ class SceneObject : public EngineObject {
     Engine& engine_;
     std::string name_;
     std::string tag_;
-    bool active_ = true;
+    bool shown_ = true;
     bool pendingDestroy_ = false;
     bool keepAcrossScenes_ = false;
     Ref<SceneObject> parent_;
@@ -187,6 +191,11 @@ class SceneObject : public EngineObject {
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
     mutable std::vector<Found> found_;
+    // The engine's count of changes to shown flags, parents and the objects
+    // there are, and what shownInTree() found at the count it last saw.
+    const std::uint64_t* treeVersion_;
+    mutable std::uint64_t treeSeen_ = 0;
+    mutable bool shownInTree_ = false;
 };
 
 template <class T>

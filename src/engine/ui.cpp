@@ -89,9 +89,20 @@ bool SubmitHeld(const Input& in) {
 
 }  // namespace
 
+void Controls::Refresh() {
+    if (seen_ == version_) return;
+    seen_ = version_;
+    controls_.clear();
+    navigations_.clear();
+    for (auto& o : objects_) {
+        if (o->Get<Control>()) controls_.push_back(o.get());
+        if (o->Get<ControlNavigation>()) navigations_.push_back(o.get());
+    }
+}
+
 Control* Controls::ControlAt(Vec2 p) const {
     // The control drawn last (on top) takes the press.
-    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         Control* b = ActiveButton(**it);
         if (b && b->pressArea().Contains(p)) return b;
     }
@@ -114,14 +125,13 @@ void Controls::PressDown(Control& b) {
 }
 
 void Controls::Dispatch() {
+    Refresh();
     ControlNavigation* nav = nullptr;
-    for (auto& o : objects_) {
-        auto* n = o->Get<ControlNavigation>();
-        if (n && !o->pendingDestroy() && o->shownInTree()) {
-            nav = n;
+    for (SceneObject* o : navigations_)
+        if (!o->pendingDestroy() && o->shownInTree()) {
+            nav = o->Get<ControlNavigation>();
             break;
         }
-    }
 
     // Hover shows what a click would press; a touch screen hovers nothing.
     Control* hover = nullptr;
@@ -153,10 +163,14 @@ void Controls::Dispatch() {
         }
         press_ = nullptr;
     }
-    if (nav) Navigate(*nav);
+    if (nav) {
+        Refresh();  // a press's handler may have made or removed controls
+        Navigate(*nav);
+    }
     for (const std::string& name : in_.TakeControlPresses()) {
+        Refresh();
         Control* b = nullptr;
-        for (auto& o : objects_)
+        for (SceneObject* o : controls_)
             if (o->name() == name && (b = ActiveButton(*o))) break;
         trace_.Emit("control", {{"object", Json(name)}, {"found", Json(b != nullptr)}});
         if (!b) continue;
@@ -169,10 +183,10 @@ void Controls::Dispatch() {
 void Controls::FindLive(size_t first) {
     live_.clear();
     liveRects_.clear();
-    for (size_t i = first; i < objects_.size(); ++i)
-        if (Control* b = ActiveButton(*objects_[i])) {
+    for (size_t i = first; i < controls_.size(); ++i)
+        if (Control* b = ActiveButton(*controls_[i])) {
             live_.push_back(b);
-            auto* rt = objects_[i]->Get<UiRect>();
+            auto* rt = controls_[i]->Get<UiRect>();
             liveRects_.push_back(rt ? std::optional(rt->screenRect()) : std::nullopt);
         }
 }
@@ -188,7 +202,7 @@ bool Controls::FocusInReach() {
     Control* f = focus_.get();
     if (!f) return false;
     size_t k = 0;
-    while (k < objects_.size() && objects_[k].get() != &f->object()) ++k;
+    while (k < controls_.size() && controls_[k] != &f->object()) ++k;
     FindLive(k);
     return !live_.empty() && live_.front() == f && Reaches(0);
 }

@@ -190,19 +190,25 @@ class ControlNavigation : public Component {
 class Controls {
   public:
     using Objects = std::vector<std::unique_ptr<SceneObject>>;
-    Controls(const Objects& objects, Input& in, const Screen& screen, Trace& trace)
-        : objects_(objects), in_(in), screen_(screen), trace_(trace) {}
+    // `version` counts the changes to the objects and their components
+    // (Engine::NoteObjectsChanged).
+    Controls(const Objects& objects, const std::uint64_t& version, Input& in, const Screen& screen,
+             Trace& trace)
+        : objects_(objects), version_(version), in_(in), screen_(screen), trace_(trace) {}
     void Dispatch();
     // Writes where each control's press area and each text sit (control_rect,
     // text_rect), so outside drivers can press them like a person would.
     void Announce();
 
   private:
+    // The objects with a control, in drawing order, and those with a
+    // navigation: made again after the objects or their components change.
+    void Refresh();
     // The control drawn on top at a screen point, if any.
     Control* ControlAt(Vec2 p) const;
     // Keys and pads: the focus moves, and the focused control is pressed.
     void Navigate(ControlNavigation& nav);
-    // live_ and liveRects_: the live controls among the objects from `first`
+    // live_ and liveRects_: the live controls among controls_ from `first`
     // on, in drawing order, with their rectangles.
     void FindLive(size_t first);
     // Whether the focus can reach live_[i]: meant for it, laid out, and not
@@ -216,6 +222,9 @@ class Controls {
     void PressDown(Control& b);
 
     const Objects& objects_;
+    const std::uint64_t& version_;
+    std::uint64_t seen_ = 0;
+    std::vector<SceneObject*> controls_, navigations_;
     Input& in_;
     const Screen& screen_;
     Trace& trace_;
