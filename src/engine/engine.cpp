@@ -51,23 +51,21 @@ void Engine::SetDevice(Device* d) {
     for (DeviceService* s : devices()) s->SetDevice(d);
 }
 
-void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
-    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+void Engine::RegisterScene(int index, std::string name, SceneBuilder build) {
+    scenes_[index] = SceneEntry{std::move(name), std::move(build)};
 }
 
-void Engine::LoadScene(int buildIndex) {
-    if (!HasScene(buildIndex))
-        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
-    pendingScene_ = buildIndex;
+void Engine::LoadScene(int index) {
+    if (!HasScene(index)) throw std::out_of_range("no scene with index " + std::to_string(index));
+    pendingScene_ = index;
 }
 
-void Engine::LoadSceneNow(int buildIndex) {
+void Engine::LoadSceneNow(int index) {
     // The frame or load under way still holds the objects this would free.
     if (inFrame_ || loading_)
         throw std::logic_error("LoadSceneNow inside a frame or a scene load; use LoadScene");
-    if (!HasScene(buildIndex))
-        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
-    DoLoad(buildIndex);
+    if (!HasScene(index)) throw std::out_of_range("no scene with index " + std::to_string(index));
+    DoLoad(index);
 }
 
 SceneObject& Engine::CreateObject(std::string name, std::string tag, bool shown) {

@@ -1,5 +1,5 @@
 #pragma once
-// The engine: scene objects, scenes by build index, the frame loop and services.
+// The engine: scene objects, scenes by their index, the frame loop and services.
 //
 // One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
 //   0. the input tap (a session recorder), if any, is told the frame begins,
@@ -65,20 +65,20 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // Scenes.
-    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
-    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    void RegisterScene(int index, std::string name, SceneBuilder build);
+    bool HasScene(int index) const { return scenes_.count(index) != 0; }
     // Loads at the end of this frame (the last request of a frame wins).
-    void LoadScene(int buildIndex);
+    void LoadScene(int index);
     // Loads now; for start-up and tests. Throws std::logic_error inside a frame or a
     // scene builder, where it would free objects still in use: LoadScene waits.
-    void LoadSceneNow(int buildIndex);
+    void LoadSceneNow(int index);
     int activeScene() const { return activeScene_; }
 
     // Objects. New objects go into the current scene.
     SceneObject& CreateObject(std::string name, std::string tag = "", bool shown = true);
-    // The first active object with this tag that is not being destroyed.
+    // The first object shown in the tree with this tag that is not being destroyed.
     SceneObject* FindByTag(std::string_view tag) const;
-    // The first object with this name (active or not) that is not being destroyed.
+    // The first object with this name (shown or not) that is not being destroyed.
     SceneObject* FindByName(std::string_view name) const;
     std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
     void Destroy(SceneObject& o);

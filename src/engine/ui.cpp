@@ -65,7 +65,7 @@ void Controls::Announce() {
 
 namespace {
 
-Control* ActiveButton(SceneObject& o) {
+Control* LiveControl(SceneObject& o) {
     auto* b = o.Get<Control>();
     return b && b->pressable && !o.pendingDestroy() && o.shownInTree() ? b : nullptr;
 }
@@ -103,7 +103,7 @@ void Controls::Refresh() {
 Control* Controls::ControlAt(Vec2 p) const {
     // The control drawn last (on top) takes the press.
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        Control* b = ActiveButton(**it);
+        Control* b = LiveControl(**it);
         if (b && b->pressArea().Contains(p)) return b;
     }
     return nullptr;
@@ -156,7 +156,7 @@ void Controls::Dispatch() {
             b->pressed_ = false;
             if (b->onUp) b->onUp();
             if (b->onPress && b->pressArea().Contains(in_.pointerPosition()) &&
-                ActiveButton(b->object())) {
+                LiveControl(b->object())) {
                 trace_.Emit("control", {{"object", Json(b->object().name())}});
                 b->onPress();
             }
@@ -171,7 +171,7 @@ void Controls::Dispatch() {
         Refresh();
         Control* b = nullptr;
         for (SceneObject* o : controls_)
-            if (o->name() == name && (b = ActiveButton(*o))) break;
+            if (o->name() == name && (b = LiveControl(*o))) break;
         trace_.Emit("control", {{"object", Json(name)}, {"found", Json(b != nullptr)}});
         if (!b) continue;
         if (b->onDown) b->onDown();
@@ -184,7 +184,7 @@ void Controls::FindLive(size_t first) {
     live_.clear();
     liveRects_.clear();
     for (size_t i = first; i < controls_.size(); ++i)
-        if (Control* b = ActiveButton(*controls_[i])) {
+        if (Control* b = LiveControl(*controls_[i])) {
             live_.push_back(b);
             auto* rt = controls_[i]->Get<UiRect>();
             liveRects_.push_back(rt ? std::optional(rt->screenRect()) : std::nullopt);
@@ -274,7 +274,7 @@ void Controls::Navigate(ControlNavigation& nav) {
         keyPress_ = nullptr;
         b->pressed_ = b == press_.get();
         if (b->onUp) b->onUp();
-        if (b->onPress && ActiveButton(b->object())) {
+        if (b->onPress && LiveControl(b->object())) {
             trace_.Emit("control", {{"object", Json(b->object().name())}});
             b->onPress();
         }

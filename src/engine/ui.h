@@ -143,7 +143,7 @@ class Label : public Component {
 // A control: pressed by the pointer over its press area. onPress runs when a
 // press that began on it is released on it; onDown and onUp on press and release.
 // The press area is the smallest rectangle around its own rectangle and those
-// of the active objects under it that draw (a label, a ring, a glow), so a tap
+// of the shown objects under it that draw (a label, a ring, a glow), so a tap
 // on anything drawn for a control presses it.
 // In a scene with a ControlNavigation, keys and pads move a focus between the
 // controls and press the focused one the same way.
@@ -252,7 +252,7 @@ struct AnimClip {
     float length = 0;
     bool loop = false;
     std::vector<AnimTrack> tracks;
-    // Deactivates the object when the clip ends (for fade-outs).
+    // Hides the object when the clip ends (for fade-outs).
     bool hideAtEnd = false;
 };
 
@@ -260,7 +260,7 @@ struct AnimClip {
 //  - a trigger clip plays once when its trigger is set;
 //  - a bool has a clip for true and one for false, played when the value changes
 //    (and at once when first set);
-//  - the enter clip plays when the object becomes active (and at first OnCreate if active).
+//  - the enter clip plays when the object is shown again (and at its first OnCreate).
 // When nothing plays the idle clip loops. Unknown names are kept, and do nothing.
 class Animation : public Behaviour {
   public:
