@@ -248,27 +248,39 @@ void Engine::Announce() {
 // call may hide its own object, so most stages look again before each call,
 // while a creation step goes to all of an object's new behaviours at once.
 const Engine::StageRule& Engine::RuleOf(Stage s) {
+    using D = StageRule::Due;
     static constexpr StageRule kRules[] = {
         // stage, skips destroying, takes new objects, rechecks shown, due
-        {Stage::ScreenChange, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Layout, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Create, true, true, false, [](const Behaviour& b) { return !b.created_; }},
+        {Stage::ScreenChange, true, true, true, D::Enabled},
+        {Stage::Layout, true, true, true, D::Enabled},
+        {Stage::Create, true, true, false, D::Uncreated},
         // Enabled or not: OnShown and a first creation step reach them all.
-        {Stage::Shown, false, true, false, [](const Behaviour&) { return true; }},
-        {Stage::Contact, false, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Start, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_ && !b.started_; }},
+        {Stage::Shown, false, true, false, D::All},
+        {Stage::Contact, false, true, true, D::Enabled},
+        {Stage::Start, true, true, true, D::Unstarted},
         // What an OnFrame makes waits for the next frame.
-        {Stage::Frame, false, false, true,
-         [](const Behaviour& b) { return b.started_ && b.enabled_; }},
+        {Stage::Frame, false, false, true, D::Started},
     };
     static_assert(std::size(kRules) == kStageCount);
     const StageRule& r = kRules[static_cast<size_t>(s)];
     assert(r.stage == s);
     return r;
+}
+
+inline bool Engine::IsDue(StageRule::Due d, const Behaviour& b) {
+    switch (d) {
+        case StageRule::Due::Uncreated:
+            return !b.created_;
+        case StageRule::Due::Enabled:
+            return b.created_ && b.enabled_;
+        case StageRule::Due::All:
+            return true;
+        case StageRule::Due::Unstarted:
+            return b.created_ && b.enabled_ && !b.started_;
+        case StageRule::Due::Started:
+            return b.started_ && b.enabled_;
+    }
+    return false;
 }
 
 template <class Call>
@@ -278,7 +290,7 @@ bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
     bool any = false;
     for (size_t k = 0; k < o.behaviours_.size(); ++k) {
         Behaviour& b = *o.behaviours_[k];
-        if (!rule.due(b) || (rule.rechecksShown && !o.shownInTree())) continue;
+        if (!IsDue(rule.due, b) || (rule.rechecksShown && !o.shownInTree())) continue;
         // Held, only what runs while held takes its start and per-frame steps.
         if (held_ && !b.runsWhileHeld_ && (s == Stage::Start || s == Stage::Frame)) continue;
         any = true;

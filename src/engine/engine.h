@@ -203,8 +203,11 @@ class Engine {
         bool skipsDestroying;  // objects marked for destruction sit it out
         bool takesNewObjects;  // objects made during the stage take part in it
         bool rechecksShown;    // before each call, as an earlier one may hide the object
-        bool (*due)(const Behaviour&);
+        // Which behaviours it calls: those not created yet, the created and
+        // enabled ones, all, those of these not started yet, the started ones.
+        enum class Due : std::uint8_t { Uncreated, Enabled, All, Unstarted, Started } due;
     };
+    static bool IsDue(StageRule::Due d, const Behaviour& b);
     static const StageRule& RuleOf(Stage s);
     // Calls `call` on each due behaviour of the shown objects from index
     // `from` on (only those under `under`, when given); true if it called any.
