@@ -126,10 +126,11 @@ async function main() {
     await browser.close();
     servers.forEach((s) => s.close());
   }
-  const col = (v) => String(v).padStart(12);
+  const col = (v) => String(v).padStart(14);
   console.log(`Script time of a frame (ms, the median frame of ${seconds} s; median of ${runs} loads each, ` +
               'the sites in turn), 844x390 CSS px at 3x, headless Chromium');
-  console.log(''.padEnd(30) + col('before') + col('after') + col('after/before') + col('frames') + col(''));
+  console.log(''.padEnd(30) + col('before') + col('after') + col('after/before') + col('frames before') +
+              col('frames after'));
   for (const row of rows) {
     const a = median(row.ms[0]);
     const b = median(row.ms[1]);
