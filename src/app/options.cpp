@@ -78,7 +78,7 @@ const Option kOptions[] = {
          o.seeded = true;
          return Number(opt, v, 0ULL, ~0ULL, o.seed);
      }},
-    {"--scene", "N", "open build index N first (0 splash, 1 menu, 2 timer match, 3 knockout match)",
+    {"--scene", "N", "open scene N first (0 splash, 1 menu, 2 timer match, 3 knockout match)",
      [](const std::string& opt, const std::string& v, Options& o) {
          return Number(opt, v, 0, 3, o.scene);
      }},

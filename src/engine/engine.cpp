@@ -30,7 +30,7 @@ bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {
 
 Engine::Engine()
     : physics_(std::make_unique<PhysicsWorld>()),
-      controls_(std::make_unique<Controls>(objects_, input_, screen_, trace_)) {
+      controls_(std::make_unique<Controls>(objects_, objectsVersion_, input_, screen_, trace_)) {
     trace_.SetClock(&time_.realtime_, &time_.frame_);
     store_.SetTrace(&trace_);
     store_.SetLogger(&log_);
@@ -51,30 +51,29 @@ void Engine::SetDevice(Device* d) {
     for (DeviceService* s : devices()) s->SetDevice(d);
 }
 
-void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
-    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+void Engine::RegisterScene(int index, std::string name, SceneBuilder build) {
+    scenes_[index] = SceneEntry{std::move(name), std::move(build)};
 }
 
-void Engine::LoadScene(int buildIndex) {
-    if (!HasScene(buildIndex))
-        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
-    pendingScene_ = buildIndex;
+void Engine::LoadScene(int index) {
+    if (!HasScene(index)) throw std::out_of_range("no scene with index " + std::to_string(index));
+    pendingScene_ = index;
 }
 
-void Engine::LoadSceneNow(int buildIndex) {
+void Engine::LoadSceneNow(int index) {
     // The frame or load under way still holds the objects this would free.
     if (inFrame_ || loading_)
         throw std::logic_error("LoadSceneNow inside a frame or a scene load; use LoadScene");
-    if (!HasScene(buildIndex))
-        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
-    DoLoad(buildIndex);
+    if (!HasScene(index)) throw std::out_of_range("no scene with index " + std::to_string(index));
+    DoLoad(index);
 }
 
-SceneObject& Engine::CreateObject(std::string name, std::string tag, bool active) {
+SceneObject& Engine::CreateObject(std::string name, std::string tag, bool shown) {
     auto o = std::make_unique<SceneObject>(*this, std::move(name), std::move(tag));
-    o->active_ = active;
+    o->shown_ = shown;
     objects_.push_back(std::move(o));
     createPending_ = true;
+    NoteObjectsChanged();
     return *objects_.back();
 }
 
@@ -100,6 +99,7 @@ SceneObject* Engine::FindByName(std::string_view name) const {
 void Engine::Destroy(SceneObject& target) {
     for (auto& o : objects_)
         if (IsUnder(o.get(), &target)) o->pendingDestroy_ = true;
+    destroyPending_ = true;
 }
 
 void Engine::KeepAcrossScenes(SceneObject& o) {
@@ -248,27 +248,39 @@ void Engine::Announce() {
 // call may hide its own object, so most stages look again before each call,
 // while a creation step goes to all of an object's new behaviours at once.
 const Engine::StageRule& Engine::RuleOf(Stage s) {
+    using D = StageRule::Due;
     static constexpr StageRule kRules[] = {
         // stage, skips destroying, takes new objects, rechecks shown, due
-        {Stage::ScreenChange, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Layout, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Create, true, true, false, [](const Behaviour& b) { return !b.created_; }},
+        {Stage::ScreenChange, true, true, true, D::Enabled},
+        {Stage::Layout, true, true, true, D::Enabled},
+        {Stage::Create, true, true, false, D::Uncreated},
         // Enabled or not: OnShown and a first creation step reach them all.
-        {Stage::Shown, false, true, false, [](const Behaviour&) { return true; }},
-        {Stage::Contact, false, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_; }},
-        {Stage::Start, true, true, true,
-         [](const Behaviour& b) { return b.created_ && b.enabled_ && !b.started_; }},
+        {Stage::Shown, false, true, false, D::All},
+        {Stage::Contact, false, true, true, D::Enabled},
+        {Stage::Start, true, true, true, D::Unstarted},
         // What an OnFrame makes waits for the next frame.
-        {Stage::Frame, false, false, true,
-         [](const Behaviour& b) { return b.started_ && b.enabled_; }},
+        {Stage::Frame, false, false, true, D::Started},
     };
     static_assert(std::size(kRules) == kStageCount);
     const StageRule& r = kRules[static_cast<size_t>(s)];
     assert(r.stage == s);
     return r;
+}
+
+inline bool Engine::IsDue(StageRule::Due d, const Behaviour& b) {
+    switch (d) {
+        case StageRule::Due::Uncreated:
+            return !b.created_;
+        case StageRule::Due::Enabled:
+            return b.created_ && b.enabled_;
+        case StageRule::Due::All:
+            return true;
+        case StageRule::Due::Unstarted:
+            return b.created_ && b.enabled_ && !b.started_;
+        case StageRule::Due::Started:
+            return b.started_ && b.enabled_;
+    }
+    return false;
 }
 
 template <class Call>
@@ -278,7 +290,7 @@ bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
     bool any = false;
     for (size_t k = 0; k < o.behaviours_.size(); ++k) {
         Behaviour& b = *o.behaviours_[k];
-        if (!rule.due(b) || (rule.rechecksShown && !o.shownInTree())) continue;
+        if (!IsDue(rule.due, b) || (rule.rechecksShown && !o.shownInTree())) continue;
         // Held, only what runs while held takes its start and per-frame steps.
         if (held_ && !b.runsWhileHeld_ && (s == Stage::Start || s == Stage::Frame)) continue;
         any = true;
@@ -287,14 +299,39 @@ bool Engine::RunStageOn(Stage s, SceneObject& o, Call&& call) {
     return any;
 }
 
+const std::vector<size_t>& Engine::acting() {
+    if (actingSeen_ != objectsVersion_) {
+        actingSeen_ = objectsVersion_;
+        acting_.clear();
+        for (size_t i = 0; i < objects_.size(); ++i)
+            if (!objects_[i]->behaviours_.empty()) acting_.push_back(i);
+    }
+    return acting_;
+}
+
 template <class Call>
 bool Engine::RunStage(Stage s, Call&& call, size_t from, const SceneObject* under) {
     const size_t end = RuleOf(s).takesNewObjects ? SIZE_MAX : objects_.size();
     bool any = false;
-    for (size_t i = from; i < objects_.size() && i < end; ++i) {
+    const std::vector<size_t>* list = &acting();
+    std::uint64_t seen = objectsVersion_;
+    auto next = [&](size_t i) {
+        return static_cast<size_t>(std::lower_bound(list->begin(), list->end(), i) - list->begin());
+    };
+    for (size_t k = next(from); k < list->size();) {
+        const size_t i = (*list)[k];
+        if (i >= end) break;
         SceneObject& o = *objects_[i];
-        if (under && !IsUnder(&o, under)) continue;
-        any = RunStageOn(s, o, call) || any;
+        if (!under || IsUnder(&o, under)) any = RunStageOn(s, o, call) || any;
+        if (seen == objectsVersion_) {
+            ++k;
+            continue;
+        }
+        // A call made objects or behaviours: go on from the next object in
+        // the new list, as if the list had always been this one.
+        list = &acting();
+        seen = objectsVersion_;
+        k = next(i + 1);
     }
     return any;
 }
@@ -424,9 +461,8 @@ void Engine::RunRoutines() {
 }
 
 void Engine::DestroyPending() {
-    bool any = false;
-    for (auto& o : objects_) any = any || o->pendingDestroy_;
-    if (!any) return;
+    if (!destroyPending_) return;
+    destroyPending_ = false;
     // Routines end with the behaviours that run them, before anything they touch goes.
     std::erase_if(routines_, [](const RoutineRun& r) {
         return !r.owner || r.owner->object().pendingDestroy_;
@@ -440,6 +476,8 @@ void Engine::DestroyPending() {
         for (auto c = (*it)->components_.rbegin(); c != (*it)->components_.rend(); ++c)
             (*c)->OnDetached();
     doomed.clear();
+    NoteTreeChanged();  // the children of what went have no parent now
+    NoteObjectsChanged();
 }
 
 void Engine::DoLoad(int index) {
@@ -447,6 +485,7 @@ void Engine::DoLoad(int index) {
     held_ = holdOnFocusLoss_ = false;
     for (auto& o : objects_)
         if (!o->keepAcrossScenes_) o->pendingDestroy_ = true;
+    destroyPending_ = true;
     DestroyPending();
     activeScene_ = index;
     canvas_ = Canvas{};

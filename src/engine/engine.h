@@ -1,5 +1,5 @@
 #pragma once
-// The engine: scene objects, scenes by build index, the frame loop and services.
+// The engine: scene objects, scenes by their index, the frame loop and services.
 //
 // One frame, in this order (Engine::RunFrame; drawing is the backend's, last):
 //   0. the input tap (a session recorder), if any, is told the frame begins,
@@ -32,6 +32,7 @@
 //      program) that looks at the finished frame and changes nothing;
 //   9. drawing, by the backend, after RunFrame returns.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,20 +65,20 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // Scenes.
-    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
-    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    void RegisterScene(int index, std::string name, SceneBuilder build);
+    bool HasScene(int index) const { return scenes_.count(index) != 0; }
     // Loads at the end of this frame (the last request of a frame wins).
-    void LoadScene(int buildIndex);
+    void LoadScene(int index);
     // Loads now; for start-up and tests. Throws std::logic_error inside a frame or a
     // scene builder, where it would free objects still in use: LoadScene waits.
-    void LoadSceneNow(int buildIndex);
+    void LoadSceneNow(int index);
     int activeScene() const { return activeScene_; }
 
     // Objects. New objects go into the current scene.
-    SceneObject& CreateObject(std::string name, std::string tag = "", bool active = true);
-    // The first active object with this tag that is not being destroyed.
+    SceneObject& CreateObject(std::string name, std::string tag = "", bool shown = true);
+    // The first object shown in the tree with this tag that is not being destroyed.
     SceneObject* FindByTag(std::string_view tag) const;
-    // The first object with this name (active or not) that is not being destroyed.
+    // The first object with this name (shown or not) that is not being destroyed.
     SceneObject* FindByName(std::string_view name) const;
     std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
     void Destroy(SceneObject& o);
@@ -174,8 +175,16 @@ class Engine {
     // looks for them only after one of these.
     void NoteCreatable() { createPending_ = startPending_ = true; }
     void NoteStartable() { startPending_ = true; }
+    // A shown flag or a parent changed, or objects went: what objects keep of
+    // shownInTree() is looked up again.
+    void NoteTreeChanged() { ++treeVersion_; }
+    // Counts the changes to the objects there are and their components, so
+    // that the lists kept of some of them (those with behaviours, the
+    // controls) are made again only after one.
+    void NoteObjectsChanged() { ++objectsVersion_; }
 
   private:
+    friend class SceneObject;
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
@@ -194,8 +203,11 @@ class Engine {
         bool skipsDestroying;  // objects marked for destruction sit it out
         bool takesNewObjects;  // objects made during the stage take part in it
         bool rechecksShown;    // before each call, as an earlier one may hide the object
-        bool (*due)(const Behaviour&);
+        // Which behaviours it calls: those not created yet, the created and
+        // enabled ones, all, those of these not started yet, the started ones.
+        enum class Due : std::uint8_t { Uncreated, Enabled, All, Unstarted, Started } due;
     };
+    static bool IsDue(StageRule::Due d, const Behaviour& b);
     static const StageRule& RuleOf(Stage s);
     // Calls `call` on each due behaviour of the shown objects from index
     // `from` on (only those under `under`, when given); true if it called any.
@@ -203,6 +215,9 @@ class Engine {
     bool RunStage(Stage s, Call&& call, size_t from = 0, const SceneObject* under = nullptr);
     template <class Call>
     bool RunStageOn(Stage s, SceneObject& o, Call&& call);
+    // The indices in objects_ of the objects with behaviours, in order: the
+    // only ones a stage calls.
+    const std::vector<size_t>& acting();
     void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();
@@ -246,6 +261,11 @@ class Engine {
     bool createPending_ = false;
     bool startPending_ = false;
     double accumulator_ = 0;
+    std::uint64_t treeVersion_ = 1;
+    std::uint64_t objectsVersion_ = 1;
+    std::vector<size_t> acting_;
+    std::uint64_t actingSeen_ = 0;
+    bool destroyPending_ = false;         // some object waits for the end of the frame to go
     std::unique_ptr<Controls> controls_;  // after what it points at
     std::function<void()> frameEndHook_;
 };

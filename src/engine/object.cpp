@@ -19,20 +19,30 @@ void Behaviour::StartRoutine(Routine r) {
 }
 
 SceneObject::SceneObject(Engine& engine, std::string name, std::string tag)
-    : engine_(engine), name_(std::move(name)), tag_(std::move(tag)) {}
+    : engine_(engine),
+      name_(std::move(name)),
+      tag_(std::move(tag)),
+      treeVersion_(&engine.treeVersion_) {}
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::shownInTree() const {
-    for (const SceneObject* o = this; o; o = o->parent())
-        if (!o->active_) return false;
-    return true;
+bool SceneObject::LookUpTree() const {
+    const SceneObject* p = parent();
+    shownInTree_ = shown_ && (!p || p->shownInTree());
+    treeSeen_ = *treeVersion_;
+    return shownInTree_;
+}
+
+void SceneObject::SetParent(SceneObject* p) {
+    parent_ = p;
+    engine_.NoteTreeChanged();
 }
 
 void SceneObject::SetShown(bool on) {
-    if (active_ == on) return;
+    if (shown_ == on) return;
     bool was = shownInTree();
-    active_ = on;
+    shown_ = on;
+    engine_.NoteTreeChanged();
     engine_.trace().Emit(on ? "shown" : "hidden", {{"object", Json(name_)}});
     if (!was && shownInTree()) engine_.NotifyShown(*this);
 }
@@ -42,6 +52,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     found_.clear();
+    engine_.NoteObjectsChanged();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
         behaviours_.push_back(b);
         engine_.NoteCreatable();

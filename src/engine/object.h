@@ -1,25 +1,28 @@
 #pragma once
 // Scene objects, components and behaviours.
 //
-// A SceneObject has a name, a tag, an active flag, a transform and components.
+// A SceneObject has a name, a tag, a shown flag, a transform and components.
 // Behaviours are components with an enable switch that the engine calls:
-//   OnCreate()               once, when the object is first active after creation
-//                         (at scene load for objects active then; for one made
-//                         during a frame, before the next layout), enabled or not;
-//   Layout()              every frame before physics while enabled on an active
-//                         object, from its first frame on (before OnStart()): what
-//                         is placed against the screen edges;
-//   OnStart()               once, in the start stage of the first frame in which the
-//                         behaviour is enabled on an active object, before its
-//                         first OnFrame();
-//   OnFrame()              every frame while enabled on an active object;
-//   OnContact()  a solid contact began (after the physics step);
-//   OnTriggerEntry()    a shape entered a trigger on this object;
-//   OnScreenChanged()     the screen's size or density changed (in the input
-//                         stage, before any control is pressed in that frame).
-// Contacts and trigger entries reach enabled behaviours on active objects only.
-// None of these calls may destroy an object at once: Destroy() is deferred to the
-// end of the frame, and so is a scene load.
+//   OnCreate()         once, when the object is first shown after it was made
+//                      (at scene load for objects shown then; for one made
+//                      during a frame, before the next layout), enabled or not;
+//   Layout()           every frame before physics while enabled on a shown
+//                      object, from its first frame on (before OnStart()):
+//                      what is placed against the screen's edges;
+//   OnStart()          once, in the start stage of the first frame in which
+//                      the behaviour is enabled on a shown object, before its
+//                      first OnFrame();
+//   OnFrame()          every frame while enabled on a shown object;
+//   OnContact()        a solid contact began (after the physics step);
+//   OnTriggerEntry()   a shape entered a trigger on this object;
+//   OnShown()          the object is shown with all its parents again after
+//                      it was hidden (its own flag or a parent's);
+//   OnScreenChanged()  the screen's size or density changed (in the input
+//                      stage, before any control is pressed in that frame).
+// Contacts and trigger entries reach enabled behaviours on shown objects only.
+// None of these calls may destroy an object at once: Destroy() is deferred to
+// the end of the frame, and so is a scene load.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +42,7 @@ class Shape;
 struct Contact;
 
 // Position (world units), rotation (Euler angles in degrees) and local scale.
-// Positions are world positions; a parent affects activation and drawing only.
+// Positions are world positions; a parent affects being shown and drawing only.
 class Transform {
   public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -106,7 +109,7 @@ class Behaviour : public Component {
     virtual void OnFrame() {}
     virtual void OnContact(const Contact&) {}
     virtual void OnTriggerEntry(Shape&) {}
-    // Called when the object becomes active in the hierarchy after having been inactive.
+    // The object is shown with all its parents again after it was hidden.
     virtual void OnShown() {}
     virtual void OnScreenChanged() {}
 
@@ -128,13 +131,15 @@ class SceneObject : public EngineObject {
     bool HasTag(std::string_view t) const { return tag_ == t; }
 
     // The object's own flag, whatever its parents'.
-    bool shown() const { return active_; }
-    // Active itself and all its parents.
-    bool shownInTree() const;
+    bool shown() const { return shown_; }
+    // Shown itself and all its parents. Kept from one ask to the next: every
+    // stage of every frame asks it of every object, and the answer only
+    // changes when a flag or a parent does, or an object goes.
+    bool shownInTree() const { return treeSeen_ == *treeVersion_ ? shownInTree_ : LookUpTree(); }
     void SetShown(bool on);
 
     SceneObject* parent() const { return parent_.get(); }
-    void SetParent(SceneObject* p) { parent_ = p; }
+    void SetParent(SceneObject* p);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -171,6 +176,7 @@ class SceneObject : public EngineObject {
   private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
+    bool LookUpTree() const;
     struct Found {
         const std::type_info* type;
         void* component;  // a T* for that type, or null
@@ -179,7 +185,7 @@ class SceneObject : public EngineObject {
     Engine& engine_;
     std::string name_;
     std::string tag_;
-    bool active_ = true;
+    bool shown_ = true;
     bool pendingDestroy_ = false;
     bool keepAcrossScenes_ = false;
     Ref<SceneObject> parent_;
@@ -187,6 +193,11 @@ class SceneObject : public EngineObject {
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
     mutable std::vector<Found> found_;
+    // The engine's count of changes to shown flags, parents and the objects
+    // there are, and what shownInTree() found at the count it last saw.
+    const std::uint64_t* treeVersion_;
+    mutable std::uint64_t treeSeen_ = 0;
+    mutable bool shownInTree_ = false;
 };
 
 template <class T>

@@ -34,7 +34,7 @@
 // - Kinematic and static bodies touch only dynamic ones (Box2D's rule).
 // - Shape sizes and offsets are world units around the object's position;
 //   the object's scale and rotation do not apply. Bodies never sleep.
-// - A body stays in the world while its object is inactive.
+// - A body stays in the world while its object is hidden.
 #include <memory>
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 //   seed 1234                  the random draws' seed
 //   screen 1280 720            the screen size before the first frame
 //   density 1                  screen pixels per point
-//   scene 0                    the first scene's build index
+//   scene 0                    the first scene's index
 //   store v 1                  one line per stored setting at the start
 //   begin
 //   press 900 360              raw inputs handed over before a frame...

@@ -66,7 +66,7 @@ void Controls::Announce() {
 
 namespace {
 
-Control* ActiveButton(SceneObject& o) {
+Control* LiveControl(SceneObject& o) {
     auto* b = o.Get<Control>();
     return b && b->pressable && !o.pendingDestroy() && o.shownInTree() ? b : nullptr;
 }
@@ -90,10 +90,21 @@ bool SubmitHeld(const Input& in) {
 
 }  // namespace
 
+void Controls::Refresh() {
+    if (seen_ == version_) return;
+    seen_ = version_;
+    controls_.clear();
+    navigations_.clear();
+    for (auto& o : objects_) {
+        if (o->Get<Control>()) controls_.push_back(o.get());
+        if (o->Get<ControlNavigation>()) navigations_.push_back(o.get());
+    }
+}
+
 Control* Controls::ControlAt(Vec2 p) const {
     // The control drawn last (on top) takes the press.
-    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-        Control* b = ActiveButton(**it);
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        Control* b = LiveControl(**it);
         if (b && b->pressArea().Contains(p)) return b;
     }
     return nullptr;
@@ -115,14 +126,13 @@ void Controls::PressDown(Control& b) {
 }
 
 void Controls::Dispatch() {
+    Refresh();
     ControlNavigation* nav = nullptr;
-    for (auto& o : objects_) {
-        auto* n = o->Get<ControlNavigation>();
-        if (n && !o->pendingDestroy() && o->shownInTree()) {
-            nav = n;
+    for (SceneObject* o : navigations_)
+        if (!o->pendingDestroy() && o->shownInTree()) {
+            nav = o->Get<ControlNavigation>();
             break;
         }
-    }
 
     // Hover shows what a click would press; a touch screen hovers nothing.
     Control* hover = nullptr;
@@ -147,18 +157,22 @@ void Controls::Dispatch() {
             b->pressed_ = false;
             if (b->onUp) b->onUp();
             if (b->onPress && b->pressArea().Contains(in_.pointerPosition()) &&
-                ActiveButton(b->object())) {
+                LiveControl(b->object())) {
                 trace_.Emit("control", {{"object", Json(b->object().name())}});
                 b->onPress();
             }
         }
         press_ = nullptr;
     }
-    if (nav) Navigate(*nav);
+    if (nav) {
+        Refresh();  // a press's handler may have made or removed controls
+        Navigate(*nav);
+    }
     for (const std::string& name : in_.TakeControlPresses()) {
+        Refresh();
         Control* b = nullptr;
-        for (auto& o : objects_)
-            if (o->name() == name && (b = ActiveButton(*o))) break;
+        for (SceneObject* o : controls_)
+            if (o->name() == name && (b = LiveControl(*o))) break;
         trace_.Emit("control", {{"object", Json(name)}, {"found", Json(b != nullptr)}});
         if (!b) continue;
         if (b->onDown) b->onDown();
@@ -170,10 +184,10 @@ void Controls::Dispatch() {
 void Controls::FindLive(size_t first) {
     live_.clear();
     liveRects_.clear();
-    for (size_t i = first; i < objects_.size(); ++i)
-        if (Control* b = ActiveButton(*objects_[i])) {
+    for (size_t i = first; i < controls_.size(); ++i)
+        if (Control* b = LiveControl(*controls_[i])) {
             live_.push_back(b);
-            auto* rt = objects_[i]->Get<UiRect>();
+            auto* rt = controls_[i]->Get<UiRect>();
             liveRects_.push_back(rt ? std::optional(rt->screenRect()) : std::nullopt);
         }
 }
@@ -189,7 +203,7 @@ bool Controls::FocusInReach() {
     Control* f = focus_.get();
     if (!f) return false;
     size_t k = 0;
-    while (k < objects_.size() && objects_[k].get() != &f->object()) ++k;
+    while (k < controls_.size() && controls_[k] != &f->object()) ++k;
     FindLive(k);
     return !live_.empty() && live_.front() == f && Reaches(0);
 }
@@ -261,7 +275,7 @@ void Controls::Navigate(ControlNavigation& nav) {
         keyPress_ = nullptr;
         b->pressed_ = b == press_.get();
         if (b->onUp) b->onUp();
-        if (b->onPress && ActiveButton(b->object())) {
+        if (b->onPress && LiveControl(b->object())) {
             trace_.Emit("control", {{"object", Json(b->object().name())}});
             b->onPress();
         }

@@ -151,7 +151,7 @@ class Label : public Component {
 // A control: pressed by the pointer over its press area. onPress runs when a
 // press that began on it is released on it; onDown and onUp on press and release.
 // The press area is the smallest rectangle around its own rectangle and those
-// of the active objects under it that draw (a label, a ring, a glow), so a tap
+// of the shown objects under it that draw (a label, a ring, a glow), so a tap
 // on anything drawn for a control presses it.
 // In a scene with a ControlNavigation, keys and pads move a focus between the
 // controls and press the focused one the same way.
@@ -198,19 +198,25 @@ class ControlNavigation : public Component {
 class Controls {
   public:
     using Objects = std::vector<std::unique_ptr<SceneObject>>;
-    Controls(const Objects& objects, Input& in, const Screen& screen, Trace& trace)
-        : objects_(objects), in_(in), screen_(screen), trace_(trace) {}
+    // `version` counts the changes to the objects and their components
+    // (Engine::NoteObjectsChanged).
+    Controls(const Objects& objects, const std::uint64_t& version, Input& in, const Screen& screen,
+             Trace& trace)
+        : objects_(objects), version_(version), in_(in), screen_(screen), trace_(trace) {}
     void Dispatch();
     // Writes where each control's press area and each text sit (control_rect,
     // text_rect), so outside drivers can press them like a person would.
     void Announce();
 
   private:
+    // The objects with a control, in drawing order, and those with a
+    // navigation: made again after the objects or their components change.
+    void Refresh();
     // The control drawn on top at a screen point, if any.
     Control* ControlAt(Vec2 p) const;
     // Keys and pads: the focus moves, and the focused control is pressed.
     void Navigate(ControlNavigation& nav);
-    // live_ and liveRects_: the live controls among the objects from `first`
+    // live_ and liveRects_: the live controls among controls_ from `first`
     // on, in drawing order, with their rectangles.
     void FindLive(size_t first);
     // Whether the focus can reach live_[i]: meant for it, laid out, and not
@@ -224,6 +230,9 @@ class Controls {
     void PressDown(Control& b);
 
     const Objects& objects_;
+    const std::uint64_t& version_;
+    std::uint64_t seen_ = 0;
+    std::vector<SceneObject*> controls_, navigations_;
     Input& in_;
     const Screen& screen_;
     Trace& trace_;
@@ -251,7 +260,7 @@ struct AnimClip {
     float length = 0;
     bool loop = false;
     std::vector<AnimTrack> tracks;
-    // Deactivates the object when the clip ends (for fade-outs).
+    // Hides the object when the clip ends (for fade-outs).
     bool hideAtEnd = false;
 };
 
@@ -259,7 +268,7 @@ struct AnimClip {
 //  - a trigger clip plays once when its trigger is set;
 //  - a bool has a clip for true and one for false, played when the value changes
 //    (and at once when first set);
-//  - the enter clip plays when the object becomes active (and at first OnCreate if active).
+//  - the enter clip plays when the object is shown again (and at its first OnCreate).
 // When nothing plays the idle clip loops. Unknown names are kept, and do nothing.
 class Animation : public Behaviour {
   public:

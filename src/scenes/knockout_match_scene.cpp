@@ -1,4 +1,4 @@
-// Build index 3: the knockout match. A few lives a side (five unless chosen);
+// Scene 3: the knockout match. A few lives a side (five unless chosen);
 // a missed ball costs its side one.
 #include <string>
 #include <vector>

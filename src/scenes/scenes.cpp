@@ -21,21 +21,21 @@ void RegisterScenes(Engine& e) {
     RegisterOnlinePlay(e);
 }
 
-void OpenFirstScene(Engine& e, int buildIndex) {
-    if (buildIndex == scenes::TimerMatch || buildIndex == scenes::KnockoutMatch) {
+void OpenFirstScene(Engine& e, int index) {
+    if (index == scenes::TimerMatch || index == scenes::KnockoutMatch) {
         // The menu brings the shared data object; one frame of it draws the colours.
         e.LoadSceneNow(scenes::Menu);
         e.RunFrame(0);
         // As if this mode had been picked and started: the way back shows it, without
         // the first visit's intro.
         if (GameData* gd = GameData::registered(e)) {
-            gd->gamemodetimer = buildIndex == scenes::TimerMatch;
+            gd->gamemodetimer = index == scenes::TimerMatch;
             gd->isstart = false;
         }
-        e.LoadSceneNow(buildIndex);
+        e.LoadSceneNow(index);
         return;
     }
-    e.LoadSceneNow(buildIndex);
+    e.LoadSceneNow(index);
 }
 
 }  // namespace rally

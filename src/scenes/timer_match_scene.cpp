@@ -1,4 +1,4 @@
-// Build index 2: the timer match. A point for every missed ball until the
+// Scene 2: the timer match. A point for every missed ball until the
 // countdown runs out.
 #include <string>
 

@@ -25,7 +25,10 @@ struct Journal {
 class Probe : public Behaviour {
   public:
     Probe(Journal& j, std::string id) : j_(j), id_(std::move(id)) {}
-    void OnCreate() override { j_.lines.push_back(id_ + ".Create"); }
+    void OnCreate() override {
+        j_.lines.push_back(id_ + ".Create");
+        if (onCreate) onCreate();
+    }
     void OnStart() override {
         j_.lines.push_back(id_ + ".Start");
         if (onStart) onStart();
@@ -34,7 +37,7 @@ class Probe : public Behaviour {
         ++updates;
         if (onUpdate) onUpdate();
     }
-    std::function<void()> onStart, onUpdate;
+    std::function<void()> onCreate, onStart, onUpdate;
     int updates = 0;
 
     Routine Blink(std::vector<double>& at, int waits, float secs) {
@@ -253,6 +256,78 @@ TEST(EngineObjects, GetComponentFindsBasesAndComponentsAddedAfterAMiss) {
     o.Add<CircleShape>();
     EXPECT_EQ(o.Get<Shape>(), &box);  // still the first
     EXPECT_NE(o.Get<CircleShape>(), nullptr);
+}
+
+// shownInTree() is kept between asks: every change of a flag, a parent or the
+// objects there are must reach every object below it.
+TEST(EngineObjects, ShownInTreeFollowsFlagsParentsAndDestruction) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, SceneObject& top, SceneObject& mid, SceneObject& other)> change;
+        bool leafShown;
+    };
+    const Case cases[] = {
+        {"top hidden",
+         [](Engine&, SceneObject& t, SceneObject&, SceneObject&) { t.SetShown(false); }, false},
+        {"top hidden and shown again",
+         [](Engine&, SceneObject& t, SceneObject&, SceneObject&) {
+             t.SetShown(false);
+             t.SetShown(true);
+         },
+         true},
+        {"moved under a hidden object",
+         [](Engine&, SceneObject&, SceneObject& m, SceneObject& o) { m.SetParent(&o); }, false},
+        {"hidden top left",
+         [](Engine&, SceneObject& t, SceneObject& m, SceneObject&) {
+             t.SetShown(false);
+             m.SetParent(nullptr);
+         },
+         true},
+        {"hidden top destroyed, the rest kept",
+         [](Engine& e, SceneObject& t, SceneObject& m, SceneObject&) {
+             t.SetShown(false);
+             m.SetParent(nullptr);
+             e.Destroy(t);
+             m.SetParent(&t);  // a parent that is about to go
+             EXPECT_FALSE(m.shownInTree());
+             e.RunFrame(0.01);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        SceneObject& top = e.CreateObject("top");
+        SceneObject& mid = e.CreateObject("mid");
+        SceneObject& leaf = e.CreateObject("leaf");
+        SceneObject& other = e.CreateObject("other", "", false);
+        mid.SetParent(&top);
+        leaf.SetParent(&mid);
+        ASSERT_TRUE(leaf.shownInTree());
+        ASSERT_FALSE(other.shownInTree());
+        c.change(e, top, mid, other);
+        EXPECT_EQ(leaf.shownInTree(), c.leafShown);
+        EXPECT_EQ(mid.shownInTree(), c.leafShown);
+    }
+}
+
+// A stage calls only the objects that have behaviours, and must still reach
+// one that gets its first behaviour from a call earlier in the same stage.
+TEST(EngineLifecycle, ShowingReachesBehavioursAddedByAnEarlierCreationStep) {
+    Engine e;
+    Journal j;
+    SceneObject* top = nullptr;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        top = &en.CreateObject("top", "", false);
+        SceneObject& below = en.CreateObject("below");
+        below.SetParent(top);
+        Probe& p = top->Add<Probe>(j, "top");
+        p.onCreate = [&j, &below] { below.Add<Probe>(j, "below"); };
+    });
+    e.LoadSceneNow(0);
+    e.RunFrame(0.01);
+    top->SetShown(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"top.Create", "below.Create"}));
 }
 
 TEST(EngineRoutines, FirstStepRunsInsideStartThenResumesOnRealTime) {

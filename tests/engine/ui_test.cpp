@@ -33,5 +33,44 @@ TEST(Controls, PointerClickOnAControlRunsItsHandler) {
     EXPECT_EQ(clicks, 2);
 }
 
+// The controls are looked for among the objects once and again only after
+// objects or components come or go: each change must be seen.
+TEST(Controls, ControlsThatComeAndGoAfterTheFirstFrameAreFound) {
+    Engine e;
+    int clicks = 0;
+    SceneObject* plain = nullptr;
+    e.RegisterScene(0, "s", [&](Engine& en) {
+        plain = &en.CreateObject("Late");
+        plain->Add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{200, 100});
+    });
+    e.LoadSceneNow(0);
+    auto found = [&](const char* name) {
+        e.input().PressControl(name);
+        e.RunFrame(0.01);
+        const auto presses = e.trace().Find("control");
+        return !presses.empty() && presses.back().field("found") == "true";
+    };
+    EXPECT_FALSE(found("Late"));
+    plain->Add<Control>().onPress = [&] { ++clicks; };  // a component on a known object
+    EXPECT_TRUE(found("Late"));
+    auto& made = e.CreateObject("Made");  // a new object
+    made.Add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{200, 100});
+    made.Add<Control>().onPress = [&] { clicks += 10; };
+    EXPECT_TRUE(found("Made"));
+    auto click = [&] {
+        e.input().PointerDown({640, 360});
+        e.input().PointerUp();
+        e.RunFrame(0.01);
+        e.RunFrame(0.01);
+    };
+    click();                // Made is drawn over Late
+    EXPECT_EQ(clicks, 21);  // pressed by name once each, then Made by the pointer
+    e.Destroy(made);
+    e.RunFrame(0.01);
+    EXPECT_FALSE(found("Made"));
+    click();
+    EXPECT_EQ(clicks, 22);
+}
+
 }  // namespace
 }  // namespace rally
