@@ -43,7 +43,9 @@ void PaddleGuard::Layout() {
         const float ahead = (b.y - from) * (to.y > from ? 1.0f : -1.0f);
         if (ahead < half.y) continue;  // alongside the face, or behind the move
         const float stop = Stop(from, to.y, ahead, std::fabs(v.y) * span, half.y, ballradius);
-        if (stop != to.y) t.SetPosition({to.x, stop, to.z});
+        if (stop == to.y) continue;
+        t.SetPosition({to.x, stop, to.z});
+        ++held;
     }
 }
 

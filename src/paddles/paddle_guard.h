@@ -19,6 +19,7 @@ class PaddleGuard : public Behaviour {
     Ref<SceneObject> paddle[2];
     Vec2 paddlesize{};
     float ballradius = 0;
+    long held = 0;  // paddle moves shortened so far in this scene
 
     // After the arena fit has placed the paddles, before physics moves them.
     void Layout() override;

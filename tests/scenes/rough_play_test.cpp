@@ -81,9 +81,8 @@ std::string PlayRough(std::uint64_t seed, bool knockout, bool left, bool right, 
     HeadlessRunner run(e, fps);
     run.Step();
     Input& in = e.input();
-    if (!left) in.PressControl("LeftCpuToggle");
-    if (!right) in.PressControl("RightCpuToggle");
-    if (right) in.PressControl("RightPlayerToggle");
+    in.PressControl(left ? "LeftPlayerToggle" : "LeftCpuToggle");
+    in.PressControl(right ? "RightPlayerToggle" : "RightCpuToggle");
     in.PressControl(knockout ? "KnockoutModeButton" : "TimerModeButton");
     run.Step();
     in.PressControl(knockout ? "Lives3Button" : "Timer30Button");
