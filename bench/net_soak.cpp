@@ -39,7 +39,7 @@ void PlayOne(double rtt, std::uint64_t seed, bool allRough, Row& row) {
     unsigned rough = static_cast<unsigned>((seed * 0x9E3779B97F4A7C15ULL) >> 62);
     if (allRough && rough == 0) rough = 1 + static_cast<unsigned>(seed % 3);
     OnlinePair pair({rtt / 2, 0.02, 0.02}, seed, timer, kScreens[seed % 5],
-                    kScreens[(seed / 5 + 1) % 5], "", rough);
+                    kScreens[(seed / 5 + 1) % 5], "", false, rough);
     std::string out;
     for (int i = 0; i < 2; ++i) {
         Engine& e = pair.peer[i].e;
