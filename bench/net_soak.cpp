@@ -69,7 +69,12 @@ void PlayOne(double rtt, std::uint64_t seed, bool allRough, Row& row) {
         std::printf("seed %llu, %.0f ms: %s\n", static_cast<unsigned long long>(seed), rtt * 1000,
                     out.c_str());
     }
-    if (!done) ++row.unfinished;
+    if (!done) {
+        ++row.unfinished;
+        std::printf("seed %llu, %.0f ms: %s match did not end\n",
+                    static_cast<unsigned long long>(seed), rtt * 1000,
+                    timer ? "timer" : "knockout");
+    }
     for (int i = 0; i < 2; ++i) {
         const auto& s = pair.session(i).stats();
         if (pair.session(i).ended() == NetEnd::Desync) ++row.desyncs;
