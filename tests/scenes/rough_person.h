@@ -77,8 +77,13 @@ class RoughHands {
           plays_{left, right},
           touches_(left && right) {}
 
-    // Feeds this frame's input to `e`.
+    // Feeds this frame's input to `e`. A rough tap may land on the pause
+    // button: a person who paused the match goes on with it.
     void Feed(Engine& e) {
+        if (e.held()) {
+            e.input().PressControl("ResumeButton");
+            return;
+        }
         const float w = static_cast<float>(e.screen().width());
         const float h = static_cast<float>(e.screen().height());
         const float ball = BallShare(e);
