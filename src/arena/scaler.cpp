@@ -1,5 +1,7 @@
 #include "arena/scaler.h"
 
+#include <cmath>
+
 namespace rally {
 
 namespace {
@@ -48,6 +50,15 @@ void Scaler::Layout() {
     barAt(*rightbar, w - baroffset);
     barAt(*leftmissedbar, missedbaroffset);
     barAt(*rightmissedbar, w - missedbaroffset);
+}
+
+bool Scaler::Inside(Vec2 p) const {
+    const float left = leftbar->transform().position().x;
+    const float right = rightbar->transform().position().x;
+    const float top = topwall->offset().y - kWallThickness / 2;
+    const float bottom = bottomwall->offset().y + kWallThickness / 2;
+    if (!(left < right) || !(bottom < top)) return std::isfinite(p.x) && std::isfinite(p.y);
+    return p.x >= left && p.x <= right && p.y >= bottom && p.y <= top;
 }
 
 void Scaler::OnFrame() {

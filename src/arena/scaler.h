@@ -33,6 +33,10 @@ class Scaler : public Behaviour {
     float arenadensity = 1;
     float arenahalfheight = 0;
     bool fixedArena() const { return arenawidth > 0 && arenaheight > 0 && arenahalfheight > 0; }
+    // Whether a world point lies between the top and bottom walls' faces and
+    // the side bars, as last laid out (anywhere before the first layout); a
+    // point that is not a number lies nowhere.
+    bool Inside(Vec2 p) const;
 
     // The layout: before physics, so that the first step and the first after a
     // resize find the walls, zones and paddles at the screen's edges.

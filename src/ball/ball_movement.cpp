@@ -1,5 +1,7 @@
 #include "ball/ball_movement.h"
 
+#include <string>
+
 #include "common/game.h"
 #include "common/rules.h"
 #include "match/game_manager.h"
@@ -37,6 +39,24 @@ void HoldHorizontalSpeed(Body& rb) {
     const Vec2 v = rb.linearVelocity();
     if (v.x > -kFastSpeed && v.x < kFastSpeed && v.x != 0)
         rb.SetLinearVelocity({v.x > 0 ? kHeldSpeed : -kHeldSpeed, v.y});
+}
+
+// The last line of defence: whatever took the ball out of the arena, the match
+// goes on with a ball. True when it was out.
+template <class Ball>
+bool BringBackIfOut(Ball& b) {
+    if (!b.arena || b.rb->type() != BodyType::Dynamic) return false;
+    const Vec3 p = b.transform().position();
+    if (b.arena->Inside({p.x, p.y})) return false;
+    Engine& e = b.engine();
+    e.log().Log("ball out of the arena at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                "): served again from the centre");
+    e.trace().Emit("ball_back", {{"x", Json(p.x)}, {"y", Json(p.y)}});
+    ++b.broughtback;
+    b.rb->SetLinearVelocity({0, 0});
+    b.transform().SetPosition({0, 0, 0});
+    b.StartRoutine(b.WaitForBallThrow());
+    return true;
 }
 
 // The serve itself, once the pause is over: towards the side that missed, or either way.
@@ -109,6 +129,7 @@ void BallMovement::OnStart() {
 }
 
 void BallMovement::OnFrame() {
+    BringBackIfOut(*this);
     CopyMissFlags(*this);
     HoldHorizontalSpeed(*rb);
     if (gm->timer <= 0) rb->SetType(BodyType::Static);
@@ -138,6 +159,7 @@ void BallMovementMultiPlayer::OnStart() {
 }
 
 void BallMovementMultiPlayer::OnFrame() {
+    BringBackIfOut(*this);
     CopyMissFlags(*this);
     HoldHorizontalSpeed(*rb);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The ball: serve after a pause, hold the horizontal speed, answer contacts.
+#include "arena/scaler.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -32,6 +33,10 @@ class BallMovementBase : public Behaviour {
     Ref<SoundSource> wallsound;
     // Paddle hits since the last serve; the controller keeps the match's longest.
     int rally = 0;
+    // The arena the ball must stay in: a ball found beyond a wall's face or a
+    // bar is served again from the centre, as after a miss that nobody scores.
+    Ref<Scaler> arena;
+    int broughtback = 0;  // times that happened in this scene
 };
 
 class BallMovement : public BallMovementBase<Player2Scored, GameManager> {

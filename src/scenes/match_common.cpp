@@ -11,6 +11,7 @@
 #include "match/result_words.h"
 #include "online/online_play.h"
 #include "paddles/move_hint.h"
+#include "paddles/paddle_guard.h"
 #include "scenes/figures.h"
 #include "scenes/match_tuning.h"
 
@@ -259,7 +260,7 @@ void BuildBars(Engine& e, Arena& a) {
 // The ball, its shape switched off until the first serve, wired to the
 // controller and the zones.
 template <class Roles>
-SceneObject& BuildBall(Engine& e, MatchScene<Roles>& m) {
+SceneObject& BuildBall(Engine& e, MatchScene<Roles>& m, Scaler& scaler) {
     SceneObject& ballObject = e.CreateObject("Ball", tags::Ball);
     auto& ballBody = ballObject.Add<Body>();
     ballBody.SetType(BodyType::Dynamic);
@@ -279,6 +280,7 @@ SceneObject& BuildBall(Engine& e, MatchScene<Roles>& m) {
     ball.gm = m.gm;
     ball.left = m.zone[0];
     ball.right = m.zone[1];
+    ball.arena = &scaler;
     ball.paddlesound = &ballObject.Add<SoundSource>(t::kPaddleClip);
     ball.wallsound = &ballObject.Add<SoundSource>(t::kWallClip);
     return ballObject;
@@ -327,6 +329,14 @@ void BuildPaddles(Engine& e, MatchScene<Roles>& m, SceneObject& ballObject, Scal
 // wiring to the ball, the scaler and their flashes.
 template <class Roles>
 void WireArenaKeepers(MatchScene<Roles>& m, Arena& a, SceneObject& ballObject) {
+    // After the fit, which places the paddles, and before the keeper, which may
+    // put them at their places at once.
+    auto& guard = a.object->Add<PaddleGuard>();
+    guard.ball = &ballObject;
+    for (int s = 0; s < 2; ++s) guard.paddle[s] = m.side[s].paddle;
+    guard.paddlesize = t::kPaddleSize;
+    guard.ballradius = t::kBallRadius;
+
     // After the fit on the same object: it sees each new layout in the frame it is made.
     auto& keeper = a.object->Add<ResizeKeeper>();
     keeper.scaler = a.scaler;
@@ -361,7 +371,7 @@ MatchScene<Roles> BuildMatchScene(Engine& e) {
     if (SceneObject* gd = e.FindByTag(tags::GameData)) gm.gamedata = gd;
     gm.backgroudsprite = a.background;
 
-    SceneObject& ballObject = BuildBall(e, m);
+    SceneObject& ballObject = BuildBall(e, m, *a.scaler);
     BuildPaddles(e, m, ballObject, *a.scaler);
     WireArenaKeepers(m, a, ballObject);
     return m;

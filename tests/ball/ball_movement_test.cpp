@@ -335,5 +335,73 @@ TYPED_TEST(BallBothModes, ContactSoundsAndVibration) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// A ball found outside the arena
+
+// Walls whose faces stand at |y| 4 and bars at |x| 5, for the ball to be
+// measured against; triggers, so that nothing pushes it on the way out.
+template <class Mode>
+void WallUp(MatchFixture<Mode>& m) {
+    auto wall = [&](const char* name, float y) {
+        auto& box = m.e.CreateObject(name, tags::Wall).template Add<BoxShape>();
+        box.SetSize({40, 1});
+        box.SetOffset({0, y});
+        box.MakeTrigger(true);
+        return &box;
+    };
+    m.scaler->topwall = wall("top", 4.5f);
+    m.scaler->bottomwall = wall("bottom", -4.5f);
+    m.scaler->leftbar = &m.e.CreateObject("left bar");
+    m.scaler->leftbar->transform().SetPosition({-5, 0, 0});
+    m.scaler->rightbar = &m.e.CreateObject("right bar");
+    m.scaler->rightbar->transform().SetPosition({5, 0, 0});
+    m.ball->arena = m.scaler;
+}
+
+TYPED_TEST(BallBothModes, ABallOutsideTheArenaIsServedAgainFromTheCentre) {
+    struct Case {
+        Vec2 at;
+        bool out;
+    };
+    const Case cases[] = {
+        {{1, 4.1f}, true}, {{-2, -7}, true},    {{-5.2f, 0}, true},
+        {{5.1f, 1}, true}, {{1, 3.95f}, false}, {{4.9f, -3.9f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+        MatchFixture<TypeParam> f;
+        f.setup = [](auto& m) {
+            AllowServe(m);
+            WallUp(m);
+        };
+        f.Load();
+        f.run.RunSeconds(kPause + 0.1);  // the first serve is on its way
+        f.e.trace().Clear();
+        f.ballObject->transform().SetPosition({c.at.x, c.at.y, 0});
+        f.rb->SetLinearVelocity({0.1f, 0});
+        f.run.Step();
+        const auto back = f.e.trace().Find("ball_back");
+        if (!c.out) {
+            EXPECT_TRUE(back.empty());
+            EXPECT_NE(f.ballPosition(), (Vec3{0, 0, 0}));
+            continue;
+        }
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_NEAR(std::stof(back[0].field("x")), c.at.x, 0.01f);
+        EXPECT_NEAR(std::stof(back[0].field("y")), c.at.y, 0.01f);
+        ASSERT_EQ(f.e.trace().Find("log").size(), 1u);
+        EXPECT_NE(f.e.trace().Find("log")[0].str("line").find("out of the arena"),
+                  std::string::npos);
+        EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
+        EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
+        // Served again after the pause, as after a miss.
+        f.run.RunSeconds(kPause - 0.1);
+        EXPECT_EQ(f.rb->linearVelocity(), (Vec2{0, 0}));
+        f.run.RunSeconds(0.2);
+        EXPECT_NE(f.rb->linearVelocity(), (Vec2{0, 0}));
+        EXPECT_EQ(f.e.trace().Find("ball_back").size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace rally::testing

@@ -18,6 +18,7 @@
 #include "engine/net/sim_link.h"
 #include "engine/recording.h"
 #include "online/online_play.h"
+#include "scenes/rough_person.h"
 #include "scenes/scenes.h"
 
 namespace rally::testing {
@@ -64,7 +65,8 @@ struct Peer {
     Recorder recorder;  // after the engine: it lets go of the engine's taps first
     std::unique_ptr<LockstepSession> session;
     std::unique_ptr<BallBot> bot;
-    long matchFrame = -1;  // engine frame of the match scene's load
+    std::unique_ptr<RoughPerson> rough;  // plays in the bot's place when set
+    long matchFrame = -1;                // engine frame of the match scene's load
 };
 
 // What each phone says to its own player: the hint on how to move, and the
@@ -108,14 +110,17 @@ class OnlinePair {
     // The host (peer 0) chooses `timer` mode; its screen is the match's arena.
     // With `record` set, peer i writes its recording to `record` + i.
     // With `realInput`, each phone's intent comes from its own input through
-    // the game's sampler, as on a phone, and the bots rest.
+    // the game's sampler, as on a phone, and the bots rest. Bit i of `rough`
+    // puts a rough person in peer i's bot's place.
     OnlinePair(LinkProfile link, std::uint64_t seed, bool timer, PeerScreen host = {},
                PeerScreen guest = {844, 390, 3}, const std::string& record = "",
-               bool realInput = false)
+               bool realInput = false, unsigned rough = 0)
         : net(link, seed) {
         for (int i = 0; i < 2; ++i) {
             Peer& p = peer[i];
             p.bot = std::make_unique<BallBot>(seed * 2 + static_cast<std::uint64_t>(i));
+            if (rough & (1u << i))
+                p.rough = std::make_unique<RoughPerson>(seed * 2 + static_cast<std::uint64_t>(i));
             p.e.random().Seed(seed + 100 + static_cast<std::uint64_t>(i));
             p.e.store().OpenInMemory({});
             RegisterScenes(p.e);
@@ -165,7 +170,9 @@ class OnlinePair {
             if (realInput)
                 sample[i] = p.e.net().sampler;
             else
-                sample[i] = [&p, i] { return p.bot->Next(p.e, i); };
+                sample[i] = [&p, i] {
+                    return p.rough ? RoughIntent(*p.rough, p.e) : p.bot->Next(p.e, i);
+                };
             p.session = std::make_unique<LockstepSession>(p.e, net.end(i), o, sample[i],
                                                           [&p] { return MatchStateHash(p.e); });
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena/scaler.h"
+#include "ball/ball_movement.h"
 #include "common/game.h"
 #include "engine/engine.h"
 #include "scenes/match_tuning.h"
@@ -13,12 +14,19 @@
 namespace rally::testing {
 
 // "" when inside, when no match is running or before its first layout;
-// otherwise where the ball is.
+// otherwise where the ball is, or that it had to be brought back (the ball's
+// last line of defence found it outside and served it again).
 inline std::string BallOutsideArena(Engine& e) {
     auto scalers = e.FindAll<Scaler>();
     if (scalers.empty()) return "";
     SceneObject* b = e.FindByTag(tags::Ball);
     if (!b) return "no ball";
+    int back = 0;
+    if (auto* m = b->Get<BallMovement>()) back = m->broughtback;
+    if (auto* m = b->Get<BallMovementMultiPlayer>()) back = m->broughtback;
+    if (back > 0)
+        return "the ball was found outside the arena and brought back, frame " +
+               std::to_string(e.time().frame());
     const Scaler& s = *scalers.front();
     const float r = tuning::kBallRadius;
     const float slack = 0.02f;  // Box2D's contact slop and time of impact
