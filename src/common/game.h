@@ -32,6 +32,13 @@ inline constexpr const char* kVibrationOffKey = "v";
 // Read just before every sound, as the vibration flag is before every buzz.
 inline constexpr const char* kSoundOffKey = "s";
 
+// The computer's skill (0 EASY, 1 NORMAL, 2 HARD), a timer match's seconds and
+// a knockout match's lives, as last chosen in the menu; a value that is not
+// one of the menu's choices reads as the default.
+inline constexpr const char* kDifficultyKey = "d";
+inline constexpr const char* kTimerSecondsKey = "t";
+inline constexpr const char* kKnockoutLivesKey = "k";
+
 inline bool SoundOff(Engine& e) {
     return e.store().Read(kSoundOffKey, 0) != 0;
 }

@@ -22,6 +22,19 @@ void GameData::OnStart() {
     gamemodetimer = true;
     rightplayer = true;
     compleft = true;
+    // Our own choices last across runs, as sound and vibration do; the
+    // design's (sides, mode, colours) stay per run.
+    const Store& st = engine().store();
+    SetDifficulty(st.Read(kDifficultyKey, difficulty));
+    SetTimerSeconds(st.Read(kTimerSecondsKey, timerseconds));
+    SetKnockoutLives(st.Read(kKnockoutLivesKey, knockoutlives));
+}
+
+void GameData::Keep(Engine& e) const {
+    Store& st = e.store();
+    if (st.Read(kDifficultyKey, -1) != difficulty) st.Write(kDifficultyKey, difficulty);
+    if (st.Read(kTimerSecondsKey, -1) != timerseconds) st.Write(kTimerSecondsKey, timerseconds);
+    if (st.Read(kKnockoutLivesKey, -1) != knockoutlives) st.Write(kKnockoutLivesKey, knockoutlives);
 }
 
 void GameData::leftplayerpressed() {

@@ -46,6 +46,8 @@ class GameData : public Behaviour {
     void SetDifficulty(int d);
     void SetTimerSeconds(int seconds);
     void SetKnockoutLives(int lives);
+    // Stores the skill and the lengths in the settings file (what changed).
+    void Keep(Engine& e) const;
 
     // The copy that holds this engine's run, if it still exists: the first
     // created, kept in the engine's run slot, so each engine is a new run.

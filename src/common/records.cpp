@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 
 namespace rally {
 
@@ -25,6 +26,10 @@ std::string OnlineKey(char what, int mode) {
 int Bounded(int v) {
     return std::clamp(v, 0, Records::kMost);
 }
+
+// Long enough for another copy's load, add and save on a slow phone; a copy
+// stuck beyond it does not hold this one's result back for ever.
+constexpr double kLockSeconds = 3;
 
 void OpenStore(Engine& e, Store& s, const std::string& path) {
     s.SetName("records");
@@ -87,7 +92,16 @@ bool Records::Save(Engine& e) const {
 
 void RecordMatch(Engine& e, const MatchRecord& m) {
     if (!m.personLeft && !m.personRight) return;
-    if (Records::PathFor(e).empty()) return;
+    const std::string path = Records::PathFor(e);
+    if (path.empty()) return;
+    // Two copies of the game in one data folder: each load, add and save runs
+    // whole under the lock, so neither overwrites the other's result.
+    FileLock lock;
+    std::string why;
+    std::error_code ec;  // a folder that cannot be made is said by the save
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (!lock.Take(path + ".lock", kLockSeconds, why))
+        e.log().Log("records: no lock (" + why + "), saving anyway");
     Records r = Records::Load(e);
     if (m.onlineSide == 0 || m.onlineSide == 1) {
         // Only this phone's person is ours; the friend keeps their own records.

@@ -46,6 +46,25 @@ class InputFile {
 // nothing. A file with other names (hard links) is not cut through this one.
 std::FILE* OpenOutputFile(const std::string& path, std::string& why);
 
+// Holds `path` (a lock file beside what it guards) for other processes that
+// take the same lock: the lock lives while the object does. The file is
+// opened as an output file is (no link followed, no FIFO waited on) and
+// never written. `Take` tries for up to `seconds`, then gives up.
+class FileLock {
+  public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+    // True once held; false with `why` when the file cannot be opened or the
+    // lock was not had in time.
+    bool Take(const std::string& path, double seconds, std::string& why);
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 // What names a file for comparing: its device and inode when it exists, else
 // the path made absolute with its links resolved, so that two names of one
 // file give the same key.

@@ -390,41 +390,46 @@ void Menu::ShowLengths() {
     }
 }
 
+void Menu::LengthChosen() {
+    shared().Keep(engine());
+    ShowLengths();
+}
+
 void Menu::Easy() {
     shared().SetDifficulty(0);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Normal() {
     shared().SetDifficulty(1);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Hard() {
     shared().SetDifficulty(2);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Timer30() {
     shared().SetTimerSeconds(kTimerChoices[0]);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Timer60() {
     shared().SetTimerSeconds(kTimerChoices[1]);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Timer120() {
     shared().SetTimerSeconds(kTimerChoices[2]);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Lives3() {
     shared().SetKnockoutLives(kLivesChoices[0]);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Lives5() {
     shared().SetKnockoutLives(kLivesChoices[1]);
-    ShowLengths();
+    LengthChosen();
 }
 void Menu::Lives7() {
     shared().SetKnockoutLives(kLivesChoices[2]);
-    ShowLengths();
+    LengthChosen();
 }
 
 // Quitting.

@@ -156,6 +156,8 @@ class Menu : public Behaviour {
     void ShowChoice(const SwatchRow& r);
     void Pick(const SwatchRow& r, int index);
     void StartMatch(Routine level);
+    // A skill or length pressed: kept in the settings, and shown.
+    void LengthChosen();
     void SwitchStored(const char* key, const Ref<SceneObject>& on, const Ref<SceneObject>& off,
                       bool flip);
 };

@@ -3,6 +3,8 @@
 #include "common/records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,6 +114,56 @@ TEST_F(RecordsFile, DamagedOrHugeFilesReadAsNoRecordsAndCountsStayBounded) {
     won.left = 3;
     RecordMatch(e, won);
     EXPECT_EQ(Records::Load(e).wins[rules::kNormal][Records::kTimer], Records::kMost);
+}
+
+// Two copies of the game playing at once in one data folder: every result of
+// each is kept, and a lock file that is not a plain file holds nothing up.
+TEST_F(RecordsFile, TwoCopiesInOneFolderLoseNoResult) {
+    constexpr int kEach = 60;
+    auto play = [&] {
+        Engine own;
+        own.store().Open((dir / "settings.txt").string());
+        MatchRecord lost;
+        lost.personRight = true;
+        lost.left = 5;
+        for (int i = 0; i < kEach; ++i) RecordMatch(own, lost);
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        play();
+        ::_exit(0);
+    }
+    play();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Records::Load(e).losses[rules::kNormal][Records::kTimer], 2 * kEach);
+
+    MatchRecord won;
+    won.personLeft = true;
+    won.left = 3;
+    const std::string lockPath = File() + ".lock";
+    struct Planted {
+        const char* name;
+        void (*plant)(const std::string& path, const fs::path& dir);
+    };
+    const Planted planted[] = {
+        {"a link",
+         [](const std::string& p, const fs::path& d) { fs::create_symlink(d / "elsewhere", p); }},
+        {"a FIFO", [](const std::string& p, const fs::path&) { ::mkfifo(p.c_str(), 0600); }},
+    };
+    int wins = 0;
+    for (const Planted& c : planted) {
+        SCOPED_TRACE(c.name);
+        fs::remove(lockPath);
+        c.plant(lockPath, dir);
+        const int before = Logged("records: no lock");
+        RecordMatch(e, won);
+        EXPECT_EQ(Records::Load(e).wins[rules::kNormal][Records::kTimer], ++wins);
+        EXPECT_EQ(Logged("records: no lock") - before, 1);
+        EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    }
 }
 
 TEST(Records, KeptInMemoryOnlyWhenTheSettingsAre) {

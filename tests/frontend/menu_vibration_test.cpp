@@ -99,5 +99,39 @@ TEST_F(VibrationTest, SettingsFileAsFoundDecidesTheIndicatorsAndWhetherTheSwitch
         }
 }
 
+// The computer's skill and the two lengths are kept as the switches are; a
+// stored value that is none of the menu's choices reads as the default.
+TEST_F(VibrationTest, SkillAndLengthsLastIntoTheNextRun) {
+    {
+        FrontEnd f(1, path_);
+        f.OpenMenu();
+        f.Press("IntroButton");
+        for (const char* press :
+             {"HardButton", "Timer30Button", "KnockoutModeButton", "Lives7Button"})
+            f.Press(press);
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: the file the run above left
+        int difficulty, seconds, lives;
+    };
+    const Case cases[] = {
+        {"kept", std::nullopt, 2, 30, 7},
+        {"never chosen", std::string(""), 1, 60, 5},
+        {"not a choice", std::string("d=9\nt=45\nk=-3\n"), 1, 60, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) std::ofstream(path_, std::ios::binary) << *c.file;
+        FrontEnd f(2, path_);
+        f.OpenMenu();
+        EXPECT_EQ(f.shared().difficulty, c.difficulty);
+        EXPECT_EQ(f.shared().timerseconds, c.seconds);
+        EXPECT_EQ(f.shared().knockoutlives, c.lives);
+        // The design's own choices start afresh: the mode is the timer's again.
+        EXPECT_TRUE(f.shared().gamemodetimer);
+    }
+}
+
 }  // namespace
 }  // namespace rally::test
