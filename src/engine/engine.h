@@ -118,6 +118,11 @@ class Engine {
     void SetHoldOnFocusLoss(bool on) { holdOnFocusLoss_ = on; }
     bool holdsOnFocusLoss() const { return holdOnFocusLoss_; }
 
+    // Where every control and text sits goes to the trace again at the end of
+    // this frame, as after a scene load: for a card that the game has just
+    // shown or hidden over its scene.
+    void AnnounceAtFrameEnd() { announce_ = true; }
+
     void Quit() { quit_ = true; }
     // A quit taken back: a page, which cannot close, plays on after it.
     void CancelQuit() { quit_ = false; }

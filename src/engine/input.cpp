@@ -8,7 +8,7 @@ namespace rally {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames{
-    "W", "S", "Up", "Down", "Left", "Right", "Return", "Space", "Escape", "P"};
+    "W", "S", "Up", "Down", "Left", "Right", "Return", "Space", "Escape", "P", "Backspace"};
 constexpr std::array<std::string_view, kPadAxisCount> kAxisNames{"leftx", "lefty"};
 constexpr std::array<std::string_view, kPadButtonCount> kButtonNames{
     "a", "b", "start", "back", "dpup", "dpdown", "dpleft", "dpright"};
@@ -197,6 +197,12 @@ bool Input::Apply(const Ev& ev, bool& pressedThisFrame) {
         case EvKind::PadButtonDown:
         case EvKind::PadButtonUp:
             return ApplyPad(ev);
+        case EvKind::Text:
+            if (PrintableText(ev.code) && typed_.size() < kMaxTyped) {
+                typed_ += static_cast<char>(ev.code);
+                lastDevice_ = InputDevice::Keyboard;
+            }
+            return true;
     }
     return true;
 }
@@ -209,6 +215,7 @@ void Input::BeginFrame() {
         t.isNew = false;
     }
     back_ = false;
+    typed_.clear();
     focusWentAway_ = false;
     for (Switch& k : keys_) StartFrame(k);
     for (Pad& p : pads_)

@@ -36,8 +36,8 @@ struct Touch {
 };
 
 // The keys the game reads, named as SDL names them.
-enum class Key { W, S, Up, Down, Left, Right, Return, Space, Escape, P };
-inline constexpr int kKeyCount = 10;
+enum class Key { W, S, Up, Down, Left, Right, Return, Space, Escape, P, Backspace };
+inline constexpr int kKeyCount = 11;
 std::string_view KeyName(Key k);
 std::optional<Key> KeyFromName(std::string_view name);
 
@@ -75,6 +75,12 @@ class Input {
     // The mouse button as one more touch, apart from the fingers: present from
     // the frame it goes down (Began) to the frame it goes up (Ended).
     std::optional<Touch> mouseTouch() const { return mouseTouch_; }
+
+    // The characters typed or pasted that this frame took, in order: printable
+    // ASCII but for the space and '#' (which the script and recording lines
+    // keep for themselves), at most kMaxTyped a frame.
+    const std::string& typed() const { return typed_; }
+    static constexpr std::size_t kMaxTyped = 256;
 
     bool keyHeld(Key k) const { return keys_[Index(k)].held; }
     bool keyWentDown(Key k) const { return keys_[Index(k)].down; }
@@ -120,6 +126,7 @@ class Input {
         PadAxis,        // code: the PadAxis, value: -1 to 1
         PadButtonDown,  // code: the PadButton
         PadButtonUp,
+        Text,  // code: one printable ASCII character, typed or pasted
     };
     // Plain data, so that a session can be written down and fed again.
     struct Ev {
@@ -171,6 +178,13 @@ class Input {
     void Focus(bool gained) { Push(Ev{EvKind::Focus, gained ? 1 : 0, {}}); }
     void KeyDown(Key k) { Push(Ev{EvKind::KeyDown, 0, {}, static_cast<int>(k)}); }
     void KeyUp(Key k) { Push(Ev{EvKind::KeyUp, 0, {}, static_cast<int>(k)}); }
+    // Text typed or pasted: one event a character; anything else than
+    // PrintableText is left out.
+    void Type(std::string_view text) {
+        for (char c : text)
+            if (PrintableText(c)) Push(Ev{EvKind::Text, 0, {}, static_cast<unsigned char>(c)});
+    }
+    static bool PrintableText(int c) { return c > 0x20 && c <= 0x7e && c != '#'; }
     void PadConnect(int pad) { Push(Ev{EvKind::PadConnect, pad, {}}); }
     void PadDisconnect(int pad) { Push(Ev{EvKind::PadDisconnect, pad, {}}); }
     // `value` from -1 to 1.
@@ -241,6 +255,7 @@ class Input {
     bool pointerWentDown_ = false;
     bool pointerWentUp_ = false;
     bool back_ = false;
+    std::string typed_;
     bool focused_ = true;
     bool focusWentAway_ = false;
     Tap* tap_ = nullptr;

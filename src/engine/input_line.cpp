@@ -155,8 +155,20 @@ bool ReadKey(Reading& r) {
     if (r.w.size() != 3 || (r.w[1] != "down" && r.w[1] != "up") || !(k = KeyFromName(r.w[2])))
         return r.Fail(
             "'key' takes down or up and a key: key down|up W|S|Up|Down|Left|"
-            "Right|Return|Space|Escape|P");
+            "Right|Return|Space|Escape|P|Backspace");
     return r.Event(r.w[1] == "down" ? K::KeyDown : K::KeyUp, 0, {}, static_cast<int>(*k));
+}
+
+bool ReadText(Reading& r) {
+    const bool ok = r.w.size() == 2 && r.w[1].size() <= Input::kMaxTyped &&
+                    std::all_of(r.w[1].begin(), r.w[1].end(), [](char c) {
+                        return Input::PrintableText(static_cast<unsigned char>(c));
+                    });
+    if (!ok)
+        return r.Fail("'text' takes one word of at most " + std::to_string(Input::kMaxTyped) +
+                      " printable characters (no space, no #)");
+    r.out = InputLine::Text(r.w[1]);
+    return true;
 }
 
 bool ReadPad(Reading& r) {
@@ -196,7 +208,7 @@ struct Action {
     bool focusOrDensity;  // only in formats that take them (focus: every format)
 };
 
-constexpr std::array<Action, 12> kActions{{
+constexpr std::array<Action, 13> kActions{{
     {"press", ReadPointer, false},
     {"move", ReadPointer, false},
     {"release", ReadBare, false},
@@ -209,6 +221,7 @@ constexpr std::array<Action, 12> kActions{{
     {"control", ReadControl, false},
     {"key", ReadKey, false},
     {"pad", ReadPad, false},
+    {"text", ReadText, false},
 }};
 
 std::string EventText(const Input::Ev& ev) {
@@ -251,6 +264,9 @@ std::string EventText(const Input::Ev& ev) {
             return "pad " + id + " button " +
                    std::string(PadButtonName(static_cast<PadButton>(ev.code))) +
                    (ev.kind == K::PadButtonDown ? " down" : " up");
+        case K::Text:
+            if (!Input::PrintableText(ev.code)) return "";
+            return "text " + std::string(1, static_cast<char>(ev.code));
     }
     return "";
 }
@@ -285,6 +301,8 @@ std::string InputLineText(const InputLine& in) {
         case InputLine::What::Insets:
             return "insets " + Exact(in.insets.left) + " " + Exact(in.insets.top) + " " +
                    Exact(in.insets.right) + " " + Exact(in.insets.bottom);
+        case InputLine::What::Text:
+            return "text " + in.name;
     }
     return "";
 }
@@ -320,6 +338,9 @@ void ApplyInputLine(Engine& e, const InputLine& in) {
             break;
         case InputLine::What::Insets:
             e.screen().RequestSafeInsets(in.insets);
+            break;
+        case InputLine::What::Text:
+            e.input().Type(in.name);
             break;
     }
 }

@@ -12,7 +12,10 @@
 //                                      its left, top, right and bottom edges
 //   control NAME                       a control pressed by its object's name
 //                                      (the rest of the line: names may hold spaces)
-//   key down|up NAME                   W, S, Up, Down, Left, Right, Return, Space, Escape
+//   key down|up NAME                   W, S, Up, Down, Left, Right, Return, Space, Escape,
+//                                      P, Backspace
+//   text CHARS                         characters typed or pasted (printable ASCII
+//                                      but the space and #), a recording's one a line
 //   pad N connect|disconnect           game pad N (0 to 3) comes or goes
 //   pad N axis leftx|lefty V           its left stick, V from -1 to 1 (y down)
 //   pad N button NAME down|up          a, b, start, back, dpup, dpdown, dpleft, dpright
@@ -30,10 +33,10 @@ namespace rally {
 class Engine;
 
 struct InputLine {
-    enum class What { Event, Control, Resize, Density, Insets };
+    enum class What { Event, Control, Resize, Density, Insets, Text };
     What what = What::Event;
     Input::Ev ev{};             // Event
-    std::string name;           // Control
+    std::string name;           // Control; Text: the characters
     int width = 0, height = 0;  // Resize
     float density = 0;          // Density
     SafeInsets insets{};        // Insets
@@ -45,6 +48,9 @@ struct InputLine {
     static InputLine Resize(int w, int h) { return {What::Resize, {}, {}, w, h, 0, {}}; }
     static InputLine Density(float d) { return {What::Density, {}, {}, 0, 0, d, {}}; }
     static InputLine Insets(const SafeInsets& i) { return {What::Insets, {}, {}, 0, 0, 0, i}; }
+    static InputLine Text(std::string chars) {
+        return {What::Text, {}, std::move(chars), 0, 0, 0, {}};
+    }
 };
 
 // A control's name, wherever it is written (a script, a recording, the

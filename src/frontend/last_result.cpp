@@ -8,9 +8,10 @@ namespace rally {
 void LastResult::OnStart() {
     SceneObject* shared = engine().FindByTag(tags::GameData);
     const GameData* gd = shared ? shared->Get<GameData>() : nullptr;
-    if (!gd || gd->lastresult.empty()) return;
-    label->SetText("LAST MATCH: " + gd->lastresult);
-    label->object().SetShown(true);
+    const bool shown = gd && !gd->lastresult.empty();
+    if (shown) label->SetText(gd->lastresult);
+    label->object().SetShown(shown);
+    if (caption) caption->SetShown(shown);
 }
 
 }  // namespace rally

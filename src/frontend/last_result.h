@@ -1,6 +1,7 @@
 #pragma once
-// The menu's line about the last decided match of the run ("LAST MATCH: YOU WIN, 3 - 1"),
-// read from the shared data; the label stays hidden until a match has been decided.
+// The menu's lines about the last decided match of the run, its caption ("LAST
+// MATCH") and the result ("PLAYER 2 WINS - P1 18, P2 26"), read from the shared
+// data; both stay hidden until a match has been decided.
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -9,6 +10,7 @@ namespace rally {
 class LastResult : public Behaviour {
   public:
     Ref<Label> label;
+    Ref<SceneObject> caption;
 
     void OnStart() override;
 };

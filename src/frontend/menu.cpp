@@ -9,6 +9,7 @@
 #include "common/records.h"
 #include "engine/audio.h"
 #include "engine/ui.h"
+#include "frontend/online_entry.h"
 
 namespace rally {
 
@@ -436,10 +437,33 @@ void Menu::Lives7() {
 
 void Menu::AskExit() {
     quitcard->SetShown(true);
+    engine().AnnounceAtFrameEnd();
 }
 
 void Menu::KeepPlaying() {
     quitcard->SetShown(false);
+    engine().AnnounceAtFrameEnd();
+}
+
+void Menu::ShowOptions() {
+    optionscard->SetShown(true);
+    engine().AnnounceAtFrameEnd();
+}
+
+void Menu::CloseOptions() {
+    optionscard->SetShown(false);
+    engine().AnnounceAtFrameEnd();
+}
+
+void Menu::OnFrame() {
+    if (!engine().input().backPressed()) return;
+    // The intro card and a match about to open take no back.
+    if ((introbutton && introbutton->shown()) || irisanimatiogameobject->shown()) return;
+    if (quitcard->shown()) return KeepPlaying();
+    if (online && online->Back()) return;
+    if (recordscard && recordscard->shown()) return CloseRecords();
+    if (optionscard && optionscard->shown()) return CloseOptions();
+    AskExit();
 }
 
 // The records card.
@@ -463,10 +487,12 @@ void Menu::ShowRecords() {
     recordstable->SetShown(any);
     norecords->SetShown(!any);
     recordscard->SetShown(true);
+    engine().AnnounceAtFrameEnd();
 }
 
 void Menu::CloseRecords() {
     recordscard->SetShown(false);
+    engine().AnnounceAtFrameEnd();
 }
 
 }  // namespace rally

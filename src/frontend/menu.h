@@ -9,6 +9,7 @@
 namespace rally {
 
 class GameData;
+class OnlineEntry;
 
 class Menu : public Behaviour {
   public:
@@ -62,6 +63,11 @@ class Menu : public Behaviour {
     Ref<Label> leftlivesrule, rightlivesrule;
     // The card that asks before the game quits.
     Ref<SceneObject> quitcard;
+    // What we added to the design's menu: skill, lengths, sound, records.
+    Ref<SceneObject> optionscard;
+    // Online play's panel, where the page can play online: the back key
+    // closes it before anything else.
+    Ref<OnlineEntry> online;
     // The best-results card: its table (hidden while there is nothing to show)
     // and the line that says so instead.
     Ref<SceneObject> recordscard, recordstable, norecords;
@@ -71,6 +77,9 @@ class Menu : public Behaviour {
 
     void OnCreate() override;
     void OnStart() override;
+    // The back key (a phone's Back, Escape) closes the card on top; on the
+    // menu itself it asks whether to quit, as QUIT does.
+    void OnFrame() override;
 
     void GameInit();
     void IntroButton();
@@ -133,6 +142,9 @@ class Menu : public Behaviour {
     // Quitting asks first: the quit control opens the card, whose QUIT runs Exit.
     void AskExit();
     void KeepPlaying();
+
+    void ShowOptions();
+    void CloseOptions();
 
     // The records card: read from the records file each time it opens.
     void ShowRecords();

@@ -1,6 +1,8 @@
 #include "frontend/menu_layout.h"
 
 #include <algorithm>
+#include <set>
+#include <stdexcept>
 
 namespace rally {
 
@@ -29,73 +31,59 @@ Canvas MenuLayout::CanvasOf(Which w) {
     return c;
 }
 
-void MenuLayout::Add(SceneObject& o, Vec2 compactOffset, Vec2 compactSize, Vec2 compactAnchor) {
-    auto* rt = o.Get<UiRect>();
+MenuLayout::Spot& MenuLayout::SpotOf(SceneObject& o) {
+    for (Spot& s : spots_)
+        if (s.rect && &s.rect->object() == &o) return s;
     Spot s;
-    s.rect = rt;
-    for (Vec2& a : s.anchor) a = rt->anchor();
-    if (compactAnchor.x >= 0) s.anchor[Compact] = compactAnchor;
-    s.offset[Wide] = rt->offset();
-    s.size[Wide] = rt->size();
-    s.offset[Compact] = s.offset[Upright] = compactOffset;
-    s.size[Compact] = s.size[Upright] = compactSize;
-    Keep(s);
-}
-
-void MenuLayout::AddText(SceneObject& o, Vec2 compactOffset, float compactFont, Vec2 compactSize) {
     auto* rt = o.Get<UiRect>();
-    Label* t = o.Get<Label>();
-    Spot s;
     s.rect = rt;
-    s.text = t;
-    for (Vec2& a : s.anchor) a = rt->anchor();
-    s.offset[Wide] = rt->offset();
-    s.size[Wide] = rt->size();
-    s.font[Wide] = t->fontSize();
-    s.offset[Compact] = s.offset[Upright] = compactOffset;
-    s.font[Compact] = s.font[Upright] = compactFont;
-    s.size[Compact] = s.size[Upright] =
-        compactSize.x > 0 ? compactSize : rt->size() * (compactFont / t->fontSize());
-    Keep(s);
-}
-
-// A second place given for an object replaces the first (its wide place kept).
-void MenuLayout::Keep(Spot s) {
-    if (Spot* old = Find(s.rect->object())) {
-        s.offset[Wide] = old->offset[Wide];
-        s.size[Wide] = old->size[Wide];
-        s.font[Wide] = old->font[Wide];
-        s.anchor[Wide] = old->anchor[Wide];
-        *old = s;
-        return;
+    s.text = o.Get<Label>();
+    for (int w = 0; w < kLayouts; ++w) {
+        s.anchor[w] = rt->anchor();
+        s.offset[w] = rt->offset();
+        s.size[w] = rt->size();
+        if (s.text) s.font[w] = s.text->fontSize();
     }
     spots_.push_back(s);
+    return spots_.back();
 }
 
-MenuLayout::Spot* MenuLayout::Find(SceneObject& o) {
-    for (Spot& s : spots_)
-        if (s.rect && &s.rect->object() == &o) return &s;
-    return nullptr;
+void MenuLayout::Take(Spot& s, Which w, const Place& p) {
+    s.given[w] = true;
+    s.leftOut[w] = p.leftOut;
+    if (p.anchor.x >= 0) s.anchor[w] = p.anchor;
+    s.offset[w] = p.offset;
+    if (s.text && p.font > 0) s.font[w] = p.font;
+    s.size[w] = p.size.x > 0                 ? p.size
+                : s.text && s.font[Wide] > 0 ? s.size[Wide] * (s.font[w] / s.font[Wide])
+                                             : s.size[Wide];
 }
 
-void MenuLayout::AddUpright(SceneObject& o, Vec2 offset, Vec2 size, Vec2 anchor) {
-    if (!Find(o)) Add(o, o.Get<UiRect>()->offset(), o.Get<UiRect>()->size());
-    Spot& s = *Find(o);
-    s.anchor[Upright] = anchor;
-    s.offset[Upright] = offset;
-    s.size[Upright] = size;
-}
-
-void MenuLayout::AddUprightText(SceneObject& o, Vec2 offset, float font, Vec2 size) {
-    if (!Find(o)) AddText(o, o.Get<UiRect>()->offset(), o.Get<Label>()->fontSize());
-    Spot& s = *Find(o);
-    s.offset[Upright] = offset;
-    s.font[Upright] = font;
-    s.size[Upright] = size.x > 0 ? size : s.size[Wide] * (font / s.font[Wide]);
-}
-
-void MenuLayout::LeaveOut(SceneObject& o, Which w) {
-    leftOut_.emplace_back(&o, w);
+void MenuLayout::Plan(Which w, const std::vector<Place>& table) {
+    if (w == Wide) throw std::invalid_argument("menu layout: the wide places are the objects' own");
+    // Checked whole first: a table with a fault changes nothing.
+    std::vector<SceneObject*> objects;
+    std::set<std::string> names;
+    for (const Place& p : table) {
+        SceneObject* o = engine().FindByName(p.name);
+        if (!o || !o->Get<UiRect>())
+            throw std::invalid_argument("menu layout: no interface object named " + p.name);
+        if (!names.insert(p.name).second)
+            throw std::invalid_argument("menu layout: " + p.name + " placed twice");
+        for (const Spot& s : spots_)
+            if (s.rect && &s.rect->object() == o && s.given[w])
+                throw std::invalid_argument("menu layout: " + p.name + " placed twice");
+        objects.push_back(o);
+    }
+    for (size_t i = 0; i < table.size(); ++i) {
+        Spot& s = SpotOf(*objects[i]);
+        const bool uprightGiven = s.given[Upright];
+        Take(s, w, table[i]);
+        if (w == Compact && !uprightGiven) {
+            Take(s, Upright, table[i]);
+            s.given[Upright] = false;
+        }
+    }
 }
 
 void MenuLayout::Apply() {
@@ -107,11 +95,9 @@ void MenuLayout::Apply() {
         s.rect->SetOffset(s.offset[current_]);
         s.rect->SetSize(s.size[current_]);
         if (s.text) s.text->SetFontSize(s.font[current_]);
+        if (s.leftOut[Compact] || s.leftOut[Upright])
+            s.rect->object().SetShown(!s.leftOut[current_]);
     }
-    for (auto& [o, w] : leftOut_)
-        if (o) o->SetShown(true);
-    for (auto& [o, w] : leftOut_)
-        if (o && w == current_) o->SetShown(false);
     if (onApplied) onApplied();
 }
 

@@ -25,24 +25,23 @@ class MenuLayout : public Behaviour {
     static Which For(const Screen& s);
     static Canvas CanvasOf(Which w);
 
-    // An object's place in each layout; a text's rectangle follows its font size.
-    struct Spot {
-        Ref<UiRect> rect;
-        Ref<Label> text;
-        Vec2 anchor[kLayouts];
-        Vec2 offset[kLayouts];
-        Vec2 size[kLayouts];
-        float font[kLayouts] = {0, 0, 0};
+    // An object's place in the compact or the upright layout, as a layout
+    // table gives it. A text (font > 0) without a size takes its wide size
+    // scaled with the font; an anchor of {-1, -1} keeps the object's own.
+    struct Place {
+        std::string name;
+        Vec2 offset{};
+        Vec2 size{};
+        float font = 0;
+        Vec2 anchor{-1, -1};
+        bool leftOut = false;  // hidden in this layout: it has no room there
     };
-    // Takes the object's present place as its wide one; the upright place is
-    // the compact one unless given.
-    void Add(SceneObject& o, Vec2 compactOffset, Vec2 compactSize, Vec2 compactAnchor = {-1, -1});
-    // A text's rectangle scales with its font unless a size is given.
-    void AddText(SceneObject& o, Vec2 compactOffset, float compactFont, Vec2 compactSize = {});
-    void AddUpright(SceneObject& o, Vec2 offset, Vec2 size, Vec2 anchor = {0.5f, 0.5f});
-    void AddUprightText(SceneObject& o, Vec2 offset, float font, Vec2 size = {});
-    // An object that one layout leaves out (it has no room); shown in the others.
-    void LeaveOut(SceneObject& o, Which w);
+    // Takes a table of places for layout `w` (Compact or Upright; the wide
+    // places are the objects' own as built). A compact place serves upright
+    // too until an upright table gives one. A name that names no object, or
+    // one that this layout was already given, is refused with
+    // std::invalid_argument before anything of the table is taken.
+    void Plan(Which w, const std::vector<Place>& table);
 
     // Lays the menu out for the screen as it is now.
     void Apply();
@@ -52,10 +51,19 @@ class MenuLayout : public Behaviour {
     std::function<void()> onApplied;
 
   private:
-    Spot* Find(SceneObject& o);
-    void Keep(Spot s);
+    struct Spot {
+        Ref<UiRect> rect;
+        Ref<Label> text;
+        Vec2 anchor[kLayouts];
+        Vec2 offset[kLayouts];
+        Vec2 size[kLayouts];
+        float font[kLayouts] = {0, 0, 0};
+        bool leftOut[kLayouts] = {false, false, false};
+        bool given[kLayouts] = {true, false, false};
+    };
+    Spot& SpotOf(SceneObject& o);
+    void Take(Spot& s, Which w, const Place& p);
     std::vector<Spot> spots_;
-    std::vector<std::pair<Ref<SceneObject>, Which>> leftOut_;
     Which current_ = Wide;
 };
 

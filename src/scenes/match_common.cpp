@@ -203,7 +203,24 @@ Arena BuildArena(Engine& e, Camera& cam, PhysicalFit& fit) {
     a.background = &MakeDecor(e, *a.object);
 
     scaler.cam = &cam;
-    if (e.net().active()) SetUpOnlineMatch(e, scaler, cam, t::kCameraSize);
+    if (e.net().active()) {
+        SetUpOnlineMatch(e, scaler, cam, t::kCameraSize);
+    } else if (const Screen& s = e.screen(); s.height() > s.width()) {
+        // A phone held upright plays a sideways arena whole, between bars, as
+        // online play shows a host's: a corridor as wide as the phone would
+        // leave the ball a few of its widths to cross. The arena is 4:3, the
+        // narrowest landscape screen the game is laid out for, as wide as the
+        // phone: the largest paddles and ball that keep the game's crossing.
+        scaler.arenawidth = static_cast<float>(s.width());
+        scaler.arenaheight = static_cast<float>(s.width()) * t::kUprightArenaShape;
+        scaler.arenadensity = s.density();
+        scaler.arenahalfheight = t::kCameraSize;
+        auto& view = cam.object().Add<ArenaView>();
+        view.cam = &cam;
+        view.arenawidth = scaler.arenawidth;
+        view.arenaheight = scaler.arenaheight;
+        view.halfheight = t::kCameraSize;
+    }
     scaler.topheightoffset = t::kTopHeightOffset;
     scaler.sideheightoffset = t::kSideHeightOffset;
     fit.scaler = &scaler;

@@ -155,6 +155,8 @@ inline constexpr Colour kIrisColour{0, 0, 0, 1};
 // lies 32 reference pixels below the top edge on a landscape screen, more on
 // an upright one; the labels and icons stand a fixed gap inside the faces.
 inline constexpr float kLeastPoints = 0.5f;
+// Height over width of the arena a phone held upright plays, between bars.
+inline constexpr float kUprightArenaShape = 0.75f;
 inline constexpr float kHudGap = 48;  // to the centres of the time, the scores and the hearts
 // To the centres of the two-person guide's side names and "DRAG HERE" hints,
 // above the bottom wall's face.
@@ -165,7 +167,7 @@ inline constexpr float kTimeFont = 40;
 inline constexpr Vec2 kScoreSize{200, 90};
 inline constexpr float kScoreFont = 64;
 inline constexpr Vec2 kPopSize{360, 320};  // a side's big score over its half, upright too
-inline constexpr float kPopFont = 260;
+inline constexpr float kPopFont = 220;     // two figures within an upright half, 12 points clear
 inline constexpr float kMarkSize = 240;
 inline constexpr Vec2 kEqualsSize{200, 140};
 // The result marks stand above the centre, the result in words below them.

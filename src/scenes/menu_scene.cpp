@@ -1,6 +1,9 @@
 // The menu: a column per side (person or computer, paddle colour) anchored to its screen
-// edge, and a centre column (mode, start, arena colour, vibration, records, quit). On the first
-// visit of a run an intro card covers it; its PLAY stays live on top of the card.
+// edge, a centre column (mode, start, arena colour), and under the side columns the
+// design's vibration and quit (left) and what we added (right): OPTIONS, a card with the
+// computer's skill, the match lengths, sound and the records, and ONLINE where the page
+// can play online. On the first visit of a run an intro card covers it; its PLAY stays
+// live on top of the card.
 #include <array>
 #include <cctype>
 #include <functional>
@@ -13,6 +16,7 @@
 #include "frontend/last_result.h"
 #include "frontend/menu.h"
 #include "frontend/menu_layout.h"
+#include "frontend/online_entry.h"
 #include "frontend/prompt_words.h"
 #include "scenes/figures.h"
 #include "scenes/front_look.h"
@@ -112,7 +116,7 @@ struct SideSpec {
 const SideSpec kLeftSide{
     "Left",
     "PLAYER 1",
-    "SCORES WHEN PLAYER 2 MISSES",
+    "SCORES WHEN P2 MISSES",
     &Menu::leftplayer,
     &Menu::leftcpu,
     &Menu::leftplayerpressed,
@@ -133,7 +137,7 @@ const SideSpec kLeftSide{
 const SideSpec kRightSide{
     "Right",
     "PLAYER 2",
-    "SCORES WHEN PLAYER 1 MISSES",
+    "SCORES WHEN P1 MISSES",
     &Menu::rightplayer,
     &Menu::rightcpu,
     &Menu::rightplayerpressed,
@@ -210,15 +214,16 @@ void ShowMode(Menu& m, bool timer) {
          {&m.GameModeKnockoutImage, &m.GameModeknockoutText, &m.GameModeKnockoutButton,
           &m.leftknockoutbutton, &m.rightknockoutbutton})
         (*o)->SetShown(!timer);
-    m.timerlengths->SetShown(timer);
-    m.knockoutlengths->SetShown(!timer);
 }
 
 // The wide layout's rows in the centre column, top to bottom.
 // A caption keeps the focus ring's 10 reference pixels from every control.
-constexpr float kTitleRow = 300, kModeRow = 214, kLengthRow = 117, kDifficultyRow = 66,
-                kStartRow = -8, kLastResultRow = -78, kArenaCaptionRow = -101,
-                kArenaSwatchRow = -157, kSwitchRow = -216, kQuitRow = -272;
+constexpr float kTitleRow = 290, kModeRow = 200, kStartRow = 50, kLastResultRow = -20,
+                kArenaCaptionRow = -110, kArenaSwatchRow = -170;
+// The two rows under each side column: the design's vibration and quit on the
+// left, our options and online play on the right.
+constexpr float kSystemRow = -254, kSystemRow2 = -320;
+constexpr Vec2 kSystemButton{260, 56};
 
 struct Choice {
     const char* name;
@@ -241,7 +246,7 @@ constexpr float kChoiceStep = 136;
 // the chosen one opaque white, the others dimmed.
 void BuildChoiceRow(Engine& e, Menu& m, SceneObject* parent, const std::string& group,
                     Ref<SceneObject> Menu::*groupField, std::vector<Ref<Image>> Menu::*buttons,
-                    const ChoiceRow& row, float y = kLengthRow, bool shown = false) {
+                    const ChoiceRow& row, float y, bool shown = true) {
     SceneObject& g = UiObject(e, group, parent, {0.5f, 0.5f}, {0, y}, {420, 50}, shown);
     if (groupField) m.*groupField = &g;
     for (int i = 0; i < 3; ++i) {
@@ -301,18 +306,6 @@ void BuildModes(Engine& e, Menu& m, SceneObject& centre) {
         m.*s.info = &info.object();
         (s.timer ? m.timercaption : m.knockoutcaption) = &info;
     }
-    BuildChoiceRow(e, m, &centre, "TimerLengths", &Menu::timerlengths, &Menu::timerlengthbuttons,
-                   kTimerLengths);
-    BuildChoiceRow(e, m, &centre, "KnockoutLengths", &Menu::knockoutlengths,
-                   &Menu::knockoutlengthbuttons, kKnockoutLengths);
-}
-
-// Placed against the screen itself, as the settings are: a phone held sideways
-// puts them in a side column, one held upright under the centre.
-void BuildDifficulty(Engine& e, Menu& m) {
-    BuildChoiceRow(e, m, nullptr, "Difficulty", nullptr, &Menu::difficultybuttons, kDifficulties,
-                   kDifficultyRow, true);
-    AddLabel(e, "DifficultyCaption", nullptr, {-280, kDifficultyRow}, "COMPUTER", 16, kMuted, true);
 }
 
 void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
@@ -342,28 +335,77 @@ void BuildArenaPicker(Engine& e, Menu& m, SceneObject& centre) {
 
 // A stored on/off switch: off until set-up says otherwise, since a stored value
 // set-up does not know means silence.
-void StoredSwitch(Engine& e, Menu& m, const std::string& name, const std::string& words,
-                  Vec2 offset, Vec2 size, Handler change, Ref<SceneObject> Menu::*on,
-                  Ref<SceneObject> Menu::*off) {
-    SceneObject& sw = UiObject(e, name + "Switch", nullptr, {0.5f, 0.5f}, offset, size);
+SceneObject& StoredSwitch(Engine& e, Menu& m, SceneObject* parent, const std::string& name,
+                          const std::string& words, Vec2 offset, Vec2 size, Handler change,
+                          Ref<SceneObject> Menu::*on, Ref<SceneObject> Menu::*off) {
+    SceneObject& sw = UiObject(e, name + "Switch", parent, {0.5f, 0.5f}, offset, size);
     sw.Add<Image>(Figure::RoundRect, kPanel);
     Bind(sw, m, change);
     Label& shownOn = AddLabel(e, name + "On", &sw, {0, 0}, words + ": ON", 22, kInk, true);
     shownOn.object().SetShown(false);
     m.*on = &shownOn.object();
     m.*off = &AddLabel(e, name + "Off", &sw, {0, 0}, words + ": OFF", 22, kMuted, true).object();
+    return sw;
 }
 
-void BuildSettings(Engine& e, Menu& m) {
-    StoredSwitch(e, m, "Vibration", "VIBRATION", {-106, kSwitchRow}, {250, 52},
-                 &Menu::VibrateChange, &Menu::von, &Menu::voff);
-    StoredSwitch(e, m, "Sound", "SOUND", {136, kSwitchRow}, {190, 52}, &Menu::SoundChange,
+// Under each side column, against the screen's edge.
+SceneObject& AtEdge(SceneObject& o, float side, float y) {
+    o.Get<UiRect>()->SetAnchor({side < 0 ? 0.0f : 1.0f, 0.5f});
+    o.Get<UiRect>()->SetOffset({-side * kSideInset, y});
+    return o;
+}
+
+// The design's vibration switch and quit under the left column; OPTIONS
+// (and ONLINE, where the page can play online) under the right one.
+void BuildSystemRows(Engine& e, Menu& m) {
+    AtEdge(StoredSwitch(e, m, nullptr, "Vibration", "VIBRATION", {}, kSystemButton,
+                        &Menu::VibrateChange, &Menu::von, &Menu::voff),
+           -1, kSystemRow);
+    Bind(AtEdge(Pill(e, "QuitButton", nullptr, {}, kSystemButton, kPanel, "QUIT", 22, kMuted), -1,
+                kSystemRow2),
+         m, &Menu::AskExit);
+    Bind(AtEdge(Pill(e, "OptionsButton", nullptr, {}, kSystemButton, kPanel, "OPTIONS", 22, kInk),
+                1, kSystemRow),
+         m, &Menu::ShowOptions);
+}
+
+// A card over the menu, opaque, that takes every tap beside its controls.
+SceneObject& Card(Engine& e, const std::string& name, Vec2 panelSize) {
+    SceneObject& card =
+        UiObject(e, name + "Card", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
+    card.Add<Image>(Figure::Rect, kCover);
+    card.Add<Control>().navigable = false;
+    UiObject(e, name + "Panel", &card, {0.5f, 0.5f}, {0, 0}, panelSize);
+    return card;
+}
+
+// What we added to the design's menu, in one place: the computer's skill, each
+// mode's length, sound and the records.
+constexpr float kOptionsRows[] = {210, 150, 70, 10, -70, -130};
+void BuildOptionsCard(Engine& e, Menu& m) {
+    SceneObject& card = Card(e, "Options", {900, 640});
+    m.optionscard = &card;
+    SceneObject& panel = *e.FindByName("OptionsPanel");
+    AddLabel(e, "OptionsTitle", &panel, {0, 280}, "OPTIONS", 40, kInk, true);
+    // The way back is made first, so keys and pads start on it.
+    Bind(Pill(e, "OptionsClose", &panel, {280, -240}, {240, 56}, kAccent, "CLOSE", 24, kDarkInk), m,
+         &Menu::CloseOptions);
+    AddLabel(e, "DifficultyCaption", &panel, {0, kOptionsRows[0]}, "THE COMPUTER PLAYS", 20, kMuted,
+             true);
+    BuildChoiceRow(e, m, &panel, "Difficulty", nullptr, &Menu::difficultybuttons, kDifficulties,
+                   kOptionsRows[1]);
+    AddLabel(e, "TimerLengthCaption", &panel, {0, kOptionsRows[2]}, "A TIMER MATCH LASTS", 20,
+             kMuted, true);
+    BuildChoiceRow(e, m, &panel, "TimerLengths", &Menu::timerlengths, &Menu::timerlengthbuttons,
+                   kTimerLengths, kOptionsRows[3]);
+    AddLabel(e, "KnockoutLengthCaption", &panel, {0, kOptionsRows[4]}, "A KNOCKOUT MATCH GIVES", 20,
+             kMuted, true);
+    BuildChoiceRow(e, m, &panel, "KnockoutLengths", &Menu::knockoutlengths,
+                   &Menu::knockoutlengthbuttons, kKnockoutLengths, kOptionsRows[5]);
+    StoredSwitch(e, m, &panel, "Sound", "SOUND", {-280, -240}, {240, 56}, &Menu::SoundChange,
                  &Menu::son, &Menu::soff);
-    Bind(Pill(e, "QuitButton", nullptr, {0, kQuitRow}, {150, 46}, kPanel, "QUIT", 22, kMuted), m,
-         &Menu::AskExit);
-    Bind(Pill(e, "RecordsButton", nullptr, {-170, kQuitRow}, {150, 46}, kPanel, "RECORDS", 22,
-              kMuted),
-         m, &Menu::ShowRecords);
+    Bind(Pill(e, "RecordsButton", &panel, {0, -240}, {240, 56}, kPanel, "RECORDS", 22, kInk), m,
+         &Menu::ShowRecords);
 }
 
 // The records card's texts: where each sits on its panel, wide and then on the
@@ -427,12 +469,9 @@ std::vector<CardText> RecordsCardTexts() {
 // The best results, over the menu like the quit card: it takes every tap, and
 // keys and pads reach its CLOSE.
 void BuildRecordsCard(Engine& e, Menu& m) {
-    SceneObject& card =
-        UiObject(e, "RecordsCard", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
-    card.Add<Image>(Figure::Rect, WithAlpha(kCover, 0.94f));
-    card.Add<Control>().navigable = false;
+    SceneObject& card = Card(e, "Records", {600, 440});
     m.recordscard = &card;
-    SceneObject& panel = UiObject(e, "RecordsPanel", &card, {0.5f, 0.5f}, {0, 0}, {600, 440});
+    SceneObject& panel = *e.FindByName("RecordsPanel");
     SceneObject& table = UiObject(e, "RecordsTable", &panel, {0.5f, 0.5f}, {0, 0}, {600, 440});
     m.recordstable = &table;
     for (const CardText& c : RecordsCardTexts()) {
@@ -453,25 +492,22 @@ void BuildRecordsCard(Engine& e, Menu& m) {
          &Menu::CloseRecords);
 }
 
-void PlanRecordsCard(Engine& e, MenuLayout& layout) {
-    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
-    layout.Add(obj("RecordsPanel"), {}, {340, 300});
-    layout.Add(obj("RecordsTable"), {}, {340, 300});
+std::vector<MenuLayout::Place> RecordsCardPlaces() {
+    std::vector<MenuLayout::Place> t{
+        {"RecordsPanel", {}, {340, 300}},  {"RecordsTable", {}, {340, 300}},
+        {"NoRecords", {0, 30}, {}, 16},    {"RecordsClose", {0, -102}, {150, 44}},
+        {"RecordsCloseLabel", {}, {}, 17},
+    };
     for (const CardText& c : RecordsCardTexts())
-        layout.AddText(obj(c.name), c.compact, c.compactFont, c.compactSize);
-    layout.AddText(obj("NoRecords"), {0, 30}, 16);
-    layout.Add(obj("RecordsClose"), {0, -102}, {150, 44});
-    layout.AddText(obj("RecordsCloseLabel"), {}, 17);
+        t.push_back({c.name, c.compact, c.compactSize, c.compactFont});
+    return t;
 }
 
 // Asked before the game quits: a card over the menu that takes every tap.
 void BuildQuitCard(Engine& e, Menu& m) {
-    SceneObject& card = UiObject(e, "QuitCard", nullptr, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, false);
-    card.Add<Image>(Figure::Rect, WithAlpha(kCover, 0.94f));
-    Control& cover = card.Add<Control>();
-    cover.navigable = false;  // a tap beside the buttons does nothing
+    SceneObject& card = Card(e, "Quit", {520, 240});
     m.quitcard = &card;
-    SceneObject& panel = UiObject(e, "QuitPanel", &card, {0.5f, 0.5f}, {0, 0}, {520, 240});
+    SceneObject& panel = *e.FindByName("QuitPanel");
     AddLabel(e, "QuitQuestion", &panel, {0, 60}, "QUIT RALLY?", 40, kInk, true);
     // Staying is made first, so keys and pads start on it.
     Bind(Pill(e, "QuitCancel", &panel, {-120, -40}, {220, 64}, kAccent, "KEEP PLAYING", 24,
@@ -564,13 +600,18 @@ Control& BuildStartButton(Engine& e, Menu& m, SceneObject& centre) {
     });
 }
 
-// The last decided match of the run, under PLAY; hidden until there is one.
+// The last decided match of the run, under PLAY: a caption and the result on
+// a line of its own, so that it fits the centre column; hidden until there is one.
 void BuildLastResult(Engine& e, SceneObject& centre) {
-    // Wide enough for the longest line, "LAST MATCH: PLAYER 2 WINS, LIVES LEFT 0 - 3".
-    Label& line = AddLabel(e, "LastResultLabel", &centre, {0, kLastResultRow}, "", 16, kInk, true);
-    line.object().Get<UiRect>()->SetSize({490, 22});
-    line.object().SetShown(false);
-    e.CreateObject("LastResult").Add<LastResult>().label = &line;
+    Label& caption = AddLabel(e, "LastResultCaption", &centre, {0, kLastResultRow}, "LAST MATCH",
+                              16, kMuted, true);
+    // Wide enough for the longest result, "PLAYER 2 WINS - LIVES LEFT 0 - 3".
+    Label& line =
+        AddLabel(e, "LastResultLabel", &centre, {0, kLastResultRow - 26}, "", 16, kInk, true);
+    line.object().Get<UiRect>()->SetSize({440, 22});
+    LastResult& last = e.CreateObject("LastResult").Add<LastResult>();
+    last.label = &line;
+    last.caption = &caption.object();
 }
 
 void BuildClosingIris(Engine& e, Menu& m) {
@@ -582,230 +623,229 @@ void BuildClosingIris(Engine& e, Menu& m) {
     m.irisanimatiogameobject = &iris;
 }
 
-// Where everything goes on the compact canvas (640 x 340 reference pixels,
-// about a point each on a phone held sideways): the columns close to the
-// edges, each control at least 44 across, the arena swatches in two rows; the
-// computer's skill and QUIT under the left column (where one more entry fits
-// beside it), the two switches under the right one. A caption keeps the focus ring's
-// 10 reference pixels from every control, so the ring never covers it.
-void PlanCompactLayout(Engine& e, MenuLayout& layout) {
-    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
-    auto at = [&](const std::string& name, Vec2 offset, Vec2 size, Vec2 anchor = {-1, -1}) {
-        layout.Add(obj(name), offset, size, anchor);
-    };
-    auto text = [&](const std::string& name, Vec2 offset, float font, Vec2 size = {}) {
-        layout.AddText(obj(name), offset, font, size);
-    };
-    constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46;
-    auto swatch = [&](const std::string& name, Vec2 offset) {
-        at(name, offset, {kSwatch, kSwatch});
-        at(name + "Ring", {}, {kRing, kRing});
-        at(name + "Glow", {}, {kGlow, kGlow});
-    };
-    constexpr Vec2 kLeftEdge{0, 0.5f}, kRightEdge{1, 0.5f};
+using Places = std::vector<MenuLayout::Place>;
+constexpr Vec2 kLeftEdge{0, 0.5f}, kRightEdge{1, 0.5f};
+constexpr float kSwatch = 24, kRing = 44, kGlow = 40, kSwatchStep = 46;
 
-    at("LeftColumn", {100, 0}, {190, 340});
-    at("RightColumn", {-100, 0}, {190, 340});
-    at("CentreColumn", {}, {260, 340});
-    for (const std::string p : {"Left", "Right"}) {
-        text(p + "Header", {0, 156}, 16);
-        at(p + "PlayerToggle", {-44, 112}, {80, 44});
-        text(p + "PlayerToggleLabel", {}, 15);
-        at(p + "CpuToggle", {44, 112}, {80, 44});
-        text(p + "CpuToggleLabel", {}, 15);
-        at(p + "PaddlePreview", {0, 68}, {12, 38});
-        // Sized to the column: the long rule lines stay clear of the centre's captions.
-        // The timer's rule is wider than the column as drawn: a little in from the edge.
-        text(p + "TimerBadge", {p == "Left" ? 2.0f : -2.0f, 32}, 12, {176, 16});
-        at(p + "KnockoutBadge", {0, 16}, {126, 18});
-        at(p + "Lives", {}, {126, 18});
-        for (int i = 0; i < kMostLives; ++i)
-            at(p + "Life" + std::to_string(i + 1), {-54.0f + 18.0f * static_cast<float>(i), 0},
-               {15, 15});
-        text(p + "KnockoutRule", {0, 18}, 12, {176, 16});
-        text(p + "ColourCaption", {0, -4}, 12);
-        for (int i = 0; i < 4; ++i)
-            swatch(p + kPaddleColourNames[i],
-                   {-1.5f * kSwatchStep + kSwatchStep * static_cast<float>(i), -44});
+void AddSwatch(Places& t, const std::string& name, Vec2 offset) {
+    t.push_back({name, offset, {kSwatch, kSwatch}});
+    t.push_back({name + "Ring", {}, {kRing, kRing}});
+    t.push_back({name + "Glow", {}, {kGlow, kGlow}});
+}
+
+// A row of three choices, `width` each, `step` apart, their words at `font`.
+void AddChoiceRow(Places& t, const std::string& group, const ChoiceRow& row, Vec2 at,
+                  float groupWidth, float width, float step, float font) {
+    t.push_back({group, at, {groupWidth, 44}});
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::string(row[static_cast<size_t>(i)].name) + "Button";
+        t.push_back({n, {step * static_cast<float>(i - 1), 0}, {width, 44}});
+        t.push_back({n + "Label", {}, {}, font});
     }
+}
 
-    text("MenuTitle", {0, 160}, 28);
-    layout.LeaveOut(obj("MenuTitle"), MenuLayout::Compact);
-    text("LastResultLabel", {0, 154}, 12, {258, 16});
+void AddSwitchWords(Places& t, const std::string& name, float width, float font) {
+    for (const char* state : {"On", "Off"})
+        t.push_back({name + state, {}, {width - 6, font + 4}, font});
+}
+
+// The compact canvas (640 x 340 reference pixels, about a point each on a
+// phone held sideways): the columns close to the edges, each control at least
+// 44 across, the arena swatches in two rows; under the left column the
+// design's vibration and quit, under the right one OPTIONS and ONLINE. A
+// caption keeps the focus ring's 10 reference pixels from every control, so
+// the ring never covers it.
+Places CompactPlaces() {
+    Places t{
+        {"LeftColumn", {100, 0}, {190, 340}},
+        {"RightColumn", {-100, 0}, {190, 340}},
+        {"CentreColumn", {}, {260, 340}},
+        {"MenuTitle", {0, 160}, {}, 28, {-1, -1}, true},
+    };
+    for (const std::string p : {"Left", "Right"}) {
+        t.insert(t.end(), {
+                              {p + "Header", {0, 156}, {}, 16},
+                              {p + "PlayerToggle", {-44, 112}, {80, 44}},
+                              {p + "PlayerToggleLabel", {}, {}, 15},
+                              {p + "CpuToggle", {44, 112}, {80, 44}},
+                              {p + "CpuToggleLabel", {}, {}, 15},
+                              {p + "PaddlePreview", {0, 68}, {12, 38}},
+                              {p + "TimerBadge", {0, 32}, {176, 16}, 12},
+                              {p + "KnockoutBadge", {0, 16}, {126, 18}},
+                              {p + "Lives", {}, {126, 18}},
+                              {p + "KnockoutRule", {0, 18}, {176, 16}, 12},
+                              {p + "ColourCaption", {0, -4}, {}, 12},
+                          });
+        for (int i = 0; i < kMostLives; ++i)
+            t.push_back({p + "Life" + std::to_string(i + 1),
+                         {-54.0f + 18.0f * static_cast<float>(i), 0},
+                         {15, 15}});
+        for (int i = 0; i < 4; ++i)
+            AddSwatch(t, p + kPaddleColourNames[i],
+                      {-1.5f * kSwatchStep + kSwatchStep * static_cast<float>(i), -44});
+    }
     for (const ModeSpec& mode : kModes) {
         const std::string p = mode.prefix;
-        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 112};
-        at(p + "ModeButton", place, {110, 44});
-        text(p + "ModeButtonLabel", {}, 17);
-        at(p + "ModeHighlight", place, {110, 44});
-        text(p + "ModeLabel", place, 17);
-        text(p + "ModeCaption", {0, 26}, 12, {246, 16});
+        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 126};
+        t.insert(t.end(), {
+                              {p + "ModeButton", place, {110, 44}},
+                              // Short of the button's width: a label that fills its
+                              // button reads as running off it.
+                              {p + "ModeButtonLabel", {}, {}, 15},
+                              {p + "ModeHighlight", place, {110, 44}},
+                              {p + "ModeLabel", place, {}, 15},
+                              {p + "ModeCaption", {0, 86}, {246, 16}, 12},
+                          });
     }
-    for (const auto& [group, row] : {std::pair{"TimerLengths", &kTimerLengths},
-                                     std::pair{"KnockoutLengths", &kKnockoutLengths}}) {
-        at(group, {0, 66}, {260, 44});
-        for (int i = 0; i < 3; ++i) {
-            const std::string n = std::string((*row)[static_cast<size_t>(i)].name) + "Button";
-            at(n, {82.0f * static_cast<float>(i - 1), 0}, {76, 44});
-            text(n + "Label", {}, 14);
-        }
-    }
-    at("StartButton", {0, -18}, {172, 48});
-    text("StartButtonLabel", {}, 28);
-    text("ArenaCaption", {0, -62}, 12);
+    t.insert(t.end(), {
+                          // The last match between the mode and PLAY, clear of the
+                          // side columns' swatches, which a chosen one's ring widens.
+                          {"LastResultCaption", {0, 66}, {}, 12},
+                          {"LastResultLabel", {0, 50}, {300, 16}, 12},
+                          {"StartButton", {0, 0}, {172, 48}},
+                          {"StartButtonLabel", {}, {}, 28},
+                          {"ArenaCaption", {0, -50}, {}, 12},
+                      });
     for (int i = 0; i < 7; ++i) {
         const bool top = i < 4;
         const float column = top ? static_cast<float>(i) - 1.5f : static_cast<float>(i - 4) - 1;
-        swatch("Background" + std::to_string(i + 1),
-               {column * kSwatchStep, top ? -102.0f : -102.0f - kSwatchStep});
-        at("Background" + std::to_string(i + 1) + "Edge", {}, {kSwatch, kSwatch});
+        const std::string n = "Background" + std::to_string(i + 1);
+        AddSwatch(t, n, {column * kSwatchStep, top ? -90.0f : -90.0f - kSwatchStep});
+        t.push_back({n + "Edge", {}, {kSwatch, kSwatch}});
     }
+    t.insert(t.end(), {
+                          {"VibrationSwitch", {100, -98}, {186, 44}, 0, kLeftEdge},
+                          {"QuitButton", {100, -148}, {186, 44}, 0, kLeftEdge},
+                          {"QuitButtonLabel", {}, {}, 15},
+                          {"OptionsButton", {-100, -98}, {186, 44}, 0, kRightEdge},
+                          {"OptionsButtonLabel", {}, {}, 15},
+                      });
+    AddSwitchWords(t, "Vibration", 186, 14);
 
-    at("Difficulty", {100, -98}, {190, 44}, kLeftEdge);
-    // NORMAL is the longest word: its button is the widest.
-    const float difficultyX[3] = {-66, 0, 66}, difficultyW[3] = {54, 74, 54};
-    for (int i = 0; i < 3; ++i) {
-        const std::string n = std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button";
-        at(n, {difficultyX[i], 0}, {difficultyW[i], 44});
-        text(n + "Label", {}, 12);
-    }
-    text("DifficultyCaption", {100, -70}, 12);
-    layout.LeaveOut(obj("DifficultyCaption"), MenuLayout::Compact);
-    at("QuitButton", {147, -148}, {96, 44}, kLeftEdge);
-    text("QuitButtonLabel", {}, 14);
-    at("RecordsButton", {51, -148}, {92, 44}, kLeftEdge);
-    text("RecordsButtonLabel", {}, 14);
-    // One above the other: side by side they would not hold their words.
-    at("VibrationSwitch", {-100, -98}, {186, 44}, kRightEdge);
-    text("VibrationOn", {}, 14, {180, 18});
-    text("VibrationOff", {}, 14, {180, 18});
-    at("SoundSwitch", {-100, -148}, {186, 44}, kRightEdge);
-    text("SoundOn", {}, 14, {180, 18});
-    text("SoundOff", {}, 14, {180, 18});
-    // Where the page can play online, its two entries take the bottom row's ends:
-    // hosting beside QUIT, joining beside the sound switch, which narrows.
-    if (e.FindByName("OnlineHostButton")) {
-        at("OnlineHostButton", {51, -148}, {92, 44}, kLeftEdge);
-        text("OnlineHostButtonLabel", {}, 12);
-        at("OnlineJoinButton", {-51, -148}, {92, 44}, kRightEdge);
-        text("OnlineJoinButtonLabel", {}, 12);
-        at("SoundSwitch", {-148, -148}, {90, 44}, kRightEdge);
-        text("SoundOn", {}, 12, {88, 16});
-        text("SoundOff", {}, 12, {88, 16});
-        at("OnlinePanel", {}, {4000, 4000});
-        // RECORDS then moves to the end of the arena swatches' short row, which
-        // shifts left to make room for it.
-        for (int i = 4; i < 7; ++i)
-            swatch("Background" + std::to_string(i + 1),
-                   {(static_cast<float>(i - 4) - 1.5f) * kSwatchStep, -102.0f - kSwatchStep});
-        at("RecordsButton", {84, -102.0f - kSwatchStep}, {76, 44});
-        text("RecordsButtonLabel", {}, 12);
-    }
+    // The options card, its rows a caption above three choices.
+    t.insert(t.end(), {
+                          {"OptionsPanel", {}, {640, 340}},
+                          {"OptionsTitle", {0, 152}, {}, 20},
+                          {"DifficultyCaption", {0, 124}, {}, 12},
+                          {"TimerLengthCaption", {0, 42}, {}, 12},
+                          {"KnockoutLengthCaption", {0, -40}, {}, 12},
+                          {"SoundSwitch", {-170, -146}, {150, 44}},
+                          {"RecordsButton", {0, -146}, {130, 44}},
+                          {"RecordsButtonLabel", {}, {}, 15},
+                          {"OptionsClose", {170, -146}, {130, 44}},
+                          {"OptionsCloseLabel", {}, {}, 17},
+                      });
+    AddChoiceRow(t, "Difficulty", kDifficulties, {0, 84}, 260, 76, 82, 14);
+    AddChoiceRow(t, "TimerLengths", kTimerLengths, {0, 2}, 260, 76, 82, 14);
+    AddChoiceRow(t, "KnockoutLengths", kKnockoutLengths, {0, -80}, 260, 76, 82, 14);
+    AddSwitchWords(t, "Sound", 150, 14);
 
-    at("IntroLogo", {}, {640, 340});
-    at("IntroIris", {}, {640, 340});
+    t.insert(t.end(), {
+                          {"IntroLogo", {}, {640, 340}},
+                          {"IntroIris", {}, {640, 340}},
+                          {"IntroTitle", {0, 88}, {}, 64},
+                          {"IntroPrompt", {0, -70}, {}, 14},
+                          {"QuitPanel", {}, {420, 200}},
+                          {"QuitQuestion", {0, 50}, {}, 28},
+                          {"QuitCancel", {-95, -30}, {170, 48}},
+                          {"QuitCancelLabel", {}, {}, 17},
+                          {"QuitConfirm", {95, -30}, {150, 48}},
+                          {"QuitConfirmLabel", {}, {}, 17},
+                          {"ClosingIris", {}, {640, 340}},
+                      });
     for (int i = 0; i < 3; ++i)
-        at("IntroCircle" + std::to_string(i + 1), {-36.0f + 36.0f * static_cast<float>(i), 140},
-           {20, 20});
-    text("IntroTitle", {0, 88}, 64);
-    text("IntroPrompt", {0, -70}, 14);
-    at("QuitPanel", {}, {420, 200});
-    text("QuitQuestion", {0, 50}, 28);
-    at("QuitCancel", {-95, -30}, {170, 48});
-    text("QuitCancelLabel", {}, 17);
-    at("QuitConfirm", {95, -30}, {150, 48});
-    text("QuitConfirmLabel", {}, 17);
-    at("ClosingIris", {}, {640, 340});
-    PlanRecordsCard(e, layout);
+        t.push_back({"IntroCircle" + std::to_string(i + 1),
+                     {-36.0f + 36.0f * static_cast<float>(i), 140},
+                     {20, 20}});
+    const Places records = RecordsCardPlaces();
+    t.insert(t.end(), records.begin(), records.end());
+    return t;
 }
 
 // A phone held upright: the two sides as bands across the top, then one
-// column, everything at the compact sizes (350 x 730 reference pixels).
-void PlanUprightLayout(Engine& e, MenuLayout& layout) {
-    auto obj = [&](const std::string& name) -> SceneObject& { return *e.FindByName(name); };
-    auto at = [&](const std::string& name, Vec2 offset, Vec2 size) {
-        layout.AddUpright(obj(name), offset, size);
-    };
-    auto text = [&](const std::string& name, Vec2 offset, float font, Vec2 size = {}) {
-        layout.AddUprightText(obj(name), offset, font, size);
-    };
+// column, everything at the compact sizes (350 x 720 reference pixels).
+// Everything anchored at the middle of its parent: the compact places' edge
+// anchors do not hold here.
+Places UprightPlaces() {
     constexpr float kStep = 46;
-    auto swatch = [&](const std::string& name, Vec2 offset) {
-        at(name, offset, {24, 24});
-        at(name + "Ring", {}, {44, 44});
-        at(name + "Glow", {}, {40, 40});
+    constexpr Vec2 kMiddle{0.5f, 0.5f};
+    Places t{
+        {"LeftColumn", {0, 300}, {350, 130}},
+        {"RightColumn", {0, 170}, {350, 130}},
+        // The centre column spans the rest, below the two bands.
+        {"CentreColumn", {0, -130}, {350, 470}},
+        {"MenuTitle", {0, 0}, {}, 28, {-1, -1}, true},
     };
-    at("LeftColumn", {0, 300}, {350, 130});
-    at("RightColumn", {0, 170}, {350, 130});
     for (const std::string p : {"Left", "Right"}) {
-        text(p + "Header", {-118, 38}, 16);
-        at(p + "PlayerToggle", {4, 38}, {80, 44});
-        at(p + "CpuToggle", {92, 38}, {80, 44});
-        at(p + "PaddlePreview", {150, 38}, {12, 38});
-        text(p + "TimerBadge", {0, -50}, 12, {300, 16});
-        at(p + "KnockoutBadge", {-110, -50}, {126, 18});
-        text(p + "KnockoutRule", {175, 0}, 12, {200, 16});
-        text(p + "ColourCaption", {-118, -8}, 12);
+        t.insert(t.end(), {
+                              {p + "Header", {-118, 38}, {}, 16},
+                              {p + "PlayerToggle", {4, 38}, {80, 44}},
+                              {p + "CpuToggle", {92, 38}, {80, 44}},
+                              {p + "PaddlePreview", {150, 38}, {12, 38}},
+                              {p + "TimerBadge", {0, -50}, {300, 16}, 12},
+                              {p + "KnockoutBadge", {-110, -50}, {126, 18}},
+                              {p + "KnockoutRule", {175, 0}, {200, 16}, 12},
+                              {p + "ColourCaption", {-118, -8}, {}, 12},
+                          });
         for (int i = 0; i < 4; ++i)
-            swatch(p + kPaddleColourNames[i], {-30 + kStep * static_cast<float>(i), -8});
+            AddSwatch(t, p + kPaddleColourNames[i], {-30 + kStep * static_cast<float>(i), -8});
     }
-    // The centre column spans the rest, below the two bands.
-    at("CentreColumn", {0, -130}, {350, 470});
     for (const ModeSpec& mode : kModes) {
         const std::string p = mode.prefix;
-        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 208};
-        at(p + "ModeButton", place, {110, 44});
-        at(p + "ModeHighlight", place, {110, 44});
-        text(p + "ModeLabel", place, 17);
-        text(p + "ModeCaption", {0, 120}, 12, {340, 16});
+        const Vec2 place{mode.x < 0 ? -58.0f : 58.0f, 200};
+        t.insert(t.end(), {
+                              {p + "ModeButton", place, {110, 44}},
+                              {p + "ModeHighlight", place, {110, 44}},
+                              {p + "ModeLabel", place, {}, 15},
+                              {p + "ModeCaption", {0, 158}, {340, 16}, 12},
+                          });
     }
-    at("TimerLengths", {0, 160}, {260, 44});
-    at("KnockoutLengths", {0, 160}, {260, 44});
-    at("StartButton", {0, 76}, {172, 48});
-    text("LastResultLabel", {0, 32}, 12, {340, 16});
-    text("ArenaCaption", {0, 14}, 12);
+    t.insert(t.end(), {
+                          {"StartButton", {0, 112}, {172, 48}},
+                          {"LastResultCaption", {0, 68}, {}, 12},
+                          {"LastResultLabel", {0, 52}, {340, 16}, 12},
+                          {"ArenaCaption", {0, 26}, {}, 12},
+                      });
     for (int i = 0; i < 7; ++i) {
-        swatch("Background" + std::to_string(i + 1), {kStep * static_cast<float>(i - 3), -27});
-        at("Background" + std::to_string(i + 1) + "Edge", {}, {24, 24});
+        const std::string n = "Background" + std::to_string(i + 1);
+        AddSwatch(t, n, {kStep * static_cast<float>(i - 3), -14});
+        t.push_back({n + "Edge", {}, {24, 24}});
     }
-    text("MenuTitle", {0, 0}, 28);
-    layout.LeaveOut(obj("MenuTitle"), MenuLayout::Upright);
-    text("DifficultyCaption", {0, -198}, 12);
-    at("Difficulty", {0, -238}, {350, 44});
-    for (int i = 0; i < 3; ++i)
-        at(std::string(kDifficulties[static_cast<size_t>(i)].name) + "Button",
-           {100.0f * static_cast<float>(i - 1), 0}, {92, 44});
-    // The two switches side by side: where each sits, how wide, and their words' size.
-    auto switches = [&](float vibrationX, float vibrationW, float soundX, float soundW,
-                        float font) {
-        const float line = font + 4;
-        at("VibrationSwitch", {vibrationX, -286}, {vibrationW, 44});
-        text("VibrationOn", {}, font, {vibrationW - 4, line});
-        text("VibrationOff", {}, font, {vibrationW - 4, line});
-        at("SoundSwitch", {soundX, -286}, {soundW, 44});
-        text("SoundOn", {}, font, {soundW - 4, line});
-        text("SoundOff", {}, font, {soundW - 4, line});
-    };
-    switches(-75, 200, 105, 140, 14);
-    at("QuitButton", {0, -336}, {120, 44});
-    at("RecordsButton", {-118, -336}, {114, 44});
-    if (e.FindByName("OnlineHostButton")) {
-        at("QuitButton", {0, -336}, {100, 44});
-        at("OnlineHostButton", {-118, -336}, {114, 44});
-        at("OnlineJoinButton", {118, -336}, {114, 44});
-        at("OnlinePanel", {}, {4000, 4000});
-        // The bottom row is full: RECORDS takes the end of the switches' row.
-        switches(-103, 144, 29, 104, 12);
-        at("RecordsButton", {131, -286}, {88, 44});
-        text("RecordsButtonLabel", {}, 12);
-    }
-    at("IntroLogo", {}, {350, 730});
-    at("IntroIris", {}, {350, 730});
-    at("QuitPanel", {}, {330, 260});
-    text("QuitQuestion", {0, 70}, 26);
-    at("QuitCancel", {0, -10}, {240, 48});
-    at("QuitConfirm", {0, -70}, {240, 48});
-    at("ClosingIris", {}, {350, 730});
+    t.insert(t.end(), {
+                          // Under the centre column (the screen's middle is 130 above it).
+                          {"VibrationSwitch", {-88, -240}, {170, 44}},
+                          {"QuitButton", {-88, -296}, {170, 44}},
+                          {"OptionsButton", {88, -240}, {170, 44}},
+                      });
+    AddSwitchWords(t, "Vibration", 170, 14);
+
+    t.insert(t.end(), {
+                          {"OptionsPanel", {}, {350, 720}},
+                          {"OptionsTitle", {0, 300}, {}, 26},
+                          {"DifficultyCaption", {0, 240}, {}, 12},
+                          {"TimerLengthCaption", {0, 130}, {}, 12},
+                          {"KnockoutLengthCaption", {0, 20}, {}, 12},
+                          {"SoundSwitch", {0, -110}, {240, 44}},
+                          {"RecordsButton", {0, -170}, {240, 44}},
+                          {"OptionsClose", {0, -240}, {240, 48}},
+                      });
+    AddChoiceRow(t, "Difficulty", kDifficulties, {0, 200}, 350, 92, 100, 14);
+    AddChoiceRow(t, "TimerLengths", kTimerLengths, {0, 90}, 350, 92, 100, 14);
+    AddChoiceRow(t, "KnockoutLengths", kKnockoutLengths, {0, -20}, 350, 92, 100, 14);
+    AddSwitchWords(t, "Sound", 240, 14);
+
+    t.insert(t.end(), {
+                          {"IntroLogo", {}, {350, 720}},
+                          {"IntroIris", {}, {350, 720}},
+                          {"QuitPanel", {}, {330, 260}},
+                          {"QuitQuestion", {0, 70}, {}, 26},
+                          {"QuitCancel", {0, -10}, {240, 48}},
+                          {"QuitConfirm", {0, -70}, {240, 48}},
+                          {"ClosingIris", {}, {350, 720}},
+                      });
+    for (MenuLayout::Place& p : t)
+        if (p.anchor.x < 0) p.anchor = kMiddle;
+    return t;
 }
 
 }  // namespace
@@ -833,13 +873,15 @@ void BuildMenuScene(Engine& e) {
     BuildSide(e, m, right, kRightSide);
     AddLabel(e, "MenuTitle", &centre, {0, kTitleRow}, "RALLY", 64, kInk, true);
     BuildModes(e, m, centre);
-    BuildDifficulty(e, m);
     BuildArenaPicker(e, m, centre);
-    BuildSettings(e, m);
+    BuildSystemRows(e, m);
     BuildIntro(e, m);
     Control& start = BuildStartButton(e, m, centre);
     BuildLastResult(e, centre);
     BuildOnlineEntry(e, shared);
+    if (SceneObject* online = e.FindByName("OnlineEntry")) m.online = online->Get<OnlineEntry>();
+    // The cards come last: drawn over the menu, they take its presses.
+    BuildOptionsCard(e, m);
     BuildQuitCard(e, m);
     BuildRecordsCard(e, m);
     BuildClosingIris(e, m);
@@ -849,8 +891,12 @@ void BuildMenuScene(Engine& e) {
     nav.first = &start;
     nav.focusColour = kInk;
     MenuLayout& layout = e.CreateObject("MenuLayout").Add<MenuLayout>();
-    PlanCompactLayout(e, layout);
-    PlanUprightLayout(e, layout);
+    layout.Plan(MenuLayout::Compact, CompactPlaces());
+    layout.Plan(MenuLayout::Upright, UprightPlaces());
+    if (e.FindByName("OnlineButton")) {
+        layout.Plan(MenuLayout::Compact, OnlineCompactPlaces());
+        layout.Plan(MenuLayout::Upright, OnlineUprightPlaces());
+    }
     layout.onApplied = [&m] { m.ShowLengths(); };
     layout.Apply();
 }

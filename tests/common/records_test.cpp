@@ -203,6 +203,7 @@ TEST_F(RecordedMatch, TheEndOfAMatchIsRecordedOnce) {
     // The menu's records card shows them.
     test::FrontEnd menu(1, (dir / "settings.txt").string());
     menu.OpenMenu();
+    menu.Press("OptionsButton");
     menu.Press("RecordsButton");
     ASSERT_TRUE(menu.Shown("RecordsCard"));
     EXPECT_FALSE(menu.Shown("NoRecords"));

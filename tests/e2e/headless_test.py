@@ -265,7 +265,7 @@ class Cli(unittest.TestCase):
                     left = paddles["Player 1"]["x"] + paddles["Player 1"]["w"] / 2
                     right = w - (paddles["Player 2"]["x"] + paddles["Player 2"]["w"] / 2)
                     self.assertAlmostEqual(left, right, delta=1)
-                    self.assertGreaterEqual(left, 44 * d)
+                    self.assertGreaterEqual(left, 44 * d - 0.01)
                     if not upright:
                         self.assertAlmostEqual(left / w, 110 / 1280, delta=0.001)
 

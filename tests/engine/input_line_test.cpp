@@ -33,6 +33,9 @@ TEST(InputLine, EachFormReadsBackToItsTextInBothFormats) {
         {"control Some Button 2", true},
         {"key down Escape", true},
         {"key up W", true},
+        {"key down Backspace", true},
+        {"text ACDEF", true},
+        {"text h~!/?=", true},
         {"pad 3 connect", true},
         {"pad 0 disconnect", true},
         {"pad 2 axis lefty 3.05185094e-05", true},
@@ -63,7 +66,7 @@ TEST(InputLine, AnUnknownActionIsNamedWithTheFormatsOwnActions) {
     ASSERT_FALSE(ParseInputLine("density 2", kScriptLines, in, err));
     EXPECT_EQ(err,
               "unknown action 'density' (press, move, release, touch, back, focus, resize, "
-              "insets, control, key, pad)");
+              "insets, control, key, pad, text)");
     ASSERT_FALSE(ParseInputLine("jump", kRecordedLines, in, err));
     EXPECT_NE(err.find("focus"), std::string::npos) << err;
 }
@@ -73,8 +76,9 @@ TEST(InputLine, AppliedLinesReachTheEngine) {
     Engine e;
     e.RegisterScene(0, "empty", [](Engine&) {});
     e.LoadSceneNow(0);
-    for (const char* text : {"press 10 20", "key down W", "pad 1 connect", "pad 1 axis leftx -1",
-                             "resize 800 600", "density 2", "insets 44 0 44 21"}) {
+    for (const char* text :
+         {"press 10 20", "key down W", "pad 1 connect", "pad 1 axis leftx -1", "resize 800 600",
+          "density 2", "insets 44 0 44 21", "text ACD", "text EF"}) {
         InputLine in;
         std::string err;
         ASSERT_TRUE(ParseInputLine(text, kRecordedLines, in, err)) << err;
@@ -88,6 +92,7 @@ TEST(InputLine, AppliedLinesReachTheEngine) {
     EXPECT_EQ(e.screen().width(), 800);
     EXPECT_EQ(e.screen().density(), 2.0f);
     EXPECT_EQ(e.screen().safeInsets(), (SafeInsets{44, 0, 44, 21}));
+    EXPECT_EQ(e.input().typed(), "ACDEF");
 }
 
 }  // namespace

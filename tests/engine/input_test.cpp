@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace rally {
 namespace {
 
@@ -121,6 +123,24 @@ TEST(InputBack, EscapeAndAPadsBOrBackAreTheBackKey) {
     in.PadButtonChange(0, PadButton::B, true);  // no such pad
     in.BeginFrame();
     EXPECT_FALSE(in.backPressed());
+}
+
+// Typed and pasted text: this frame's characters in order, gone the next
+// frame, only printable ones, no more than a frame holds.
+TEST(InputText, TypedCharactersLastAFrameAndOnlyPrintableOnesArrive) {
+    Input in;
+    in.Type("ac");
+    in.Type(
+        "D\n\t \x1b#\xc3\xa9"
+        "E");
+    in.BeginFrame();
+    EXPECT_EQ(in.typed(), "acDE");
+    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+    in.BeginFrame();
+    EXPECT_EQ(in.typed(), "");
+    in.Type(std::string(Input::kMaxTyped + 10, 'A'));
+    in.BeginFrame();
+    EXPECT_EQ(in.typed().size(), Input::kMaxTyped);
 }
 
 TEST(InputPads, ConnectMoveAndDisconnect) {

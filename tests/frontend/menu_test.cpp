@@ -2,6 +2,7 @@
 // match start and quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,13 +242,14 @@ TEST(MatchStart, OpensTheModesSceneHalfASecondAfterThePressWithTheSharedSound) {
 // control, and a pad's A or Enter there presses it.
 TEST(MenuCards, TakeEveryTapAndKeysAndPadsReachThem) {
     struct Case {
-        const char* open;
+        std::vector<const char*> open;
         const char* card;
         const char* focused;  // the way back to the menu
     };
     const Case cases[] = {
-        {"QuitButton", "QuitCard", "QuitCancel"},
-        {"RecordsButton", "RecordsCard", "RecordsClose"},
+        {{"QuitButton"}, "QuitCard", "QuitCancel"},
+        {{"OptionsButton"}, "OptionsCard", "OptionsClose"},
+        {{"OptionsButton", "RecordsButton"}, "RecordsCard", "RecordsClose"},
     };
     for (const bool pad : {false, true})
         for (const Case& c : cases) {
@@ -255,7 +257,7 @@ TEST(MenuCards, TakeEveryTapAndKeysAndPadsReachThem) {
             FrontEnd f;
             f.OpenMenu();
             f.Press("IntroButton");
-            f.Press(c.open);
+            for (const char* press : c.open) f.Press(press);
             EXPECT_FALSE(f.e.quitRequested());
             ASSERT_TRUE(f.Shown(c.card));
             // A tap beside the card's buttons, over the menu's PLAY, presses nothing under it.
@@ -289,6 +291,41 @@ TEST(MenuCards, TakeEveryTapAndKeysAndPadsReachThem) {
         }
 }
 
+// The back key (a phone's Back, Escape, a pad's B) closes the card on top;
+// on the quit card it means stay; on the menu it asks, as QUIT does. Only the
+// quit card's QUIT quits.
+TEST(MenuCards, BackClosesTheCardOnTopAndNeverQuits) {
+    struct Case {
+        std::vector<const char*> open;
+        std::vector<const char*> shownAfter;  // the cards still up after one back
+    };
+    const Case cases[] = {
+        {{}, {"QuitCard"}},
+        {{"QuitButton"}, {}},
+        {{"OptionsButton"}, {}},
+        {{"OptionsButton", "RecordsButton"}, {"OptionsCard"}},
+    };
+    const char* const cards[] = {"QuitCard", "OptionsCard", "RecordsCard"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open.empty() ? "the menu" : c.open.back());
+        FrontEnd f;
+        f.OpenMenu();
+        f.Press("IntroButton");
+        for (const char* press : c.open) f.Press(press);
+        f.e.input().BackKey();
+        f.run.Step();
+        for (const char* card : cards) {
+            const bool up = std::find_if(c.shownAfter.begin(), c.shownAfter.end(),
+                                         [&](const char* n) { return std::string(n) == card; }) !=
+                            c.shownAfter.end();
+            EXPECT_EQ(f.Shown(card), up) << card;
+        }
+        f.run.RunSeconds(1);
+        EXPECT_FALSE(f.e.quitRequested());
+        EXPECT_EQ(f.e.activeScene(), scenes::Menu);
+    }
+}
+
 // An installed app has no reload button: a quit is asked first, and staying is the
 // easy answer.
 TEST(MenuQuit, QuitButtonAsksFirstAndOnlyTheCardsQuitQuits) {
@@ -316,6 +353,7 @@ TEST(MenuChoices, SkillAndLengthsTravelInTheSharedDataAndLastTheRun) {
     EXPECT_EQ(f.shared().timerseconds, 60);
     EXPECT_EQ(f.shared().knockoutlives, 5);
     EXPECT_EQ(f.Obj("TimerModeCaption").Get<Label>()->text(), "60 S OF PLAY - MOST POINTS WINS");
+    f.Press("OptionsButton");
     struct Case {
         const char* press;
         int difficulty, seconds, lives;
@@ -338,7 +376,8 @@ TEST(MenuChoices, SkillAndLengthsTravelInTheSharedDataAndLastTheRun) {
         EXPECT_EQ(f.shared().knockoutlives, c.lives);
         EXPECT_EQ(f.Obj(c.chosen).Get<Image>()->colour().a, 1.0f);
     }
-    EXPECT_FALSE(f.Shown("TimerLengths"));
+    // Both modes' lengths are on the card, whichever mode is chosen.
+    EXPECT_TRUE(f.Shown("TimerLengths"));
     EXPECT_EQ(f.Obj("KnockoutModeCaption").Get<Label>()->text(),
               "3 LIVES EACH - LAST ONE STANDING WINS");
     EXPECT_TRUE(f.Shown("LeftLife3"));
@@ -350,6 +389,8 @@ TEST(MenuChoices, SkillAndLengthsTravelInTheSharedDataAndLastTheRun) {
     ASSERT_TRUE(f.RunUntilScene(scenes::KnockoutMatch));
     ASSERT_TRUE(f.RunUntilScene(scenes::Menu));
     EXPECT_EQ(f.shared().knockoutlives, 3);
+    EXPECT_FALSE(f.Shown("OptionsCard"));
+    f.Press("OptionsButton");
     EXPECT_TRUE(f.Shown("KnockoutLengths"));
     EXPECT_EQ(f.Obj("Lives3Button").Get<Image>()->colour().a, 1.0f);
     EXPECT_EQ(f.Obj("EasyButton").Get<Image>()->colour().a, 1.0f);

@@ -48,6 +48,7 @@ TEST_F(VibrationTest, SwitchFlipsTheStoredFlagAndTheChoiceLastsIntoTheNextRun) {
             FrontEnd f(static_cast<std::uint64_t>(run), path_);
             f.OpenMenu();
             f.Press("IntroButton");
+            if (sw.name == "Sound") f.Press("OptionsButton");
             EXPECT_EQ(f.Shown(sw.name + "On"), onAtStart[run]);
             EXPECT_EQ(f.Shown(sw.name + "Off"), !onAtStart[run]);
             f.Press(sw.name + "Switch");
@@ -87,6 +88,7 @@ TEST_F(VibrationTest, SettingsFileAsFoundDecidesTheIndicatorsAndWhetherTheSwitch
             FrontEnd f(1, path_);
             f.OpenMenu();
             f.Press("IntroButton");
+            if (sw.name == "Sound") f.Press("OptionsButton");
             EXPECT_EQ(f.Shown(sw.name + "On"), c.on);
             EXPECT_EQ(f.Shown(sw.name + "Off"), c.off);
 
@@ -107,7 +109,7 @@ TEST_F(VibrationTest, SkillAndLengthsLastIntoTheNextRun) {
         f.OpenMenu();
         f.Press("IntroButton");
         for (const char* press :
-             {"HardButton", "Timer30Button", "KnockoutModeButton", "Lives7Button"})
+             {"OptionsButton", "HardButton", "Timer30Button", "KnockoutModeButton", "Lives7Button"})
             f.Press(press);
     }
     struct Case {

@@ -1,12 +1,17 @@
-// The menu's online controls: there only where the backend has a lobby; the
-// host's choices and screen go into its start; the panel shows the room and
-// the wait, and leads back to the menu.
+// The menu's online controls: there only where the backend has a lobby; one
+// ONLINE control opens HOST and JOIN; the host's choices and screen go into
+// its start; a code is typed on the code card's keys, the keyboard or by
+// paste; the panel shows the room and the wait, and BACK or the back key
+// leads back to the menu from every step.
 #include "frontend/online_entry.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/game.h"
 #include "common/game_data.h"
@@ -29,11 +34,7 @@ class FakeLobby : public NetLobby {
         joined = c;
         phase_ = Phase::Connecting;
     }
-    bool AskCode() override {
-        if (cancel) return false;
-        Join("ASKED");
-        return true;
-    }
+    bool AskCode() override { return false; }  // the game asks on its own card
     bool CanPlayAgain() const override { return canAgain; }
     void PlayAgain() override { ++agains; }
     void Share() override { ++shares; }
@@ -49,7 +50,7 @@ class FakeLobby : public NetLobby {
     Phase phase_ = Phase::Idle;
     NetStart hosted;
     int hosts = 0, shares = 0, leaves = 0, agains = 0;
-    bool cancel = false, canAgain = false;
+    bool canAgain = false;
     std::string joined, roomCode, linkCode, closedWith;
 };
 
@@ -64,7 +65,8 @@ struct OnlineMenu : ::testing::Test {
         runner.RunFrames(3);
     }
     bool Shown(const char* name) { return e.FindByName(name)->shownInTree(); }
-    std::string Status() { return e.FindByName("OnlineStatusLabel")->Get<Label>()->text(); }
+    std::string Text(const char* name) { return e.FindByName(name)->Get<Label>()->text(); }
+    std::string Status() { return Text("OnlineStatusLabel"); }
     void Press(const char* name) {
         e.input().PressControl(name);
         runner.RunFrames(2);
@@ -75,7 +77,7 @@ struct OnlineMenu : ::testing::Test {
 
 TEST_F(OnlineMenu, HasNoOnlineControlsWithoutALobby) {
     Open(nullptr);
-    EXPECT_EQ(e.FindByName("OnlineHostButton"), nullptr);
+    EXPECT_EQ(e.FindByName("OnlineButton"), nullptr);
     EXPECT_EQ(e.FindByName("OnlinePanel"), nullptr);
 }
 
@@ -84,6 +86,10 @@ TEST_F(OnlineMenu, HostingSendsTheChoicesAndShowsTheRoomUntilBack) {
     Open(&lobby);
     GameData& gd = *e.FindByTag(tags::GameData)->Get<GameData>();
     ASSERT_FALSE(Shown("OnlinePanel"));
+    Press("OnlineButton");
+    EXPECT_TRUE(Shown("OnlineHostButton"));
+    EXPECT_TRUE(Shown("OnlineJoinButton"));
+    EXPECT_EQ(lobby.hosts, 0);
     Press("OnlineHostButton");
     EXPECT_EQ(lobby.hosts, 1);
     EXPECT_EQ(lobby.hosted.choices, OnlineChoices(gd));
@@ -118,31 +124,9 @@ TEST_F(OnlineMenu, HostingOnALaterVisitSendsTheChoicesOfTheRun) {
     gd.SetTimerSeconds(30);
     e.LoadScene(scenes::Menu);
     runner.RunFrames(3);
+    Press("OnlineButton");
     Press("OnlineHostButton");
     EXPECT_EQ(lobby.hosted.choices, (std::array<std::uint8_t, 8>{1, 2, 1, 4, 30, 5, 0, 0}));
-}
-
-TEST_F(OnlineMenu, JoiningAsksForACodeAndSaysWhyARoomClosed) {
-    FakeLobby lobby;
-    Open(&lobby);
-    Press("OnlineJoinButton");
-    EXPECT_EQ(lobby.joined, "ASKED");
-    EXPECT_EQ(Status(), "waiting for the other player");
-    EXPECT_FALSE(Shown("OnlineShareButton"));  // the guest sends no link
-    lobby.phase_ = NetLobby::Phase::Closed;
-    lobby.closedWith = "The other player runs another version.";
-    runner.RunFrames(1);
-    EXPECT_EQ(Status(), "The other player runs another version.");
-}
-
-TEST_F(OnlineMenu, ACancelledCodeLeavesTheMenuAsItWas) {
-    FakeLobby lobby;
-    lobby.cancel = true;
-    Open(&lobby);
-    Press("OnlineJoinButton");
-    EXPECT_EQ(lobby.joined, "");
-    EXPECT_FALSE(Shown("OnlinePanel"));
-    EXPECT_TRUE(Shown("OnlineJoinButton"));
 }
 
 // Back at the menu after a match of the room: its result, and another match
@@ -174,6 +158,115 @@ TEST_F(OnlineMenu, AfterAMatchOffersAnotherInTheSameRoom) {
     EXPECT_FALSE(Shown("OnlineAgainButton"));
     Press("OnlineBackButton");
     EXPECT_FALSE(Shown("OnlinePanel"));
+}
+
+// The code card: its keys, typed letters (either case) and a paste, which
+// gives a pasted link's code; DELETE and Backspace take a letter back; JOIN
+// (or Enter) only once the code is whole; nothing reaches the lobby before.
+TEST_F(OnlineMenu, JoiningTakesTheCodeFromKeysTypingOrAPaste) {
+    struct Case {
+        const char* what;
+        std::function<void(OnlineMenu&)> type;
+        std::string code;  // as joined
+    };
+    const Case cases[] = {
+        {"the card's keys",
+         [](OnlineMenu& t) {
+             for (const char* k : {"OnlineKeyK", "OnlineKeyX", "OnlineKeyA", "OnlineKeyA",
+                                   "OnlineKeyDelete", "OnlineKeyM", "OnlineKeyP", "OnlineKeyR"})
+                 t.Press(k);
+             t.Press("OnlineCodeJoin");
+         },
+         "KXAMPR"},
+        {"a keyboard",
+         [](OnlineMenu& t) {
+             t.e.input().Type("wx7b?");  // only the code's own letters count
+             t.runner.RunFrames(1);
+             t.e.input().Type("jK");
+             t.runner.RunFrames(1);
+             t.e.input().KeyDown(Key::Backspace);
+             t.runner.RunFrames(1);
+             t.e.input().KeyUp(Key::Backspace);
+             t.e.input().Type("ryN");
+             t.runner.RunFrames(1);
+             t.e.input().Type("M");  // one too many
+             t.runner.RunFrames(1);
+             t.e.input().KeyDown(Key::Return);
+             t.runner.RunFrames(2);
+         },
+         "WXJRYN"},
+        {"a pasted link",
+         [](OnlineMenu& t) {
+             t.e.input().Type("https://rally.example/#CDEFHJ");
+             t.runner.RunFrames(1);
+             t.Press("OnlineCodeJoin");
+         },
+         "CDEFHJ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLobby lobby;
+        Open(&lobby);
+        Press("OnlineButton");
+        Press("OnlineJoinButton");
+        EXPECT_TRUE(Shown("OnlineKeypad"));
+        EXPECT_EQ(Text("OnlineCode"), "_ _ _ _ _ _");
+        EXPECT_FALSE(e.FindByName("OnlineCodeJoin")->Get<Control>()->pressable);
+        c.type(*this);
+        EXPECT_EQ(lobby.joined, c.code);
+        EXPECT_EQ(Status(), "waiting for the other player");
+        EXPECT_FALSE(Shown("OnlineKeypad"));
+        EXPECT_FALSE(Shown("OnlineShareButton"));  // the guest sends no link
+    }
+}
+
+// BACK, and the back key, from every step: the menu again, and a room left.
+TEST_F(OnlineMenu, BackFromEveryStepReturnsToTheMenu) {
+    struct Case {
+        std::vector<const char*> open;
+        bool backKey;
+        int leaves;
+    };
+    const Case cases[] = {
+        {{"OnlineButton"}, false, 0},
+        {{"OnlineButton"}, true, 0},
+        {{"OnlineButton", "OnlineJoinButton", "OnlineKeyA"}, false, 0},
+        {{"OnlineButton", "OnlineJoinButton", "OnlineKeyA"}, true, 0},
+        {{"OnlineButton", "OnlineHostButton"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.open.back() << (c.backKey ? " then the back key" : " then BACK"));
+        FakeLobby lobby;
+        Open(&lobby);
+        Press("IntroButton");
+        for (const char* press : c.open) Press(press);
+        if (c.backKey) {
+            e.input().BackKey();
+            runner.RunFrames(2);
+        } else {
+            Press("OnlineBackButton");
+        }
+        EXPECT_FALSE(Shown("OnlinePanel"));
+        EXPECT_FALSE(Shown("QuitCard"));  // the back key closed the panel only
+        EXPECT_EQ(lobby.leaves, c.leaves);
+        EXPECT_TRUE(lobby.joined.empty());
+        EXPECT_FALSE(e.quitRequested());
+    }
+}
+
+TEST_F(OnlineMenu, ARoomThatClosedSaysWhy) {
+    FakeLobby lobby;
+    Open(&lobby);
+    Press("OnlineButton");
+    Press("OnlineJoinButton");
+    e.input().Type("ACDEFH");
+    runner.RunFrames(1);
+    Press("OnlineCodeJoin");
+    lobby.phase_ = NetLobby::Phase::Closed;
+    lobby.closedWith = "The other player runs another version.";
+    runner.RunFrames(1);
+    EXPECT_EQ(Status(), "The other player runs another version.");
 }
 
 TEST_F(OnlineMenu, APageOpenedByALinkJoinsItsRoomAtOnce) {
@@ -213,7 +306,7 @@ TEST(OnlineMenuReplay, ARunThatOfferedOnlinePlayReplaysToTheSameMenu) {
         e.net().SetLobby(&lobby);
         OpenFirstScene(e, scenes::Splash);
         HeadlessRunner(e).RunSeconds(3.5);
-        ASSERT_NE(e.FindByName("OnlineHostButton"), nullptr);
+        ASSERT_NE(e.FindByName("OnlineButton"), nullptr);
         ASSERT_TRUE(rec.Close());
         for (const TraceEvent& ev : e.trace().events()) live.push_back(ev.ToJsonLine());
     }
@@ -225,7 +318,7 @@ TEST(OnlineMenuReplay, ARunThatOfferedOnlinePlayReplaysToTheSameMenu) {
     RegisterScenes(e);
     OpenFirstScene(e, reader.header().scene);
     EXPECT_TRUE(HeadlessRunner(e).Replay(reader).complete);
-    EXPECT_NE(e.FindByName("OnlineHostButton"), nullptr);
+    EXPECT_NE(e.FindByName("OnlineButton"), nullptr);
     std::vector<std::string> replayed;
     for (const TraceEvent& ev : e.trace().events()) replayed.push_back(ev.ToJsonLine());
     ASSERT_EQ(replayed.size(), live.size());

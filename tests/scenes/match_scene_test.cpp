@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "arena/scaler.h"
@@ -613,6 +614,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
                              return std::string(SceneName(c.param.scene)) +
                                     std::to_string(c.param.w) + "x" + std::to_string(c.param.h);
                          });
+
+// A phone held upright, sideways and notched: a side's two-figure score pop
+// and the hints, as drawn (the trace's text boxes), stay 12 points inside the
+// safe area.
+TEST_F(MatchTest, ScorePopsAndHintsAsDrawnStayClearOfTheEdges) {
+    struct Screen {
+        int w, h;
+        SafeInsets safe;
+    };
+    const Screen screens[] = {
+        {1170, 2532, {}}, {2532, 1170, {}}, {2001, 1125, {}}, {2532, 1170, {47, 0, 47, 21}}};
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(::testing::Message() << sc.w << "x" << sc.h);
+        e.screen().RequestDensity(3);
+        e.screen().RequestSafeInsets(sc.safe);
+        Open(scenes::TimerMatch, kPersonRight, sc.w, sc.h);
+        e.RunFrame(1.0 / 60);
+        for (const char* pop : {"Player 1 Score Pop", "Player 2 Score Pop"})
+            Obj(pop).Get<Label>()->SetText("88");
+        e.AnnounceAtFrameEnd();
+        e.RunFrame(1.0 / 60);
+        std::map<std::string, const TraceEvent*> last;
+        for (const TraceEvent& ev : e.trace().Find("text_rect")) last[ev.str("object")] = &ev;
+        const float edge = 12 * 3 - 0.01f;
+        for (const char* name : {"Player 1 Score Pop", "Player 2 Score Pop", "Player 2 Move Hint",
+                                 "Player 1 Drag Hint", "Player 2 Drag Hint"}) {
+            ASSERT_TRUE(last.count(name)) << name;
+            const TraceEvent& ev = *last[name];
+            const float x = std::stof(ev.field("x")), y = std::stof(ev.field("y")),
+                        w = std::stof(ev.field("w")), h = std::stof(ev.field("h"));
+            EXPECT_TRUE(x >= sc.safe.left * 3 + edge && y >= sc.safe.bottom * 3 + edge &&
+                        x + w <= static_cast<float>(sc.w) - sc.safe.right * 3 - edge &&
+                        y + h <= static_cast<float>(sc.h) - sc.safe.top * 3 - edge)
+                << name << " drawn at " << x << ", " << y << ", " << w << " x " << h;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace rally::testing

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ bool Under(const SceneObject* o, const std::string& ancestor) {
 
 // Drawn over the whole screen on purpose.
 bool FullScreen(const SceneObject& o) {
-    for (const char* n : {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn",
-                          "RightColumn", "CentreColumn", "QuitCard", "RecordsCard", "OnlinePanel"})
+    for (const char* n :
+         {"IntroLogo", "IntroIris", "IntroButton", "ClosingIris", "LeftColumn", "RightColumn",
+          "CentreColumn", "QuitCard", "RecordsCard", "OptionsCard", "OnlinePanel"})
         if (o.name() == n) return true;
     return false;
 }
@@ -49,7 +51,8 @@ bool FullScreen(const SceneObject& o) {
 // A card's cover takes every tap, but what lies on the card is checked like
 // the menu under it.
 bool Card(const SceneObject& o) {
-    return o.name() == "QuitCard" || o.name() == "RecordsCard";
+    return o.name() == "QuitCard" || o.name() == "RecordsCard" || o.name() == "OptionsCard" ||
+           o.name() == "OnlinePanel";
 }
 
 const SceneObject* ControlAbove(const SceneObject* o) {
@@ -173,8 +176,36 @@ void CheckMenu(FrontEnd& f, const ScreenCase& s, const std::string& card = "") {
             }
 }
 
+// What the trace announces (the boxes of the texts as drawn, the controls'
+// press areas), as the outside drivers see it: each shown one 12 points
+// inside the safe area. The latest announcement of each object counts.
+void CheckAnnounced(FrontEnd& f, const ScreenCase& s) {
+    std::map<std::string, const TraceEvent*> last;
+    const auto& events = f.e.trace().events();
+    for (const TraceEvent& ev : events)
+        if (ev.event == "text_rect" || ev.event == "control_rect")
+            last[ev.event + " " + ev.str("object")] = &ev;
+    const float edge = 12 * s.density - 0.01f, w = static_cast<float>(s.w),
+                h = static_cast<float>(s.h);
+    int checked = 0;
+    for (const auto& [what, ev] : last) {
+        if (ev->field("active") != "true" || FullScreen(*f.e.FindByName(ev->str("object"))))
+            continue;
+        const float x = std::stof(ev->field("x")), y = std::stof(ev->field("y")),
+                    rw = std::stof(ev->field("w")), rh = std::stof(ev->field("h"));
+        EXPECT_TRUE(x >= s.safe.left * s.density + edge && y >= s.safe.bottom * s.density + edge &&
+                    x + rw <= w - s.safe.right * s.density - edge &&
+                    y + rh <= h - s.safe.top * s.density - edge)
+            << what << " is announced closer than 12 points to the safe area's edge: " << x << ", "
+            << y << ", " << rw << " x " << rh;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 // The records card, empty and then with the longest counts it is laid out for.
 void CheckRecordsCard(FrontEnd& f, const ScreenCase& s) {
+    f.Press("OptionsButton");
     f.Press("RecordsButton");
     ASSERT_TRUE(f.Shown("RecordsCard"));
     EXPECT_TRUE(f.Shown("NoRecords"));
@@ -217,14 +248,18 @@ TEST(MenuLayout, FitsLandscapeScreensFromFourByThreeToTwentyOneByNineAtEveryDens
         // Chosen swatches are drawn larger: check with one enlarged in every row, after
         // the selector's glow has grown in, in each mode.
         // The longest choices too: seven hearts, three-figure seconds.
-        for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton",
-                              "Lives7Button", "HardButton"})
+        for (const char* c : {"LeftRed", "RightGreen", "Background7", "KnockoutModeButton"})
             f.Press(c);
         f.run.RunSeconds(0.5);
         CheckMenu(f, s);
+        CheckAnnounced(f, s);
         f.Press("TimerModeButton");
-        f.Press("Timer120Button");
         CheckMenu(f, s);
+        f.Press("OptionsButton");
+        for (const char* c : {"Lives7Button", "HardButton", "Timer120Button"}) f.Press(c);
+        CheckMenu(f, s, "OptionsCard");
+        CheckAnnounced(f, s);
+        f.Press("OptionsClose");
         f.Press("QuitButton");
         ASSERT_TRUE(f.Shown("QuitCard"));
         CheckMenu(f, s, "QuitCard");
@@ -244,13 +279,21 @@ TEST(MenuLayout, MakesRoomForTheOnlineEntries) {
         f.e.screen().RequestDensity(s.density);
         f.e.screen().RequestSafeInsets(s.safe);
         f.OpenMenu();
-        ASSERT_TRUE(f.Shown("OnlineHostButton"));
+        ASSERT_TRUE(f.Shown("OnlineButton"));
         f.Press("IntroButton");
         f.run.RunSeconds(1);
         CheckMenu(f, s);
-        f.Press("Background7");  // the chosen swatch drawn larger, beside RECORDS
-        f.run.RunSeconds(0.5);
-        CheckMenu(f, s);
+        // Each step of the online panel: HOST or JOIN, the code card, the room.
+        f.Press("OnlineButton");
+        CheckMenu(f, s, "OnlinePanel");
+        f.Press("OnlineJoinButton");
+        CheckMenu(f, s, "OnlinePanel");
+        CheckAnnounced(f, s);
+        f.Press("OnlineBackButton");
+        f.Press("OnlineButton");
+        f.Press("OnlineHostButton");
+        CheckMenu(f, s, "OnlinePanel");
+        f.Press("OnlineBackButton");
         CheckRecordsCard(f, s);
     }
 }

@@ -134,11 +134,11 @@ TEST(LastResultOnTheMenu, ShownAfterADecidedMatchForTheRestOfTheRun) {
     SceneObject* label = e.FindByName("LastResultLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->shownInTree());
-    EXPECT_EQ(label->Get<Label>()->text(), "LAST MATCH: YOU WIN - YOU 5, CPU 2");
+    EXPECT_EQ(label->Get<Label>()->text(), "YOU WIN - YOU 5, CPU 2");
+    EXPECT_TRUE(e.FindByName("LastResultCaption")->shownInTree());
     play(false);
     EXPECT_TRUE(e.FindByName("LastResultLabel")->shownInTree());
-    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(),
-              "LAST MATCH: YOU WIN - YOU 5, CPU 2");
+    EXPECT_EQ(e.FindByName("LastResultLabel")->Get<Label>()->text(), "YOU WIN - YOU 5, CPU 2");
 }
 
 }  // namespace

@@ -185,12 +185,11 @@ async function main() {
       const smallest = texts.reduce((a, b) => (b.size < a.size ? b : a));
       if (smallest.size / dpr < 12 - 0.01)
         fail(`${label}: ${smallest.object} is ${(smallest.size / dpr).toFixed(1)} CSS px`);
-      // The intro card first: it covers the menu until it is tapped; then the
-      // lengths of the mode shown, before a mode button hides them. The online
-      // entry's controls open a panel over the menu: their size is checked above.
-      const rank = (c) => (c.object === 'IntroButton' ? 0 : /^(Timer\d+|Lives\d)Button$/.test(c.object) ? 1 : 2);
-      const order = controls.filter((c) => !['StartButton', 'QuitButton', 'RecordsButton', 'OnlineHostButton',
-                                             'OnlineJoinButton'].includes(c.object))
+      // The intro card first: it covers the menu until it is tapped. OPTIONS,
+      // ONLINE and QUIT open a card over the menu: their size is checked above.
+      const rank = (c) => (c.object === 'IntroButton' ? 0 : 1);
+      const order = controls.filter((c) => !['StartButton', 'QuitButton', 'OptionsButton',
+                                             'OnlineButton'].includes(c.object))
         .sort((a, b) => rank(a) - rank(b));
       for (const c of order) {
         const box = pageBox(c), y = (box.y0 + box.y1) / 2;

@@ -108,11 +108,16 @@ async function play(context, base, out) {
   const menuLook = async (page) => (await traceEvents(page)).filter((e) => e.event === 'colour' && e.object === 'MenuBackground').map((e) => JSON.stringify(e.colour)).pop();
   const own = [await menuLook(host), await menuLook(guest)];
   if (!own[0] || own[0] === own[1]) fail('the two menus do not differ: ' + own.join(' / '));
+  await tap(host, 'OnlineButton');
   await tap(host, 'OnlineHostButton');
   const code = await until('a room', 10000, () => host.evaluate(() => rallyNet.code()));
-  // The guest joins by the code it is asked for.
-  guest.once('dialog', (d) => d.accept(code));
+  // The guest types the code on the game's code card: its first letter on the
+  // card's own key, the rest on the keyboard, in lower case.
+  await tap(guest, 'OnlineButton');
   await tap(guest, 'OnlineJoinButton');
+  await tap(guest, 'OnlineKey' + code[0]);
+  await guest.keyboard.type(code.slice(1).toLowerCase(), { delay: 50 });
+  await tap(guest, 'OnlineCodeJoin');
 
   // The host's knockout match on both pages, each moved by its own finger: the
   // host's paddle kept at the top, the guest's at the bottom, so that misses

@@ -259,6 +259,7 @@ bool SdlSession::TakeEvents() {
         }
         if (admitted) mapper.Handle(ev, e.input(), view);
     }
+    mapper.TakePaste(e.input());
     return running;
 }
 

@@ -4,9 +4,32 @@
 #include <optional>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace rally {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page reads its clipboard only in a paste event: the text waits here for
+// the next frame. Bounded, as any text from outside.
+EM_JS(int, rally_take_paste, (char* out, int capacity), {
+    if (!globalThis.rallyPaste) {
+        globalThis.rallyPaste = {text : ""};
+        document.addEventListener(
+            "paste", function(ev) {
+                const t = ev.clipboardData ? ev.clipboardData.getData("text") : "";
+                globalThis.rallyPaste.text = String(t).slice(0, 256);
+            });
+    }
+    const t = globalThis.rallyPaste.text;
+    globalThis.rallyPaste.text = "";
+    if (!t) return 0;
+    return stringToUTF8(t, out, capacity);
+});
+#endif
 
 Vec2 FromWindowPoint(int x, int y, const SdlViewSize& v) {
     float sx = static_cast<float>(v.pixelW) / static_cast<float>(std::max(v.windowW, 1));
@@ -48,6 +71,8 @@ std::optional<Key> GameKey(const SDL_KeyboardEvent& k) {
             return Key::Escape;
         case SDL_SCANCODE_P:
             return Key::P;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
         default:
             return std::nullopt;
     }
@@ -143,6 +168,9 @@ bool SdlInputMapper::Handle(const SDL_Event& ev, Input& in, const SdlViewSize& v
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             return HandleKey(ev.key, in);
+        case SDL_TEXTINPUT:
+            in.Type(ev.text.text);  // other than plain ASCII is left out
+            return true;
         case SDL_CONTROLLERDEVICEADDED:
             return AddPad(ev.cdevice.which, in);
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -206,6 +234,16 @@ bool SdlInputMapper::HandleKey(const SDL_KeyboardEvent& key, Input& in) {
         if (down) in.BackKey();
         return down;
     }
+#ifndef __EMSCRIPTEN__
+    // A page pastes through its own paste event (TakePaste).
+    if (down && key.keysym.sym == SDLK_v && (key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
+        if (char* text = SDL_GetClipboardText()) {
+            in.Type(std::string_view(text).substr(0, Input::kMaxTyped));
+            SDL_free(text);
+        }
+        return true;
+    }
+#endif
     std::optional<Key> k = GameKey(key);
     if (!k) return false;
     bool& held = keysHeld_[static_cast<size_t>(*k)];
@@ -216,6 +254,15 @@ bool SdlInputMapper::HandleKey(const SDL_KeyboardEvent& key, Input& in) {
     else
         in.KeyUp(*k);
     return true;
+}
+
+void SdlInputMapper::TakePaste(Input& in) {
+#ifdef __EMSCRIPTEN__
+    char text[Input::kMaxTyped * 4 + 1];
+    if (rally_take_paste(text, static_cast<int>(sizeof text)) > 0) in.Type(text);
+#else
+    (void)in;
+#endif
 }
 
 bool SdlInputMapper::RemovePad(SDL_JoystickID instance, Input& in) {

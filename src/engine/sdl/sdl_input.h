@@ -34,6 +34,9 @@ class SdlInputMapper {
     // Lets go of every finger, the pointer, the keys and the pads' buttons and
     // sticks, as when the window loses focus.
     void ReleaseAll(Input& in);
+    // A page's paste since the last frame, as typed text (the desktop's comes
+    // with its Ctrl+V or Cmd+V).
+    void TakePaste(Input& in);
     int fingersDown() const { return static_cast<int>(fingers_.size()); }
 
   private:
