@@ -211,7 +211,7 @@ inline constexpr Colour kPauseBarColour{1, 1, 1, 0.85f};
 // two buttons, narrower than an upright phone's 780 reference pixels.
 inline constexpr Colour kPauseShadeColour{0, 0, 0, 0.6f};
 inline constexpr Vec2 kPausePanelSize{600, 340};
-inline constexpr Colour kPausePanelColour{0.08f, 0.09f, 0.13f, 0.96f};
+inline constexpr Colour kPausePanelColour{0.08f, 0.09f, 0.13f, 1};  // opaque: no ball through it
 inline constexpr Vec2 kPauseTitleAt{0, 90};
 inline constexpr Vec2 kPauseTitleSize{560, 100};
 inline constexpr float kPauseTitleFont = 72;

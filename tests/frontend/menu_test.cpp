@@ -260,6 +260,8 @@ TEST(MenuCards, TakeEveryTapAndKeysAndPadsReachThem) {
             for (const char* press : c.open) f.Press(press);
             EXPECT_FALSE(f.e.quitRequested());
             ASSERT_TRUE(f.Shown(c.card));
+            // Opaque: nothing of the menu shows through the card's words.
+            EXPECT_EQ(f.Obj(c.card).Get<Image>()->colour().a, 1.0f);
             // A tap beside the card's buttons, over the menu's PLAY, presses nothing under it.
             const UiRect::ScreenRect play = f.Obj("StartButton").Get<Control>()->pressArea();
             f.e.input().PointerDown({play.x + play.w / 2, play.y + play.h / 2});

@@ -638,6 +638,8 @@ TEST_F(MatchTest, ScorePopsAndHintsAsDrawnStayClearOfTheEdges) {
         std::map<std::string, const TraceEvent*> last;
         for (const TraceEvent& ev : e.trace().Find("text_rect")) last[ev.str("object")] = &ev;
         const float edge = 12 * 3 - 0.01f;
+        // The pause card's panel hides the ball behind it.
+        EXPECT_EQ(Obj("Pause Panel").Get<Image>()->colour().a, 1.0f);
         for (const char* name : {"Player 1 Score Pop", "Player 2 Score Pop", "Player 2 Move Hint",
                                  "Player 1 Drag Hint", "Player 2 Drag Hint"}) {
             ASSERT_TRUE(last.count(name)) << name;
