@@ -635,15 +635,15 @@ TEST_F(MatchTest, ScorePopsAndHintsAsDrawnStayClearOfTheEdges) {
             Obj(pop).Get<Label>()->SetText("88");
         e.AnnounceAtFrameEnd();
         e.RunFrame(1.0 / 60);
-        std::map<std::string, const TraceEvent*> last;
-        for (const TraceEvent& ev : e.trace().Find("text_rect")) last[ev.str("object")] = &ev;
+        std::map<std::string, TraceEvent> last;
+        for (const TraceEvent& ev : e.trace().Find("text_rect")) last[ev.str("object")] = ev;
         const float edge = 12 * 3 - 0.01f;
         // The pause card's panel hides the ball behind it.
         EXPECT_EQ(Obj("Pause Panel").Get<Image>()->colour().a, 1.0f);
         for (const char* name : {"Player 1 Score Pop", "Player 2 Score Pop", "Player 2 Move Hint",
                                  "Player 1 Drag Hint", "Player 2 Drag Hint"}) {
             ASSERT_TRUE(last.count(name)) << name;
-            const TraceEvent& ev = *last[name];
+            const TraceEvent& ev = last[name];
             const float x = std::stof(ev.field("x")), y = std::stof(ev.field("y")),
                         w = std::stof(ev.field("w")), h = std::stof(ev.field("h"));
             EXPECT_TRUE(x >= sc.safe.left * 3 + edge && y >= sc.safe.bottom * 3 + edge &&
