@@ -199,6 +199,16 @@ void CheckAnnounced(FrontEnd& f, const ScreenCase& s) {
             << what << " is announced closer than 12 points to the safe area's edge: " << x << ", "
             << y << ", " << rw << " x " << rh;
         ++checked;
+        // A control's words lie inside it, as drawn.
+        const SceneObject* o = f.e.FindByName(ev->str("object"));
+        if (ev->event != "text_rect" || !o->parent() || !o->parent()->Get<Control>()) continue;
+        const auto area = last.find("control_rect " + o->parent()->name());
+        if (area == last.end()) continue;
+        const TraceEvent& c = *area->second;
+        const float cx = std::stof(c.field("x")), cy = std::stof(c.field("y"));
+        EXPECT_TRUE(x >= cx && y >= cy && x + rw <= cx + std::stof(c.field("w")) &&
+                    y + rh <= cy + std::stof(c.field("h")))
+            << what << " runs off " << o->parent()->name();
     }
     EXPECT_GT(checked, 20);
 }
@@ -286,6 +296,7 @@ TEST(MenuLayout, MakesRoomForTheOnlineEntries) {
         // Each step of the online panel: HOST or JOIN, the code card, the room.
         f.Press("OnlineButton");
         CheckMenu(f, s, "OnlinePanel");
+        CheckAnnounced(f, s);
         f.Press("OnlineJoinButton");
         CheckMenu(f, s, "OnlinePanel");
         CheckAnnounced(f, s);
