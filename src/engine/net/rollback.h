@@ -116,13 +116,13 @@ class RollbackSession {
         kCount
     };
     struct Stats {
-        long frames = 0;          // frames run the first time
-        long framesAgain = 0;     // runs of frames after a rollback
-        long rollbacks = 0;       // forced ones included
-        long deepest = 0;         // frames of the deepest rollback
-        long stallTicks = 0;      // ticks due a frame that ran none
-        long levelTicks = 0;      // ticks waited to keep level with the partner
-        long guessedFrames = 0;   // first runs with a guessed intent
+        long frames = 0;         // frames run the first time
+        long framesAgain = 0;    // runs of frames after a rollback
+        long rollbacks = 0;      // forced ones included
+        long deepest = 0;        // frames of the deepest rollback
+        long stallTicks = 0;     // ticks due a frame that ran none
+        long levelTicks = 0;     // ticks waited to keep level with the partner
+        long guessedFrames = 0;  // first runs with a guessed intent
         long packetsSent = 0, packetsReceived = 0;
         std::uint64_t bytesSent = 0, bytesReceived = 0;
         std::array<long, static_cast<std::size_t>(Drop::kCount)> dropped{};
@@ -150,7 +150,7 @@ class RollbackSession {
     bool inMatch() const { return state_ != State::Joining && state_ != State::Ended; }
     // Ended, and nothing more to send: the link may go.
     bool settled() const;
-    std::uint32_t frame() const { return frame_; }           // the next to run
+    std::uint32_t frame() const { return frame_; }  // the next to run
     std::uint32_t confirmedFrames() const { return confirmed_; }
     int localDelay() const { return delay_; }
     double rtt() const { return srtt_; }  // smoothed, seconds; 0 before a measure

@@ -6,16 +6,16 @@ namespace rally {
 
 namespace {
 
-constexpr std::uint8_t kMagic[2] = {'R', 'B'};
+constexpr std::uint8_t kLongMagic[4] = {'R', 'L', 'Y', 'N'};
 enum Flag : std::uint8_t {
-    kHello = 1,
+    kSpare = 1,  // never set
     kStart = 2,
     kHash = 4,
     kHeld = 8,
     kEnded = 16,
     kStarted = 32
 };
-constexpr std::uint8_t kKnownFlags = 63;
+constexpr std::uint8_t kFlagBits = 63;
 constexpr int kAheadShift = 6;
 constexpr std::uint32_t kMostAhead = 3;
 
@@ -23,7 +23,8 @@ constexpr std::uint32_t kMostAhead = 3;
 struct Out {
     std::vector<std::uint8_t> bytes;
     void Put(std::uint64_t v, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (std::size_t i = 0; i < width; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 };
 
@@ -55,12 +56,16 @@ std::vector<std::uint8_t> EncodeRollback(const RollbackPacket& p, std::size_t in
     const std::size_t n = std::min(p.intents.size(), kMaxPacketIntents);
     const std::size_t startBytes = std::min(p.start.size(), kMaxStartBytes);
     Out w;
-    w.bytes.reserve(kRollbackHeaderBytes + width * n + 4 + 1 + startBytes + 12);
-    w.Put(kMagic[0], 1);
-    w.Put(kMagic[1], 1);
-    w.Put(kRollbackProtocol, 1);
+    w.bytes.reserve(kRollbackHeaderBytes + 7 + width * n + 1 + startBytes + 12);
+    if (p.hello) {
+        for (std::uint8_t m : kLongMagic) w.Put(m, 1);
+        w.Put(kRollbackProtocol, 1);
+        w.Put(p.build, 4);
+    } else {
+        w.Put(kLongMagic[0], 1);
+        w.Put(kRollbackProtocol, 1);
+    }
     std::uint8_t flags = 0;
-    if (p.hello) flags |= kHello;
     if (startBytes > 0) flags |= kStart;
     if (p.hasHash) flags |= kHash;
     if (p.held) flags |= kHeld;
@@ -75,10 +80,12 @@ std::vector<std::uint8_t> EncodeRollback(const RollbackPacket& p, std::size_t in
     w.Put(p.ackDelayMs, 1);
     w.Put(p.frame, 3);
     w.Put(static_cast<std::uint8_t>(p.lead), 1);
-    w.Put(p.framesHeard, 3);
+    // Never more than was heard: less costs a resend, more a stall.
+    const std::int64_t heard = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(p.framesHeard) - static_cast<std::int64_t>(p.frame), -128, 127);
+    w.Put(static_cast<std::uint8_t>(static_cast<std::int8_t>(heard)), 1);
     w.Put(n, 1);
     for (std::size_t i = 0; i < n; ++i) w.Put(p.intents[i], width);
-    if (p.hello) w.Put(p.build, 4);
     if (startBytes > 0) {
         w.Put(startBytes, 1);
         for (std::size_t i = 0; i < startBytes; ++i) w.Put(p.start[i], 1);
@@ -96,15 +103,21 @@ RollbackPacketError DecodeRollback(std::span<const std::uint8_t> bytes, std::siz
     using E = RollbackPacketError;
     const std::size_t width = Width(intentBytes);
     if (bytes.size() > kMaxRollbackPacketBytes) return E::Oversized;
-    if (bytes.size() < 3) return E::Truncated;
-    if (bytes[0] != kMagic[0] || bytes[1] != kMagic[1]) return E::BadMagic;
-    if (bytes[2] != kRollbackProtocol) return E::OtherVersion;
-    if (bytes.size() < kRollbackHeaderBytes) return E::Truncated;
-    In r{bytes, 3};
+    if (bytes.size() < 2) return E::Truncated;
+    if (bytes[0] != kLongMagic[0]) return E::BadMagic;
     RollbackPacket p;
+    p.hello = bytes.size() >= 4 && bytes[1] == kLongMagic[1] && bytes[2] == kLongMagic[2] &&
+              bytes[3] == kLongMagic[3];
+    const std::size_t opening = p.hello ? 9 : 2;
+    if (p.hello && bytes.size() < 5) return E::Truncated;
+    if (bytes[p.hello ? 4 : 1] != kRollbackProtocol) return E::OtherVersion;
+    if (bytes.size() < kRollbackHeaderBytes - 2 + opening) return E::Truncated;
+    In r{bytes, p.hello ? 5u : 2u};
+    if (p.hello) p.build = static_cast<std::uint32_t>(r.Take(4));
     const auto byte = static_cast<std::uint8_t>(r.Take(1));
     const std::uint32_t ahead = byte >> kAheadShift;
-    const std::uint8_t flags = byte & kKnownFlags;
+    const std::uint8_t flags = byte & kFlagBits;
+    if (flags & kSpare) return E::Malformed;
     p.seq = static_cast<std::uint16_t>(r.Take(2));
     if (p.seq == 0) return E::Malformed;  // never sent: an acknowledgement's "none"
 
@@ -112,22 +125,21 @@ RollbackPacketError DecodeRollback(std::span<const std::uint8_t> bytes, std::siz
     p.ackDelayMs = static_cast<std::uint8_t>(r.Take(1));
     p.frame = static_cast<std::uint32_t>(r.Take(3));
     p.lead = static_cast<std::int8_t>(static_cast<std::uint8_t>(r.Take(1)));
-    p.framesHeard = static_cast<std::uint32_t>(r.Take(3));
+    const auto heard = static_cast<std::int8_t>(static_cast<std::uint8_t>(r.Take(1)));
+    if (heard < 0 && p.frame < static_cast<std::uint32_t>(-heard)) return E::Malformed;
+    p.framesHeard = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.frame) + heard);
     const auto n = static_cast<std::uint32_t>(r.Take(1));
     if (n > kMaxPacketIntents || p.frame + ahead < n || p.frame + ahead > kMaxFrameNumber)
         return E::Malformed;
     p.firstFrame = p.frame + ahead - n;
     // The length the flags and the count promise, but for the start's own.
-    std::size_t want = kRollbackHeaderBytes + width * n;
-    if (flags & kHello) want += 4;
+    std::size_t want = kRollbackHeaderBytes - 2 + opening + width * n;
     if (flags & kStart) want += 1;
     if (flags & kHash) want += 11;
     if (flags & kEnded) want += 1;
     if (bytes.size() < want) return E::Truncated;
     p.intents.resize(n);
     for (IntentCode& c : p.intents) c = static_cast<IntentCode>(r.Take(width));
-    p.hello = flags & kHello;
-    if (p.hello) p.build = static_cast<std::uint32_t>(r.Take(4));
     if (flags & kStart) {
         const auto len = static_cast<std::size_t>(r.Take(1));
         if (len < 1 || len > kMaxStartBytes) return E::Malformed;

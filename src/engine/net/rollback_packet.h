@@ -3,20 +3,34 @@
 // about 30 times a second, each carrying every intent the partner may still
 // lack. Frame numbers take 24 bits (77 hours of frames).
 //
-//   0  "RB"
-//   2  u8  protocol version (kRollbackProtocol)
-//   3  u8  flags: 1 hello, 2 start, 4 hash, 8 held, 16 ended, 32 started; the top
-//          two bits: how far past the sender's next frame its intents reach (0-3)
-//   4  u16 sequence number (wraps; read against the highest heard)
-//   6  u16 highest sequence number heard
-//   8  u8  milliseconds between hearing it and sending this
-//   9  u24 the sender's next frame to run
-//  12  i8  the sender's lead: frames it runs ahead of the receiver, as it sees it
-//  13  u24 receiver's frames the sender has heard in a row from frame 0
-//  16  u8  number of intents, 0 to kMaxPacketIntents, for the frames just before
-//          where they reach
-//  17  intents, `intentBytes` each (the game's encoding)
-//      [hello]   u32 build (two builds never pair)
+// A packet opens in one of two ways. The first ones, until the partner has
+// taken one, say who sends them, in the way the lockstep session's packets
+// open, so that a build of either kind tells the other "another version":
+//
+//   0  "RLYN"
+//   4  u8  protocol version (kRollbackProtocol)
+//   5  u32 build (two builds never pair)
+//
+// and every later one in two bytes:
+//
+//   0  "R"
+//   1  u8  protocol version
+//
+// Then, from byte 9 or 2:
+//
+//   +0  u8  flags: 1 (none), 2 start, 4 hash, 8 held, 16 ended, 32 started; the
+//           top two bits: how far past the sender's next frame its intents reach
+//   +1  u16 sequence number (wraps; read against the highest heard)
+//   +3  u16 highest sequence number heard
+//   +5  u8  milliseconds between hearing it and sending this
+//   +6  u24 the sender's next frame to run
+//   +9  i8  the sender's lead: frames it runs ahead of the receiver, as it sees it
+//  +10  i8  the receiver's frames the sender has heard in a row from frame 0,
+//           less the sender's next frame (a sender never runs more than 8 frames
+//           past what it heard, nor hears more than a few past what it ran)
+//  +11  u8  number of intents, 0 to kMaxPacketIntents, for the frames just
+//           before where they reach
+//  +12  intents, `intentBytes` each (the game's encoding)
 //      [start]   u8 length 1 to kMaxStartBytes, the game's start
 //      [hash]    u24 frame, u64 hash of the state after it
 //      [ended]   u8 why (RollbackEnd)
@@ -31,14 +45,14 @@
 
 namespace rally {
 
-inline constexpr std::uint8_t kRollbackProtocol = 1;
+// Version 1 is the lockstep session's.
+inline constexpr std::uint8_t kRollbackProtocol = 2;
 inline constexpr std::size_t kMaxPacketIntents = 64;
 inline constexpr std::size_t kMaxIntentBytes = 4;
 inline constexpr std::size_t kMaxStartBytes = 32;
-inline constexpr std::size_t kRollbackHeaderBytes = 17;
-inline constexpr std::size_t kMaxRollbackPacketBytes = kRollbackHeaderBytes +
-                                                       kMaxIntentBytes * kMaxPacketIntents + 4 +
-                                                       1 + kMaxStartBytes + 11 + 1;
+inline constexpr std::size_t kRollbackHeaderBytes = 14;  // the short opening's
+inline constexpr std::size_t kMaxRollbackPacketBytes =
+    kRollbackHeaderBytes + 7 + kMaxIntentBytes * kMaxPacketIntents + 1 + kMaxStartBytes + 11 + 1;
 inline constexpr std::uint32_t kMaxFrameNumber = (1u << 24) - 1;
 // What the browser's transport adds to each packet on the wire: IPv4 20, UDP 8,
 // a DTLS 1.2 record with AES-GCM 37, SCTP's common header 12 and DATA chunk 16,
@@ -62,7 +76,7 @@ struct RollbackPacket {
     // The intents are for firstFrame on; they end at most 3 frames past `frame`.
     std::uint32_t firstFrame = 0;
     std::vector<IntentCode> intents;
-    bool hello = false;
+    bool hello = false;  // the long opening, with the build
     std::uint32_t build = 0;
     std::vector<std::uint8_t> start;  // empty: none
     bool hasHash = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/net/packet.h"
 #include "engine/net/rollback_packet.h"
 #include "engine/net/toy_game.h"
 
@@ -14,7 +15,9 @@ namespace {
 using State = RollbackSession::State;
 using Drop = RollbackSession::Drop;
 
-long Ticks(double seconds) { return static_cast<long>(seconds * 60 + 0.5); }
+long Ticks(double seconds) {
+    return static_cast<long>(seconds * 60 + 0.5);
+}
 
 void Play(ToyPair& pair, double seconds) {
     for (long n = Ticks(seconds); n > 0; --n) pair.Tick();
@@ -29,8 +32,7 @@ void ExpectSameConfirmedFrames(const ToyPair& pair, std::size_t atLeast) {
     for (std::size_t f = 0; f < n; ++f) {
         ASSERT_EQ(a.intents[f], b.intents[f]) << "intents of frame " << f;
         ASSERT_EQ(a.hashes[f], b.hashes[f])
-            << "frame " << f << " differs in "
-            << FirstDifference(a.confirmed[f], b.confirmed[f]);
+            << "frame " << f << " differs in " << FirstDifference(a.confirmed[f], b.confirmed[f]);
     }
     EXPECT_GE(n, atLeast);
 }
@@ -153,8 +155,8 @@ TEST(RollbackSession, WaitingAndLostAreJudgedByProgress) {
     enum class Fault { Silent, EmptyPackets, LongHold, RepeatedHolds, Leaves };
     struct Case {
         Fault fault;
-        double waitingBy;    // the host is waiting by then (0: never)
-        double endedBy;      // ... has ended by then
+        double waitingBy;  // the host is waiting by then (0: never)
+        double endedBy;    // ... has ended by then
         RollbackEnd why;
     };
     const Case cases[] = {
@@ -276,6 +278,15 @@ TEST(RollbackSession, AnotherBuildRefusesToPair) {
     for (const ToyPeer& p : pair.peers) EXPECT_EQ(p.session->ended(), RollbackEnd::OtherVersion);
     EXPECT_EQ(pair.peers[1].session->stats().dropped[static_cast<std::size_t>(Drop::OtherBuild)],
               1);
+
+    // A build of the lockstep kind is another version too.
+    ToyPair mixed(o);
+    Packet lockstep;
+    lockstep.build = kToyBuild;
+    lockstep.seq = 1;
+    mixed.net.Inject(0, Encode(lockstep));
+    mixed.Tick();
+    EXPECT_EQ(mixed.peers[0].session->ended(), RollbackEnd::OtherVersion);
 }
 
 // Packets a stranger (or a broken partner) might send: each is dropped and
@@ -308,37 +319,39 @@ TEST(RollbackSession, HostilePacketsAreDroppedCountedAndNeverActedOn) {
         Drop drop;
     };
     const Case cases[] = {
-        {"oversized", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b.resize(kMaxRollbackPacketBytes + 1); },
+        {"oversized",
+         [](RollbackPacket&, std::vector<std::uint8_t>& b) {
+             b.resize(kMaxRollbackPacketBytes + 1);
+         },
          Drop::Oversized},
         {"cut short", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); },
          Drop::Truncated},
         {"header only", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b.resize(10); },
          Drop::Truncated},
-        {"bad magic", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b[1] = 'X'; }, Drop::BadMagic},
+        {"bad magic", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b[0] = 'X'; },
+         Drop::BadMagic},
+        {"another version", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b[1] = 3; },
+         Drop::OtherVersion},
         {"bytes left over", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b.push_back(0); },
          Drop::Malformed},
-        {"too many intents", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b[16] = 65; },
+        {"too many intents", [](RollbackPacket&, std::vector<std::uint8_t>& b) { b[13] = 65; },
          Drop::Malformed},
-        {"sequence 0", field([](RollbackPacket& p) {
-             p.seq = 0;
-         }), Drop::Malformed},
+        {"sequence 0", field([](RollbackPacket& p) { p.seq = 0; }), Drop::Malformed},
         {"an end of no reason",
          [](RollbackPacket&, std::vector<std::uint8_t>& b) {
-             b[3] |= 16;
+             b[2] |= 16;
              b.push_back(9);
          },
          Drop::Malformed},
-        {"the same packet again", [](RollbackPacket&, std::vector<std::uint8_t>&) {}, Drop::Duplicate},
-        {"a packet long past", field([](RollbackPacket& p) {
-             p.seq = static_cast<std::uint16_t>(p.seq - 130);
-         }),
+        {"the same packet again", [](RollbackPacket&, std::vector<std::uint8_t>&) {},
+         Drop::Duplicate},
+        {"a packet long past",
+         field([](RollbackPacket& p) { p.seq = static_cast<std::uint16_t>(p.seq - 130); }),
          Drop::Replayed},
         {"acknowledges what was never sent",
          field([](RollbackPacket& p) { p.ack = static_cast<std::uint16_t>(p.ack + 500); }),
          Drop::OutOfWindow},
-        {"heard frames never sent", field([](RollbackPacket& p) {
-             p.framesHeard += 100;
-         }),
+        {"heard frames never sent", field([](RollbackPacket& p) { p.framesHeard += 50; }),
          Drop::OutOfWindow},
         {"30 frames ahead", field([](RollbackPacket& p) {
              p.frame += 30;
@@ -350,10 +363,8 @@ TEST(RollbackSession, HostilePacketsAreDroppedCountedAndNeverActedOn) {
              p.hashFrame = p.frame + 5;
          }),
          Drop::OutOfWindow},
-        {"an intent the game never sends", field([](RollbackPacket& p) {
-             p.intents.back() = 9500;
-         }),
-         Drop::BadIntent},
+        {"an intent the game never sends",
+         field([](RollbackPacket& p) { p.intents.back() = 9500; }), Drop::BadIntent},
         {"a start sent to the host", field([](RollbackPacket& p) {
              p.start = {1, 2, 3};
          }),
@@ -383,7 +394,7 @@ TEST(RollbackPacket, EveryFieldTravelsAndEveryCutIsRefused) {
     p.ackDelayMs = 250;
     p.frame = kMaxFrameNumber - 3;
     p.lead = -7;
-    p.framesHeard = 123456;
+    p.framesHeard = p.frame - 128;
     p.intents = {0, 0xABCD, 9000};
     p.firstFrame = p.frame + 2 - 3;
     p.hello = true;
@@ -418,6 +429,9 @@ TEST(RollbackPacket, EveryFieldTravelsAndEveryCutIsRefused) {
     }
     // Read with another intent width, the length no longer fits.
     EXPECT_NE(DecodeRollback(bytes, 3, q), RollbackPacketError::None);
+    // A build of the lockstep kind reads the opening as another version's.
+    Packet old;
+    EXPECT_EQ(Decode(bytes, p.build, old), PacketError::OtherVersion);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ class ToyGame {
                 const std::int32_t x = side == 0 ? -kToyPaddleX : kToyPaddleX;
                 const bool coming = side == 0 ? s.velX < 0 : s.velX > 0;
                 const bool at = side == 0 ? s.ballX <= x : s.ballX >= x;
-                if (coming && at && std::abs(s.ballY - s.paddle[static_cast<std::size_t>(side)]) < 1100) {
+                if (coming && at &&
+                    std::abs(s.ballY - s.paddle[static_cast<std::size_t>(side)]) < 1100) {
                     s.velX = -s.velX;
                     s.velY += (s.ballY - s.paddle[static_cast<std::size_t>(side)]) / 20;
                     ++s.contacts;
