@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rollback_soak [matches] [seconds] [packets a second]\n");
         return 2;
     }
-    std::printf("%ld matches of %.0f s per round trip, %.0f packets a second, %zu bytes of headers a packet\n\n",
-                perRtt, seconds, rate, rally::kWireOverheadBytes);
+    std::printf(
+        "%ld matches of %.0f s per round trip, %.0f packets a second, %zu bytes of headers a "
+        "packet\n\n",
+        perRtt, seconds, rate, rally::kWireOverheadBytes);
     std::printf(
         "| RTT | own delay (frames) | guessed | rollbacks/s | mean depth | deepest | run again "
         "per frame | stalled | level waits | packets/s | bytes/s host to guest | bytes/s guest "
@@ -94,10 +96,12 @@ int main(int argc, char** argv) {
             PlayOne(rtt, static_cast<std::uint64_t>(m + 1), seconds, 1 / rate, row);
         const double peerSeconds = 2 * row.seconds;
         std::printf(
-            "| %.0f ms | %.2f | %.1f%% | %.1f | %.2f | %ld | %.2f | %.2f%% | %.2f%% | %.1f | %.0f | "
+            "| %.0f ms | %.2f | %.1f%% | %.1f | %.2f | %ld | %.2f | %.2f%% | %.2f%% | %.1f | %.0f "
+            "| "
             "%.0f | %ld |\n",
             rtt * 1000, row.delaySum / std::max(1.0, row.delaySamples),
-            100.0 * static_cast<double>(row.guessed) / static_cast<double>(std::max(1L, row.frames)),
+            100.0 * static_cast<double>(row.guessed) /
+                static_cast<double>(std::max(1L, row.frames)),
             static_cast<double>(row.rollbacks) / peerSeconds,
             static_cast<double>(row.again) / static_cast<double>(std::max(1L, row.rollbacks)),
             row.deepest,
