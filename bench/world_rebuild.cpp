@@ -1,7 +1,7 @@
 // What a frame of a match costs when its physics world is built afresh from a
 // small saved state (the ball, two paddles, two walls, two trigger zones) and
-// stepped once, against stepping one world kept for the whole match. A frame
-// is two steps of 1/120 s, as the engine steps the match.
+// stepped once, against stepping one world kept for the whole match
+// (world_frames.h). The browser's figures: world_rebuild_web.sh.
 //
 // A world built afresh holds no history (no warm starts, contacts or tree
 // from earlier frames), so a frame run again after a rollback is the same
@@ -12,99 +12,12 @@
 // (interleaved: the runs of the three take turns, so the machine's load falls
 // on all alike)
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
-#include <algorithm>
-#include <cmath>
+#include "world_frames.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 120.0f;
-
-// What the frame starts from: places and speeds of the moving bodies.
-struct Saved {
-    b2Vec2 ball{0, 0}, ballV{15, 4};
-    float left = 0, right = 0;    // paddles' heights
-    float leftV = 0, rightV = 0;  // their vertical speeds (kinematic)
-};
-
-struct Arena {
-    b2World world{b2Vec2(0, 0)};
-    b2Body* ball = nullptr;
-    b2Body* paddles[2] = {nullptr, nullptr};
-};
-
-b2Body* Box(b2World& w, b2BodyType type, b2Vec2 at, b2Vec2 half, bool trigger) {
-    b2BodyDef d;
-    d.type = type;
-    d.position = at;
-    d.fixedRotation = true;
-    b2Body* b = w.CreateBody(&d);
-    b2PolygonShape s;
-    s.SetAsBox(half.x, half.y);
-    b2FixtureDef f;
-    f.shape = &s;
-    f.isSensor = trigger;
-    f.friction = 0;
-    f.restitution = 1;
-    b->CreateFixture(&f);
-    return b;
-}
-
-void Build(Arena& a, const Saved& s) {
-    a.world.SetAllowSleeping(false);
-    Box(a.world, b2_staticBody, {0, 5.05f}, {10, 0.5f}, false);
-    Box(a.world, b2_staticBody, {0, -5.05f}, {10, 0.5f}, false);
-    Box(a.world, b2_staticBody, {-9.3f, 0}, {0.5f, 5}, true);
-    Box(a.world, b2_staticBody, {9.3f, 0}, {0.5f, 5}, true);
-    const float x[2] = {-7.6f, 7.6f};
-    const float y[2] = {s.left, s.right};
-    const float v[2] = {s.leftV, s.rightV};
-    for (int i = 0; i < 2; ++i) {
-        a.paddles[i] = Box(a.world, b2_kinematicBody, {x[i], y[i]}, {0.15f, 0.96f}, false);
-        a.paddles[i]->SetLinearVelocity({0, v[i]});
-    }
-    b2BodyDef d;
-    d.type = b2_dynamicBody;
-    d.position = s.ball;
-    d.bullet = true;
-    d.fixedRotation = true;
-    d.linearVelocity = s.ballV;
-    a.ball = a.world.CreateBody(&d);
-    b2CircleShape c;
-    c.m_radius = 0.2f;
-    b2FixtureDef f;
-    f.shape = &c;
-    f.density = 0.125f / (3.14159265f * 0.04f);
-    f.friction = 0;
-    f.restitution = 1;
-    a.ball->CreateFixture(&f);
-}
-
-// Paddles follow the ball, so that contacts come often, as in a rally.
-void Drive(Arena& a, int frame) {
-    const float y = a.ball->GetPosition().y;
-    for (b2Body* p : a.paddles) {
-        const float gap = std::clamp(y - p->GetPosition().y, -1.0f, 1.0f);
-        p->SetLinearVelocity({0, 9 * gap + 0.5f * std::sin(static_cast<float>(frame) * 0.05f)});
-    }
-}
-
-void StepFrame(Arena& a) {
-    a.world.Step(kStep, 8, 3);
-    a.world.Step(kStep, 8, 3);
-}
-
-Saved Save(const Arena& a) {
-    Saved s;
-    s.ball = a.ball->GetPosition();
-    s.ballV = a.ball->GetLinearVelocity();
-    s.left = a.paddles[0]->GetPosition().y;
-    s.right = a.paddles[1]->GetPosition().y;
-    s.leftV = a.paddles[0]->GetLinearVelocity().y;
-    s.rightV = a.paddles[1]->GetLinearVelocity().y;
-    return s;
-}
+using namespace world_frames;
 
 void KeptWorld(benchmark::State& state) {
     Arena a;
@@ -122,11 +35,7 @@ void RebuiltWorld(benchmark::State& state) {
     Saved s;
     int frame = 0;
     for (auto _ : state) {
-        Arena a;
-        Build(a, s);
-        Drive(a, frame++);
-        StepFrame(a);
-        s = Save(a);
+        s = RebuiltFrame(s, frame++);
         benchmark::DoNotOptimize(s);
     }
     state.SetItemsProcessed(state.iterations());
@@ -138,13 +47,7 @@ void RollbackOfEight(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         Saved t = s;
-        for (int i = 0; i < 8; ++i) {
-            Arena a;
-            Build(a, t);
-            Drive(a, frame + i);
-            StepFrame(a);
-            t = Save(a);
-        }
+        for (int i = 0; i < 8; ++i) t = RebuiltFrame(t, frame + i);
         ++frame;
         s = t;
         benchmark::DoNotOptimize(s);

@@ -36,14 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.begin = [&](std::span<const std::uint8_t>, int) { state = 0; };
     game.save = [&](std::vector<std::uint8_t>& out) {
         out.resize(8);
-        for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(state >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(state >> (8 * i));
     };
     game.load = [&](std::span<const std::uint8_t> s) {
         if (s.size() != 8) std::abort();
         state = 0;
-        for (int i = 0; i < 8; ++i) state |= std::uint64_t{s[static_cast<std::size_t>(i)]} << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            state |= std::uint64_t{s[static_cast<std::size_t>(i)]} << (8 * i);
     };
-    game.advance = [&](const RollbackFrame& f) { state = state * 31 + f.intents[0] * 7 + f.intents[1]; };
+    game.advance = [&](const RollbackFrame& f) {
+        state = state * 31 + f.intents[0] * 7 + f.intents[1];
+    };
     game.confirmed = [&](const ConfirmedFrame& c) {
         if (static_cast<std::int64_t>(c.frame) != lastConfirmed + 1) std::abort();
         lastConfirmed = c.frame;
@@ -74,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p.lead = static_cast<std::int8_t>(in.Take(1));
             p.framesHeard = p.frame + static_cast<std::uint32_t>(in.Take(1) % 16) - 8;
             const auto n = static_cast<std::size_t>(in.Take(1) % 12);
-            for (std::size_t i = 0; i < n; ++i) p.intents.push_back(static_cast<IntentCode>(in.Take(2) % 1100));
-            p.firstFrame = p.frame + static_cast<std::uint32_t>(mode >> 6) - static_cast<std::uint32_t>(n);
+            for (std::size_t i = 0; i < n; ++i)
+                p.intents.push_back(static_cast<IntentCode>(in.Take(2) % 1100));
+            p.firstFrame =
+                p.frame + static_cast<std::uint32_t>(mode >> 6) - static_cast<std::uint32_t>(n);
             p.started = mode & 8;
             p.held = mode & 16;
             if (mode & 32) {
