@@ -10,7 +10,6 @@
 
 namespace world_frames {
 
-
 constexpr float kStep = 1.0f / 120.0f;
 
 // What the frame starts from: places and speeds of the moving bodies.

@@ -22,6 +22,12 @@ constexpr double kGuessAim = 6;
 constexpr std::uint32_t kLevelEvery = 20;
 
 // A 16-bit sequence number as the one nearest `near` (0 or less: before the first).
+std::uint64_t Fnv(std::span<const std::uint8_t> s) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : s) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
 std::int64_t Unwrap16(std::uint16_t v, std::uint32_t near) {
     const auto d = static_cast<std::int16_t>(static_cast<std::uint16_t>(v - (near & 0xFFFF)));
     return static_cast<std::int64_t>(near) + d;
@@ -43,13 +49,6 @@ RollbackSession::RollbackSession(Link& link, RollbackOptions o, RollbackGame gam
     if (opt_.start.empty()) opt_.start.push_back(0);
     side_ = opt_.host ? 0 : 1;
     if (opt_.host) start_ = opt_.start;
-}
-
-std::uint64_t RollbackSession::Hash(std::span<const std::uint8_t> s) const {
-    if (game_.hash) return game_.hash(s);
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : s) h = (h ^ b) * 0x100000001b3ull;
-    return h;
 }
 
 void RollbackSession::Tick(double realSeconds) {
@@ -81,7 +80,9 @@ void RollbackSession::Tick(double realSeconds) {
     UpdateTimers(realSeconds);
 
     if (state_ == State::Playing || state_ == State::Waiting) {
-        acc_ = std::min(acc_ + realSeconds, std::clamp(realSeconds, kStep, kMostPerTick * kStep));
+        // A display faster than 60 Hz keeps its fractions of a frame; one slower
+        // runs up to kMostPerTick frames a tick.
+        acc_ = std::min(acc_ + realSeconds, kMostPerTick * kStep);
         int ran = 0;
         bool stalled = false;
         while (acc_ + kEps >= kStep && ran < kMostPerTick && state_ != State::Ended) {
@@ -100,6 +101,8 @@ void RollbackSession::Tick(double realSeconds) {
             acc_ -= kStep;
             ++ran;
         }
+        // A stall is no debt: the frames due are dropped, the fraction kept.
+        if (stalled) acc_ = std::max(0.0, acc_ - kStep * std::floor((acc_ + kEps) / kStep));
         if (stalled && ran == 0) {
             ++stats_.stallTicks;
             stalledFor_ += realSeconds;
@@ -412,16 +415,16 @@ void RollbackSession::Confirm() {
         c.intents[static_cast<std::size_t>(side_)] = local_[f % kRing].code;
         c.intents[static_cast<std::size_t>(1 - side_)] = remote_[f % kRing].code;
         c.state = s.bytes;
-        c.hash = Hash(s.bytes);
         ++confirmed_;
+        if (game_.confirmed) game_.confirmed(c);
         if ((f + 1) % static_cast<std::uint32_t>(opt_.hashEvery) == 0) {
-            ownHashes_[f] = c.hash;
+            const std::uint64_t h = game_.hash ? game_.hash(c) : Fnv(c.state);
+            ownHashes_[f] = h;
             while (ownHashes_.size() > kKeptHashes) ownHashes_.erase(ownHashes_.begin());
             lastHashFrame_ = f;
-            lastHash_ = c.hash;
+            lastHash_ = h;
             hashSends_ = kHashRepeats;
         }
-        if (game_.confirmed) game_.confirmed(c);
         CheckHashes();
     }
 }

@@ -53,8 +53,7 @@ struct RollbackFrame {
 struct ConfirmedFrame {
     std::uint32_t frame = 0;
     std::array<IntentCode, 2> intents{};
-    std::uint64_t hash = 0;               // of the state after it
-    std::span<const std::uint8_t> state;  // that state, as the game saved it
+    std::span<const std::uint8_t> state;  // the state after it, as the game saved it
 };
 
 // The game's side of a session.
@@ -70,10 +69,11 @@ struct RollbackGame {
     // This peer's intent now.
     std::function<IntentCode()> sample;
     // Optional: whether a partner's intent or start is one the game could
-    // have sent (others are dropped); the state's hash (default FNV-1a).
+    // have sent (others are dropped); the hash of a confirmed frame's state,
+    // asked after `confirmed` has heard of it (default: FNV-1a of `state`).
     std::function<bool(IntentCode)> validIntent;
     std::function<bool(std::span<const std::uint8_t>)> validStart;
-    std::function<std::uint64_t(std::span<const std::uint8_t>)> hash;
+    std::function<std::uint64_t(const ConfirmedFrame&)> hash;
 };
 
 struct RollbackOptions {
@@ -188,7 +188,6 @@ class RollbackSession {
     void Finish(RollbackEnd why);
     IntentCode Guess(std::uint32_t f) const;
     void Count(Drop d) { ++stats_.dropped[static_cast<std::size_t>(d)]; }
-    std::uint64_t Hash(std::span<const std::uint8_t> s) const;
 
     Link& link_;
     RollbackOptions opt_;

@@ -151,6 +151,32 @@ TEST(RollbackSession, GuessesEightFramesAtMostThenStallsAndGoesOn) {
     ExpectSameConfirmedFrames(pair, 330);
 }
 
+// Two displays at their own rates (90 and 60 Hz) on one clock, the guest's
+// match begun half a round trip before the host's: the one ahead waits for the
+// other, so neither guesses further than the link needs.
+TEST(RollbackSession, PeersAtTheirOwnRatesKeepLevel) {
+    ToyOptions o;
+    o.link = {0.125, 0.0, 0.0};
+    o.seed = 9;
+    ToyPair pair(o);
+    RollbackSession& host = *pair.peers[0].session;
+    RollbackSession& guest = *pair.peers[1].session;
+    const double step = 1.0 / 180;
+    long hostTicks = 0, guestTicks = 0;
+    for (long n = 1; n <= 180 * 30; ++n) {
+        pair.net.Advance(step);
+        if (n % 2 == 0) host.Tick(2 * step), ++hostTicks;
+        if (n % 3 == 0) guest.Tick(3 * step), ++guestTicks;
+    }
+    EXPECT_GT(guest.stats().levelTicks, 0);
+    EXPECT_GE(host.frame(), 29u * 60);  // 90 ticks a second run 60 frames
+    EXPECT_LT(host.stats().stallTicks + guest.stats().stallTicks, (hostTicks + guestTicks) / 200);
+    // Level: each runs its frames about when the other does.
+    const long apart = static_cast<long>(host.frame()) - static_cast<long>(guest.frame());
+    EXPECT_LE(std::abs(apart), 2);
+    ExpectSameConfirmedFrames(pair, 1700);
+}
+
 TEST(RollbackSession, WaitingAndLostAreJudgedByProgress) {
     enum class Fault { Silent, EmptyPackets, LongHold, RepeatedHolds, Leaves };
     struct Case {

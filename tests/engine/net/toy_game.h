@@ -197,7 +197,9 @@ class ToyPair {
         g.advance = [&p](const RollbackFrame& f) { p.game.Advance(f); };
         g.confirmed = [&p](const ConfirmedFrame& c) {
             p.confirmed.push_back(ToyGame::Read(c.state));
-            p.hashes.push_back(c.hash);
+            std::uint64_t h = 0xcbf29ce484222325ull;
+            for (std::uint8_t b : c.state) h = (h ^ b) * 0x100000001b3ull;
+            p.hashes.push_back(h);
             p.intents.push_back(c.intents);
             if (p.completeOnConfirm) p.session->Complete();
         };
