@@ -128,7 +128,9 @@ class RollbackSession {
         std::array<long, static_cast<std::size_t>(Drop::kCount)> dropped{};
         long droppedTotal() const;
         // What the transport carries for them, its headers included.
-        std::uint64_t wireBytesSent() const { return bytesSent + packetsSent * kWireOverheadBytes; }
+        std::uint64_t wireBytesSent() const {
+            return bytesSent + static_cast<std::uint64_t>(packetsSent) * kWireOverheadBytes;
+        }
     };
 
     RollbackSession(Link& link, RollbackOptions o, RollbackGame game);
