@@ -329,7 +329,8 @@ IntentCode RollbackSession::Guess(std::uint32_t f) const {
 }
 
 bool RollbackSession::CanRun() const {
-    return frame_ + kWindow < kMaxFrameNumber && frame_ + 1 <= remoteHeard_ + kMaxGuess &&
+    const std::uint32_t guesses = opt_.neverGuess ? 0 : kMaxGuess;
+    return frame_ + kWindow < kMaxFrameNumber && frame_ + 1 <= remoteHeard_ + guesses &&
            // The resend run must fit a packet.
            frame_ + kMaxLocalDelay + 1 <= localAcked_ + kMaxPacketIntents;
 }

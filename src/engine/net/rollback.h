@@ -89,6 +89,9 @@ struct RollbackOptions {
     // Tests: after every frame, roll back 1 to 8 frames (drawn from this
     // seed) and run them again, to show that a frame run again is the same.
     std::uint64_t forceRollbackSeed = 0;
+    // Tests: guess nothing, and so never roll back: run a frame only once the
+    // partner's intent for it is here.
+    bool neverGuess = false;
 };
 
 class RollbackSession {

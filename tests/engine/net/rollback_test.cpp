@@ -37,17 +37,20 @@ void ExpectSameConfirmedFrames(const ToyPair& pair, std::size_t atLeast) {
     EXPECT_GE(n, atLeast);
 }
 
-TEST(RollbackSession, AForcedRollbackPeerAgreesWithAPlainOneEveryFrame) {
+// One peer rolled back 1 to 8 frames after every frame it runs; the other
+// either guesses and rolls back only for a wrong guess, or never guesses (and
+// so runs every frame once, straight).
+TEST(RollbackSession, AForcedRollbackPeerAgreesWithAnotherEveryFrame) {
     struct Case {
         double rtt, jitter, loss;
         std::uint64_t seed;
-        int forced;  // the peer rolled back after every frame
+        int forced;       // the peer rolled back after every frame
+        bool otherGuess;  // whether the other guesses
     };
     const Case cases[] = {
-        {0.020, 0.005, 0.00, 1, 0},
-        {0.100, 0.020, 0.02, 2, 1},
-        {0.100, 0.020, 0.02, 3, 0},
-        {0.250, 0.020, 0.02, 4, 1},
+        {0.020, 0.005, 0.00, 1, 0, false}, {0.100, 0.020, 0.02, 2, 1, false},
+        {0.250, 0.020, 0.02, 4, 0, false}, {0.100, 0.020, 0.02, 3, 0, true},
+        {0.250, 0.020, 0.02, 5, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "rtt " << c.rtt << " seed " << c.seed);
@@ -55,20 +58,27 @@ TEST(RollbackSession, AForcedRollbackPeerAgreesWithAPlainOneEveryFrame) {
         o.link = {c.rtt / 2, c.jitter, c.loss};
         o.seed = c.seed;
         o.force[static_cast<std::size_t>(c.forced)] = c.seed * 31 + 7;
+        o.neverGuess[static_cast<std::size_t>(1 - c.forced)] = !c.otherGuess;
         ToyPair pair(o);
         Play(pair, 20);
-        ExpectSameConfirmedFrames(pair, 900);
+        ExpectSameConfirmedFrames(pair, c.otherGuess ? 900 : 600);
         for (const ToyPeer& p : pair.peers) EXPECT_TRUE(p.session->inMatch());
         const auto& forced = pair.peers[c.forced].session->stats();
-        const auto& plain = pair.peers[1 - c.forced].session->stats();
+        const auto& other = pair.peers[1 - c.forced].session->stats();
         EXPECT_GE(forced.rollbacks, forced.frames);
         EXPECT_EQ(forced.deepest, 8);
-        // The plain peer rolls back only for its wrong guesses, and has some.
-        EXPECT_GT(plain.rollbacks, 0);
-        EXPECT_LT(plain.rollbacks, plain.frames);
-        EXPECT_LE(plain.deepest, static_cast<long>(RollbackSession::kMaxGuess));
+        if (c.otherGuess) {
+            // Rolled back only for its wrong guesses, and it has some.
+            EXPECT_GT(other.rollbacks, 0);
+            EXPECT_LT(other.rollbacks, other.frames);
+            EXPECT_LE(other.deepest, static_cast<long>(RollbackSession::kMaxGuess));
+        } else {
+            EXPECT_EQ(other.rollbacks, 0);
+            EXPECT_EQ(other.framesAgain, 0);
+            EXPECT_EQ(other.guessedFrames, 0);
+        }
         // Real play happened: serves, contacts, misses.
-        EXPECT_GT(pair.peers[0].confirmed.back().contacts, 10);
+        EXPECT_GT(pair.peers[0].confirmed.back().contacts, 5);
     }
 }
 

@@ -167,6 +167,7 @@ struct ToyOptions {
     LinkProfile link;
     std::uint64_t seed = 1;
     std::array<std::uint64_t, 2> force{0, 0};  // forced rollback seeds by peer
+    std::array<bool, 2> neverGuess{false, false};
     double sendEvery = 1.0 / 30;
 };
 
@@ -184,6 +185,7 @@ class ToyPair {
             ro.intentBytes = 2;
             ro.idle = kToyNone;
             ro.forceRollbackSeed = o.force[static_cast<std::size_t>(i)];
+            ro.neverGuess = o.neverGuess[static_cast<std::size_t>(i)];
             ro.sendEvery = o.sendEvery;
             p.session = std::make_unique<RollbackSession>(net.end(i), ro, Callbacks(p));
         }
