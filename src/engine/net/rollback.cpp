@@ -87,10 +87,9 @@ void RollbackSession::Tick(double realSeconds) {
         bool stalled = false;
         while (acc_ + kEps >= kStep && ran < kMostPerTick && state_ != State::Ended) {
             if (frame_ >= nextLevel_ && (lead_ - partnerLead_) / 2 >= 1) {
-                ++stats_.levelTicks;
+                ++stats_.levelTicks;  // no progress, but none owed
                 nextLevel_ = frame_ + kLevelEvery;
                 acc_ -= kStep;
-                ++ran;
                 break;
             }
             if (!CanRun()) {
