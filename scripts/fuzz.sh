@@ -3,12 +3,12 @@
 # FUZZ_SECONDS (default 25) from its seed corpus in fuzz/corpus/<name>/, all at
 # once. The committed corpus is only read: what a run finds stays in
 # build/fuzz/work/, and a crash's input in build/fuzz/artifacts/.
-#   scripts/fuzz.sh [name...]     (default: script recording options settings)
+#   scripts/fuzz.sh [name...]     (default: script recording options settings rollback)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-25}
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(script recording options settings)
+[ ${#names[@]} -gt 0 ] || names=(script recording options settings rollback)
 out=build/fuzz
 CXX=clang++ cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j "$(nproc)" --target "${names[@]/#/fuzz_}"

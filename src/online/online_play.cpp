@@ -99,7 +99,30 @@ void MenuChoices::Restore(GameData& gd) const {
     gd.colorchange = colorchange;
 }
 
+const char* OnlineWords(NetNotice n) {
+    switch (n) {
+        case NetNotice::Waiting:
+            return "waiting for the other player";
+        case NetNotice::PartnerHeld:
+            return "the other player paused the game";
+        case NetNotice::Held:
+            return "paused";
+        case NetNotice::Lost:
+            return "connection lost";
+        case NetNotice::Desync:
+            return "the two games went out of step";
+        case NetNotice::Left:
+            return "the other player left";
+        case NetNotice::OtherVersion:
+            return "the other player runs another version";
+        case NetNotice::None:
+            break;
+    }
+    return "";
+}
+
 void RegisterOnlinePlay(Engine& e) {
+    e.net().words = [](NetNotice n) { return std::string(OnlineWords(n)); };
     e.net().sampler = [&e] { return LocalIntent(e); };
     e.net().hasher = [&e] { return MatchStateHash(e); };
     // The host's choices are the match's only: each phone's menu gets its own
@@ -115,8 +138,8 @@ void RegisterOnlinePlay(Engine& e) {
         e.LoadScene(timer ? scenes::TimerMatch : scenes::KnockoutMatch);
     });
     e.net().OnEnd([&e](NetEnd why) {
-        if (GameData* gd = GameData::registered(e); gd && *NetEndText(why))
-            gd->lastresult = NetEndText(why);
+        if (GameData* gd = GameData::registered(e); gd && *OnlineWords(NoticeOf(why)))
+            gd->lastresult = OnlineWords(NoticeOf(why));
         e.LoadScene(scenes::Menu);
     });
     e.net().OnOver([&e, aside] {

@@ -30,7 +30,10 @@ struct MenuChoices {
     void Restore(GameData& gd) const;
 };
 
-// Sets the engine's net play handlers: a start applies the host's choices and
+// What the players read of a standstill or an early end ("" for none).
+const char* OnlineWords(NetNotice n);
+
+// Sets the engine's net play handlers and words: a start applies the host's choices and
 // loads its mode's match; an early end puts its words in the last result and
 // loads the menu; once it is over, however, the phone's own menu choices come
 // back. RegisterScenes calls it.

@@ -137,7 +137,7 @@ TEST(HostilePackets, AnotherBuildRefusesToPair) {
     net.Inject(1, Encode(p));
     guest.Tick(1.0 / 60);
     EXPECT_EQ(guest.ended(), NetEnd::OtherVersion);
-    EXPECT_EQ(e.net().status(), "the other player runs another version");
+    EXPECT_EQ(e.net().notice(), NetNotice::OtherVersion);  // the words are the game's
     EXPECT_EQ(guest.stats().dropped[static_cast<size_t>(Drop::OtherBuild)], 1);
 }
 

@@ -55,7 +55,7 @@ TEST(PartnerGone, BringsTheOtherPhoneToTheMenuWithinASecond) {
         Engine& e = pair.peer[other].e;
         EXPECT_EQ(pair.session(other).ended(), c.told);
         EXPECT_EQ(e.activeScene(), scenes::Menu);
-        EXPECT_EQ(GameData::registered(e)->lastresult, NetEndText(c.told));
+        EXPECT_EQ(GameData::registered(e)->lastresult, OnlineWords(NoticeOf(c.told)));
     }
 }
 

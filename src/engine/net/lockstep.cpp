@@ -142,11 +142,11 @@ bool LockstepSession::settled() const {
 }
 
 void LockstepSession::UpdateStatus() {
-    const char* s = "";
-    if (state_ == State::Waiting) s = "waiting for the other player";
-    if (state_ == State::PartnerHeld) s = "the other player paused the game";
-    if (state_ == State::Held) s = "paused";
-    if (engine_.net().status() != s) engine_.net().SetStatus(s);
+    NetNotice n = NetNotice::None;
+    if (state_ == State::Waiting) n = NetNotice::Waiting;
+    if (state_ == State::PartnerHeld) n = NetNotice::PartnerHeld;
+    if (state_ == State::Held) n = NetNotice::Held;
+    if (engine_.net().notice() != n) engine_.net().Tell(n);
 }
 
 void LockstepSession::BeginMatch(const NetStart& s) {
@@ -375,7 +375,7 @@ void LockstepSession::Finish(NetEnd why) {
     if (engine_.net().active())
         engine_.net().End(why);
     else  // before a match (a refusal to pair): no match to leave, only words
-        engine_.net().SetStatus(NetEndText(why));
+        engine_.net().Tell(NoticeOf(why));
 }
 
 void LockstepSession::Send() {

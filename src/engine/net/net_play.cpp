@@ -13,21 +13,21 @@ Intent Intent::Of(Kind k, float v) {
     return Intent{k, static_cast<std::int16_t>(m)};
 }
 
-const char* NetEndText(NetEnd why) {
+NetNotice NoticeOf(NetEnd why) {
     switch (why) {
         case NetEnd::Lost:
-            return "connection lost";
+            return NetNotice::Lost;
         case NetEnd::Desync:
-            return "the two games went out of step";
+            return NetNotice::Desync;
         case NetEnd::Left:
-            return "the other player left";
+            return NetNotice::Left;
         case NetEnd::OtherVersion:
-            return "the other player runs another version";
+            return NetNotice::OtherVersion;
         case NetEnd::Quit:
         case NetEnd::None:
             break;
     }
-    return "";
+    return NetNotice::None;
 }
 
 const char* NetEndWord(NetEnd why) {
@@ -81,7 +81,7 @@ void NetPlay::Start(const NetStart& s) {
     start_.side = s.side == 1 ? 1 : 0;
     active_ = true;
     intents_ = {};
-    status_.clear();
+    Tell(NetNotice::None);
     if (tap_) tap_->OnNetStart(start_);
     if (onStart_) onStart_(start_);
 }
@@ -90,7 +90,7 @@ void NetPlay::End(NetEnd why) {
     if (!active_) return;
     active_ = false;
     intents_ = {};
-    status_ = NetEndText(why);
+    Tell(NoticeOf(why));
     if (tap_) tap_->OnNetEnd(why);
     if (onEnd_) onEnd_(why);
     if (onOver_) onOver_();

@@ -45,8 +45,20 @@ struct NetStart {
 // Why an online match ended.
 // Quit is this peer leaving; the partner is told Left.
 enum class NetEnd : std::uint8_t { None = 0, Lost, Desync, Left, OtherVersion, Quit };
-// What the players are told: "connection lost"... ("" for Quit)
-const char* NetEndText(NetEnd why);
+// What the players are told while a match stands still or when it ended
+// early. The words are the game's (`NetPlay::words`).
+enum class NetNotice : std::uint8_t {
+    None = 0,
+    Waiting,      // no frame could run for a while
+    PartnerHeld,  // the other page is in the background
+    Held,         // this one is
+    Lost,
+    Desync,
+    Left,
+    OtherVersion
+};
+// The notice of an early end (None for None and Quit: this peer left).
+NetNotice NoticeOf(NetEnd why);
 // "lost", "desync", "left", "version": the recording's words.
 const char* NetEndWord(NetEnd why);
 bool NetEndFromWord(const std::string& w, NetEnd& out);
@@ -106,7 +118,14 @@ class NetPlay {
     void SetIntent(int side, Intent i) { intents_[side == 1 ? 1 : 0] = i; }
     // A line for the players while the match stands still or has ended ("" none).
     const std::string& status() const { return status_; }
-    void SetStatus(std::string s) { status_ = std::move(s); }
+    NetNotice notice() const { return notice_; }
+    // Tells the players `n`, in the game's words.
+    void Tell(NetNotice n) {
+        notice_ = n;
+        status_ = words && n != NetNotice::None ? words(n) : std::string();
+    }
+    // The game's words for each notice.
+    std::function<std::string(NetNotice)> words;
 
     // The game's part: set up the match of a start, and leave it at an end.
     void OnStart(std::function<void(const NetStart&)> f) { onStart_ = std::move(f); }
@@ -141,6 +160,7 @@ class NetPlay {
     NetStart start_;
     std::array<Intent, 2> intents_{};
     std::string status_;
+    NetNotice notice_ = NetNotice::None;
     std::function<void(const NetStart&)> onStart_;
     std::function<void(NetEnd)> onEnd_;
     std::function<void()> onOver_;
