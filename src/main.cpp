@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "common/game.h"
+#include "common/records.h"
 #include "engine/engine.h"
 #include "engine/headless/headless.h"
 #include "engine/recording.h"
@@ -99,6 +100,7 @@ rally::RecordingHeader StartRun(const rally::Options& o, rally::Engine& engine,
         if (dataDir.empty()) dataDir = rally::DefaultDataDir();
         engine.store().Open(rally::SettingsFile(dataDir));
         start.store = engine.store().values();
+        start.files[rally::Records::kFileName] = rally::Records::Values(engine);
     }
     start.version = RALLY_VERSION;
     start.build = BuildName();

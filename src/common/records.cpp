@@ -46,12 +46,19 @@ std::string Records::PathFor(const Engine& e) {
     return (folder / kFileName).string();
 }
 
-Records Records::Load(Engine& e) {
-    Records r;
+std::map<std::string, int> Records::Values(Engine& e) {
+    if (auto* kept = e.store().besideInMemory(kFileName)) return *kept;
     const std::string path = PathFor(e);
-    if (path.empty()) return r;
+    if (path.empty()) return {};
     Store s;
     OpenStore(e, s, path);
+    return s.values();
+}
+
+Records Records::Load(Engine& e) {
+    Records r;
+    Store s;
+    s.OpenInMemory(Values(e));
     for (int d = 0; d < rules::kDifficultyCount; ++d)
         for (int m = 0; m < kModes; ++m) {
             r.wins[static_cast<size_t>(d)][static_cast<size_t>(m)] =
@@ -69,8 +76,9 @@ Records Records::Load(Engine& e) {
 }
 
 bool Records::Save(Engine& e) const {
+    auto* kept = e.store().besideInMemory(kFileName);
     const std::string path = PathFor(e);
-    if (path.empty()) return true;
+    if (path.empty() && !kept) return true;
     std::map<std::string, int> values;
     for (int d = 0; d < rules::kDifficultyCount; ++d)
         for (int m = 0; m < kModes; ++m) {
@@ -85,6 +93,10 @@ bool Records::Save(Engine& e) const {
     }
     values["best"] = Bounded(besttimerscore);
     values["rally"] = Bounded(longestrally);
+    if (kept) {
+        *kept = std::move(values);
+        return true;
+    }
     Store s;
     OpenStore(e, s, path);
     return s.Write(values);
@@ -93,15 +105,18 @@ bool Records::Save(Engine& e) const {
 void RecordMatch(Engine& e, const MatchRecord& m) {
     if (!m.personLeft && !m.personRight) return;
     const std::string path = Records::PathFor(e);
-    if (path.empty()) return;
+    const bool inMemory = e.store().besideInMemory(Records::kFileName) != nullptr;
+    if (path.empty() && !inMemory) return;
     // Two copies of the game in one data folder: each load, add and save runs
     // whole under the lock, so neither overwrites the other's result.
     FileLock lock;
-    std::string why;
-    std::error_code ec;  // a folder that cannot be made is said by the save
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (!lock.Take(path + ".lock", kLockSeconds, why))
-        e.log().Log("records: no lock (" + why + "), saving anyway");
+    if (!inMemory) {
+        std::string why;
+        std::error_code ec;  // a folder that cannot be made is said by the save
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (!lock.Take(path + ".lock", kLockSeconds, why))
+            e.log().Log("records: no lock (" + why + "), saving anyway");
+    }
     Records r = Records::Load(e);
     if (m.onlineSide == 0 || m.onlineSide == 1) {
         // Only this phone's person is ours; the friend keeps their own records.

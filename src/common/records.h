@@ -5,6 +5,7 @@
 // and written through the engine's store, so the file is bounded, written
 // whole or not at all, and a damaged one reads as no records, with a log line.
 #include <array>
+#include <map>
 #include <string>
 
 #include "common/rules.h"
@@ -34,6 +35,9 @@ struct Records {
     // The records file beside the engine's settings file; "" while the
     // settings are kept in memory only (tests, replays), where nothing is kept.
     static std::string PathFor(const Engine& e);
+    // The file's values as read (a recording's header holds them); in a
+    // replay, the recording's, kept in memory.
+    static std::map<std::string, int> Values(Engine& e);
     // What the file holds; no records when there is none or it is damaged.
     static Records Load(Engine& e);
     // Writes them all in one save; false when that failed (logged once).

@@ -1,5 +1,6 @@
 #include "engine/recording.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,16 @@ bool Integer(const std::string& s, long long lo, long long hi, long long& out) {
     errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
     return *end == '\0' && errno == 0 && out >= lo && out <= hi;
+}
+
+// A file's own name beside the settings: letters, digits, '.', '_' and '-',
+// not starting with a dot, so a recording can never name a path.
+bool PlainFileName(const std::string& s) {
+    if (s.empty() || s.size() > 64 || s[0] == '.') return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
 }
 
 // The rest of the line after its first word, trimmed.
@@ -96,6 +107,8 @@ bool Recorder::Open(const std::string& path, const RecordingHeader& h, std::stri
     text += InputLineText(InputLine::Density(h.density)) + "\n";
     text += "scene " + std::to_string(h.scene) + "\n";
     for (auto& [k, v] : h.store) text += "store " + k + " " + std::to_string(v) + "\n";
+    for (auto& [f, values] : h.files)
+        for (auto& [k, v] : values) text += "file " + f + " " + k + " " + std::to_string(v) + "\n";
     text += "begin\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
         error = "cannot write the recording " + path + ": " + std::strerror(errno);
@@ -109,6 +122,7 @@ bool Recorder::Open(const std::string& path, const RecordingHeader& h, std::stri
 void ApplyRecordingHeader(Engine& e, const RecordingHeader& h) {
     e.random().Seed(h.seed);
     e.store().OpenInMemory(h.store);
+    e.store().KeepBesideInMemory(h.files);
     e.screen().RequestSize(h.width, h.height);
     e.screen().RequestDensity(h.density);
 }
@@ -317,6 +331,9 @@ bool RecordingReader::ReadHeader(std::string& error) {
         } else if (k == "store" && w.size() == 3 && w[1].size() <= 64 &&
                    Integer(w[2], INT32_MIN, INT32_MAX, n)) {
             header_.store[w[1]] = static_cast<int>(n);
+        } else if (k == "file" && w.size() == 4 && PlainFileName(w[1]) && w[2].size() <= 64 &&
+                   Integer(w[3], INT32_MIN, INT32_MAX, n)) {
+            header_.files[w[1]][w[2]] = static_cast<int>(n);
         } else {
             return fail("unreadable header line '" + Shown(line) + "'");
         }

@@ -10,6 +10,8 @@
 //   density 1                  screen pixels per point
 //   scene 0                    the first scene's index
 //   store v 1                  one line per stored setting at the start
+//   file records.txt best 7    one line per value of the game's files beside
+//                              the settings, at the start
 //   begin
 //   press 900 360              raw inputs handed over before a frame...
 //   frame 1 0.016666666666666666   ...and the frame that takes them, with its
@@ -50,6 +52,8 @@ struct RecordingHeader {
     float density = 1;
     int scene = 0;
     std::map<std::string, int> store;
+    // The game's files beside the settings file, by file name.
+    std::map<std::string, std::map<std::string, int>> files;
 };
 
 struct RecordedFrame {
@@ -63,9 +67,9 @@ struct RecordedFrame {
 // focus and density.
 inline constexpr InputLineFormat kRecordedLines{1e7, true};
 
-// Sets the engine up as the recording's run began: seed, screen size and the
-// stored settings, kept in memory only so that a replay never writes the
-// player's own settings file.
+// Sets the engine up as the recording's run began: seed, screen size, the
+// stored settings and the files beside them, kept in memory only so that a
+// replay never writes the player's own files.
 void ApplyRecordingHeader(Engine& e, const RecordingHeader& h);
 
 // Writes a recording while the engine runs. Open it once the seed, the

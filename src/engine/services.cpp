@@ -244,6 +244,15 @@ void Store::OpenInMemory(std::map<std::string, int> values) {
     values_ = std::move(values);
 }
 
+std::map<std::string, int>* Store::besideInMemory(const std::string& file) {
+    return besideInMemory_ ? &beside_[file] : nullptr;
+}
+
+void Store::KeepBesideInMemory(std::map<std::string, std::map<std::string, int>> files) {
+    besideInMemory_ = true;
+    beside_ = std::move(files);
+}
+
 void Screen::RequestSize(int w, int h) {
     if (input_ && input_->tap()) input_->tap()->OnResize(w, h);
     pending_ = {w, h};

@@ -86,6 +86,13 @@ class Store {
     void OpenInMemory(std::map<std::string, int> values);
     const std::string& path() const { return path_; }
     const std::map<std::string, int>& values() const { return values_; }
+    // The game's other files beside this one ("records.txt"), as a replay
+    // has them: from its recording, and kept in memory. Null when no replay
+    // set them: the file is on disk, or nowhere while the store is in memory.
+    std::map<std::string, int>* besideInMemory(const std::string& file);
+    // A replay's: every file beside the store starts from these values and is
+    // kept in memory; one not among them starts empty.
+    void KeepBesideInMemory(std::map<std::string, std::map<std::string, int>> files);
     int Read(const std::string& key, int fallback = 0) const;
     void Write(const std::string& key, int value);
     // Several values in one save of the file; false when the save failed (the
@@ -104,6 +111,8 @@ class Store {
     std::map<std::string, int> values_;
     std::string path_;
     std::string name_ = "settings";
+    bool besideInMemory_ = false;
+    std::map<std::string, std::map<std::string, int>> beside_;
     bool warned_ = false;
     Trace* trace_ = nullptr;
     class DebugLog* log_ = nullptr;

@@ -155,6 +155,25 @@ class Replay(unittest.TestCase):
                 # where the player's own settings live.
                 self.assertEqual(os.listdir(self.path("home")), [])
 
+    def test_records_on_file_replay_as_the_run_read_them(self):
+        # The records card shows what the data folder held at the start; a
+        # replay, which never reads the player's folder, shows the same.
+        os.makedirs(self.path("data"), exist_ok=True)
+        with open(self.path("data/records.txt"), "w") as f:
+            f.write("w1t=3\nl1t=2\nbest=7\n")
+        s, rec, live = self.path("r.txt"), self.path("r.rec"), self.path("r.jsonl")
+        with open(s, "w") as f:
+            f.write("3.0 control IntroButton\n3.5 control OptionsButton\n4.0 control RecordsButton\n")
+        run("--headless", "--script", s, "--seconds", "5", "--data-dir", self.path("data"),
+            "--record", rec, "--trace", live)
+        with open(rec) as f:
+            header = f.read().split("begin\n")[0]
+        self.assertIn("file records.txt w1t 3\n", header)
+        p, again = self.replay(rec)
+        self.assertEqual(p.stderr, "")
+        self.assertIn('"object":"RecordsNormalTimer","text":"3 - 2"', "".join(lines(live)))
+        self.assertEqual(lines(again), lines(live))
+
     def test_a_session_that_starts_in_a_match_replays_alike(self):
         # Opening a match runs a frame of the menu by itself, which the replay's
         # opening runs again: the recording begins after it. One made before it
