@@ -54,6 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Timer50ms", true, {0.025, 0.02, 0.02}, 5, {1024, 768, 2}, {2520, 1080, 3}}),
     [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 
+// A match runs 60 frames a second on every display: one faster than 60 Hz
+// keeps its fractions of a frame, one slower runs several frames a tick.
+TEST(DisplayRates, EveryDisplayPlaysSixtyFramesASecond) {
+    for (double hz : {30.0, 50.0, 60.0, 90.0, 120.0, 144.0}) {
+        OnlinePair pair({0, 0, 0}, 11, true);
+        for (long n = std::lround(hz); n > 0; --n) pair.Tick(1.0 / hz);  // started
+        const long from[2] = {pair.session(0).frame(), pair.session(1).frame()};
+        for (long n = std::lround(5 * hz); n > 0; --n) pair.Tick(1.0 / hz);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(static_cast<double>(pair.session(i).frame() - from[i]), 300, 2)
+                << hz << " Hz, peer " << i;
+    }
+}
+
 }  // namespace
 }  // namespace rally::testing
 

@@ -191,11 +191,12 @@ class OnlinePair {
         }
     }
 
-    // One tick of 1/60 s on both phones.
-    void Tick() {
-        net.Advance(1.0 / 60);
+    // One tick on both phones, of 1/60 s unless `seconds` says another
+    // display rate.
+    void Tick(double seconds = 1.0 / 60) {
+        net.Advance(seconds);
         for (int i = 0; i < 2; ++i)
-            if (!gone[i]) peer[i].session->Tick(1.0 / 60);
+            if (!gone[i]) peer[i].session->Tick(seconds);
         ++ticks;
     }
     void RunSeconds(double s) {

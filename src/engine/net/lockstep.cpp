@@ -67,19 +67,25 @@ void LockstepSession::Tick(double realSeconds) {
         acc_ = 0;  // a hold is no debt
         heldTotal_ += realSeconds;
     } else {
-        acc_ = std::min(acc_ + realSeconds, std::clamp(realSeconds, kStep, kMostPerTick * kStep));
+        // A display faster than 60 Hz keeps its fractions of a frame; one slower
+        // runs up to kMostPerTick frames a tick.
+        acc_ = std::min(acc_ + realSeconds, kMostPerTick * kStep);
         int ran = 0;
         while (acc_ + kEps >= kStep && ran < kMostPerTick && Ready() && state_ != State::Ended) {
             RunOne();
             acc_ -= kStep;
             ++ran;
         }
+        // A stall is no debt to run later: the frames due are dropped, the
+        // fraction kept.
+        const bool stalled = acc_ + kEps >= kStep;
+        if (stalled) acc_ = std::max(0.0, acc_ - kStep * std::floor((acc_ + kEps) / kStep));
         // Progress, whatever packets come: a frame due that could not run adds
         // its time to the debt, a frame run pays its own back.
         if (ran > 0) {
             stallRun_ = 0;
             stallDebt_ = std::max(0.0, stallDebt_ - ran * kStep);
-        } else if (acc_ + kEps >= kStep) {
+        } else if (stalled) {
             if (stallRun_ < opt_.silentAfter) ++stats_.stallFrames;
             stallRun_ += realSeconds;
             stallDebt_ += realSeconds;
