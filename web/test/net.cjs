@@ -18,9 +18,8 @@ const SIGNAL_DIR = path.join(ROOT, 'web', 'signal');
 const VIEW = { width: 844, height: 390 };
 const CODE = /^[ACDEFHJKMNPRTWXY]{5}$/;
 
-let WebSocket;
 try {
-  WebSocket = require(path.join(SIGNAL_DIR, 'node_modules', 'ws'));
+  require.resolve(path.join(SIGNAL_DIR, 'node_modules', 'ws'));
 } catch (e) {
   skip('the signalling service\'s packages are not installed (web/signal/setup.sh)');
 }
