@@ -62,7 +62,8 @@ TYPED_TEST(BallBothModes, ServeGoesTowardsTheSideThatMissed) {
             const int dir = c.towards != 0 ? c.towards : (f.ball->randdirection == 1 ? -1 : +1);
             draws.insert(f.ball->randdirection);
             const Vec2 v = f.rb->linearVelocity();
-            EXPECT_EQ(v.x, rules::kHeldSpeed * static_cast<float>(dir));  // held from the next frame
+            // Held from the next frame.
+            EXPECT_EQ(v.x, rules::kHeldSpeed * static_cast<float>(dir));
             EXPECT_NEAR(v.y, VelocityFrom(f.e, static_cast<float>(dir) * f.ball->randy * 3), 1e-4);
             EXPECT_FALSE(f.left->ballmissed);
             EXPECT_FALSE(f.right->ballmissed);

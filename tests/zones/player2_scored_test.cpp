@@ -63,7 +63,8 @@ TEST(TimerGoalZone, GoalsByTimeLeft) {
         EXPECT_EQ(f.gm->wait, c.serves);
         if (!c.counts) {
             // The ball flies on through the zone.
-            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{rules::kHeldSpeed * static_cast<float>(c.side), 0}));
+            EXPECT_EQ(f.rb->linearVelocity(),
+                      (Vec2{rules::kHeldSpeed * static_cast<float>(c.side), 0}));
             continue;
         }
         EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
