@@ -33,12 +33,12 @@ bool Decimal(const std::string& s, double lo, double hi, double& out) {
 
 // One option: how it is written, what --help says of it, how its value is read.
 struct Option {
-    const char* name;
-    const char* value;  // what it takes, in the usage; null for a switch
-    const char* help;   // lines after the first are indented under it
+    const char* name = nullptr;
+    const char* value = nullptr;  // what it takes, in the usage; null for a switch
+    const char* help = nullptr;   // lines after the first are indented under it
     // Reads the value (the option itself for a switch) into the options:
     // "" or what is wrong. Null for --help, which stops the reading.
-    std::string (*read)(const std::string& opt, const std::string& v, Options& o);
+    std::string (*read)(const std::string& opt, const std::string& v, Options& o) = nullptr;
     // A file or folder the option names, and what the run does with it.
     enum class Use { None, Reads, Writes, Folder };
     Use use = Use::None;

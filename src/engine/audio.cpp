@@ -5,12 +5,9 @@
 namespace rally {
 
 void SoundSource::Play() {
-    engine().audio().Play(clip_, object().name(), id_);
-}
-
-std::uint64_t SoundSource::NextId() {
-    static std::uint64_t last = 0;
-    return ++last;
+    Audio& audio = engine().audio();
+    if (id_ == 0) id_ = audio.NewSourceId();
+    audio.Play(clip_, object().name(), id_);
 }
 
 }  // namespace rally

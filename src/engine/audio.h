@@ -9,17 +9,17 @@ namespace rally {
 
 class SoundSource : public Component {
   public:
-    SoundSource() : id_(NextId()) {}
-    explicit SoundSource(std::string clip) : clip_(std::move(clip)), id_(NextId()) {}
+    SoundSource() = default;
+    explicit SoundSource(std::string clip) : clip_(std::move(clip)) {}
     const std::string& clip() const { return clip_; }
     void SetClip(std::string c) { clip_ = std::move(c); }
     void Play();
 
   private:
-    static std::uint64_t NextId();
-
     std::string clip_;
-    std::uint64_t id_;  // the device tells sources apart by this, never reused
+    // The device tells sources apart by this: its engine's next number, taken
+    // at the first sound and never reused in that engine.
+    std::uint64_t id_ = 0;
 };
 
 }  // namespace rally

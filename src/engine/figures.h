@@ -35,9 +35,10 @@ using FigureOutline = std::function<void(FigurePen& pen, float w, float h)>;
 inline constexpr std::uint8_t kFirstOwnFigure = 16;
 
 // Registers the outline of the figure `id` (kFirstOwnFigure or above;
-// std::invalid_argument below it); again replaces it. One table for the
-// process: a figure looks the same in every engine, and is registered before
-// anything draws it.
+// std::invalid_argument below it); again replaces it, and an empty one takes
+// it out. One table for the process, as a figure is the program's code: it
+// looks the same in every engine (a backend's cache of drawn figures outlives
+// an engine), and is registered before anything draws it.
 void RegisterFigure(Figure id, FigureOutline outline);
 // The outline registered under `id`, or null: such a figure draws nothing.
 const FigureOutline* RegisteredFigure(Figure id);

@@ -182,6 +182,8 @@ class Audio : public DeviceService {
     // Plays a clip from the sound source `sourceId`, on the object named `sourceName`;
     // a muted sound still goes to the trace, marked muted, but not to the device.
     void Play(const std::string& clip, const std::string& sourceName, std::uint64_t sourceId);
+    // A number for a new sound source, from 1 on: each engine counts its own.
+    std::uint64_t NewSourceId() { return ++lastSourceId_; }
     // Asked just before every sound whether sound is off (a game's setting);
     // none set: never muted.
     void SetMuteCheck(std::function<bool()> muted) { muted_ = std::move(muted); }
@@ -197,6 +199,7 @@ class Audio : public DeviceService {
     std::vector<std::string> clipNames_;
     std::map<std::string, ClipMaker, std::less<>> clipMakers_;
     std::function<bool()> muted_;
+    std::uint64_t lastSourceId_ = 0;
 };
 
 // The screen sizes a game plays at: a box of widths and heights cut by a range

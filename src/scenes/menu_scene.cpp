@@ -58,7 +58,7 @@ SceneObject& Pill(Engine& e, const std::string& name, SceneObject* parent, Vec2 
 }
 
 struct SwatchSpec {
-    float size, ring, glow;
+    float size = 0, ring = 0, glow = 0;
     Colour glowColour;
 };
 

@@ -13,7 +13,7 @@
 namespace rally::testing {
 namespace {
 
-constexpr double kPause = 2.0;
+constexpr double kPause = rules::kServePause;
 
 template <class Mode>
 class BallBothModes : public ::testing::Test {};
@@ -62,7 +62,8 @@ TYPED_TEST(BallBothModes, ServeGoesTowardsTheSideThatMissed) {
             const int dir = c.towards != 0 ? c.towards : (f.ball->randdirection == 1 ? -1 : +1);
             draws.insert(f.ball->randdirection);
             const Vec2 v = f.rb->linearVelocity();
-            EXPECT_EQ(v.x, 15.0f * static_cast<float>(dir));  // held at 15 from the next frame
+            // Held from the next frame.
+            EXPECT_EQ(v.x, rules::kHeldSpeed * static_cast<float>(dir));
             EXPECT_NEAR(v.y, VelocityFrom(f.e, static_cast<float>(dir) * f.ball->randy * 3), 1e-4);
             EXPECT_FALSE(f.left->ballmissed);
             EXPECT_FALSE(f.right->ballmissed);
@@ -132,7 +133,8 @@ TEST(BallTimerServe, PausesOnlyWithTwoSecondsLeft) {
         float timer;
         bool serves;
     };
-    for (Case c : {Case{1.9f, false}, Case{2.0f, true}, Case{1.999f, false}}) {
+    for (Case c : {Case{rules::kServePause - 0.1f, false}, Case{rules::kServePause, true},
+                   Case{rules::kServePause - 0.001f, false}}) {
         SCOPED_TRACE(c.timer);
         MatchFixture<TimerMode> f;
         f.setup = [&](auto& m) {
@@ -214,7 +216,7 @@ template <class Mode>
 void HitPaddle(MatchFixture<Mode>& f, int side) {
     f.run.Step();
     f.e.trace().Clear();
-    f.Launch({15.0f * static_cast<float>(side), 0});
+    f.Launch({rules::kHeldSpeed * static_cast<float>(side), 0});
     ASSERT_TRUE(f.run.RunUntil([&] { return !Sounds(f.e).empty(); }, 1.0));
     f.run.RunFrames(2);  // the force is applied in the next physics step
 }
@@ -256,7 +258,7 @@ TYPED_TEST(BallBothModes, PaddleContactPushedByThePersonsPaddle) {
             coins.insert(f.ball->i);
             int sign = c.push != 0 ? c.push : (f.ball->i == 0 ? +1 : -1);
             const float expect =
-                c.push == 2 ? 0 : VelocityFrom(f.e, 15.0f * static_cast<float>(sign));
+                c.push == 2 ? 0 : VelocityFrom(f.e, rules::kHeldSpeed * static_cast<float>(sign));
             EXPECT_NEAR(f.rb->linearVelocity().y, expect, 1e-4);
             EXPECT_EQ(Sounds(f.e), std::vector<std::string>{"paddle"});
             EXPECT_EQ(Vibrations(f.e), std::vector<int>{100});

@@ -97,7 +97,7 @@ struct MatchFixture {
     // over the paddle's head so the paddle is not in the way.
     void SendIntoZone(int side) {
         ballObject->transform().SetPosition({0, 3.5f, 0});
-        rb->SetLinearVelocity({15.0f * static_cast<float>(side), 0});
+        rb->SetLinearVelocity({rules::kHeldSpeed * static_cast<float>(side), 0});
     }
 
   private:

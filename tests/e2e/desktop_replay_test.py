@@ -7,16 +7,14 @@ for event and frame for frame.
 Usage: desktop_replay_test.py PATH_TO_RALLY   (exit 77: skipped)
 """
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import Recording, Trace, fail, press_control, skip, wind_up  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from windowed import (  # noqa: E402
+    Recording, Trace, close_window, fail, open_display, press_control, wind_up)
 
 W, H = 1280, 720
 
@@ -43,15 +41,8 @@ def main():
     if len(sys.argv) < 2:
         fail("usage: desktop_replay_test.py PATH_TO_RALLY")
     rally = sys.argv[1]
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            skip(tool + " is missing (./scripts/setup.sh installs it)")
+    xvfb, env = open_display(W, H, ("xdotool",))
     work = tempfile.mkdtemp(prefix="rally_e2e_replay_")
-    xvfb, display = start_xvfb(W, H)
-    if not xvfb:
-        skip("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
-    env.pop("SDL_VIDEODRIVER", None)
     live, rec = Trace(os.path.join(work, "live.jsonl")), Recording(os.path.join(work, "session.rec"))
     game = None
     ok = False
@@ -85,13 +76,7 @@ def main():
         live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
                       "the menu after Escape")
         time.sleep(0.7)
-        game.send_signal(signal.SIGTERM)
-        try:
-            code = game.wait(10)
-        except subprocess.TimeoutExpired:
-            fail("the game did not exit after being asked to close")
-        if code != 0:
-            fail(f"the game exited with status {code}")
+        close_window(game)
 
         steps = [line.split()[2] for line in rec.lines() if line.startswith("frame ")]
         keys = [line.strip() for line in rec.lines() if line.startswith("key ")]

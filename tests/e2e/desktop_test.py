@@ -7,16 +7,14 @@ which frame is on the screen.
 Usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]   (exit 77: skipped)
 """
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from windowed import Recording, Trace, calm, fail, press_control, skip, wind_up  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from windowed import (  # noqa: E402
+    Recording, Trace, calm, close_window, fail, open_display, press_control, wind_up)
 
 W, H = 1280, 720
 # A paddle's centre stops 0.32 H from the middle: one this far from the middle
@@ -222,17 +220,10 @@ def main():
     if len(sys.argv) < 2:
         fail("usage: desktop_test.py PATH_TO_RALLY [OUT_DIR]")
     rally = sys.argv[1]
-    for tool in ("Xvfb", "xdotool", "import", "convert"):
-        if not shutil.which(tool):
-            skip(tool + " is missing (./scripts/setup.sh installs it)")
+    xvfb, env = open_display(W, H, ("xdotool", "import", "convert"))
     work = tempfile.mkdtemp(prefix="rally_e2e_")
     out = sys.argv[2] if len(sys.argv) > 2 else work
     os.makedirs(out, exist_ok=True)
-    xvfb, display = start_xvfb(W, H)
-    if not xvfb:
-        skip("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
-    env.pop("SDL_VIDEODRIVER", None)
     trace = Trace(os.path.join(work, "t.jsonl"))
     rec = Recording(os.path.join(work, "session.rec"))
     game = None
@@ -327,13 +318,7 @@ def main():
                    desk.pointer_down(120), desk.pointer_up)
 
         # Closing ends the program with status 0 and leaves nothing behind.
-        game.send_signal(signal.SIGTERM)
-        try:
-            code = game.wait(10)
-        except subprocess.TimeoutExpired:
-            fail("the game did not exit after being asked to close")
-        if code != 0:
-            fail(f"the game exited with status {code}")
+        close_window(game)
 
         # A script drives a window too, and the frames shown are timed.
         script = os.path.join(work, "s.txt")

@@ -1,9 +1,14 @@
 """What the windowed tests share: their verdicts, and the trace and the
 recording read while the game is still writing them."""
 import json
+import os
 import shutil
+import signal
+import subprocess
 import sys
 import time
+
+from xvfb import start_xvfb
 
 # A file the game writes is read as it grows, and never past this.
 MOST_BYTES = 64 << 20
@@ -17,6 +22,9 @@ STEP_MOST = 0.1
 
 
 def skip(msg):
+    """Exits as skipped; with RALLY_NO_SKIP=1 (scripts/test.sh), as failed."""
+    if os.environ.get("RALLY_NO_SKIP") == "1":
+        fail("cannot run: " + msg)
     print("SKIP:", msg)
     sys.exit(77)
 
@@ -168,6 +176,32 @@ def press_control(xdo, trace, rec, rect, screen_h, tries=4):
         if pressed() > seen:
             return
     fail(f"{tries} clicks on {name} never pressed it")
+
+
+def open_display(width, height, tools):
+    """A private display of width x height: (the Xvfb process, the game's
+    environment on it, without sound). Skips when one of `tools` is missing
+    or the server does not start."""
+    for tool in ("Xvfb", *tools):
+        if not shutil.which(tool):
+            skip(tool + " is missing (./scripts/setup.sh installs it)")
+    xvfb, display = start_xvfb(width, height)
+    if not xvfb:
+        skip("Xvfb did not start")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
+    env.pop("SDL_VIDEODRIVER", None)
+    return xvfb, env
+
+
+def close_window(game):
+    """Asks the game to close, as a desktop does; it must end with status 0."""
+    game.send_signal(signal.SIGTERM)
+    try:
+        code = game.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("the game did not exit after being asked to close")
+    if code != 0:
+        fail(f"the game exited with status {code}")
 
 
 def wind_up(game, xvfb, ok, work, keep=False):

@@ -27,6 +27,9 @@ TEST(Figures, OnlyIdsLeftForTheGameTakeAnOutlineAndALaterOneReplacesIt) {
     } pen;
     (*RegisteredFigure(own))(pen, 1, 1);
     EXPECT_EQ(drawn, 2);
+    // The table is the process's: no outline holding this test's `drawn` stays.
+    RegisterFigure(own, {});
+    EXPECT_EQ(RegisteredFigure(own), nullptr);
 }
 
 }  // namespace

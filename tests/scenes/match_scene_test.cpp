@@ -191,7 +191,7 @@ TEST_P(GrazeTest, BallBouncesOffAWallAtAShallowAngle) {
     ASSERT_TRUE(RunToServe(r, e, 2.5));
     // Just short of the wall's face, far from either paddle.
     Obj("Ball").transform().SetPosition({-4, up * (t::kWallFace - t::kBallRadius - 0.05f), 0});
-    BallBody(e).SetLinearVelocity({15, vy});
+    BallBody(e).SetLinearVelocity({rules::kHeldSpeed, vy});
     const int wallSounds = Sounds(t::kWallClip);
     ASSERT_TRUE(r.RunUntil([&] { return Sounds(t::kWallClip) > wallSounds; }, 0.5))
         << BallOutside();
@@ -286,7 +286,8 @@ struct PersonCase {
 class PersonMatchTest : public MatchTest, public ::testing::WithParamInterface<PersonCase> {};
 
 TEST_P(PersonMatchTest, FollowingTheBallWinsAndStandingStillLoses) {
-    const auto [sides, plays] = GetParam();
+    const Sides sides = GetParam().sides;
+    const bool plays = GetParam().plays;
     const bool personLeft = sides.leftPerson;
     Open(scenes::KnockoutMatch, sides);
     HeadlessRunner r(e, 60);

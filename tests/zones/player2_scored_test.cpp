@@ -18,7 +18,7 @@ struct GoalCase {
 };
 constexpr GoalCase kGoalCases[] = {
     {"right end, plenty of time", +1, 30, true, true, 0},
-    {"left end, exactly 2 s left", -1, 2.0f, true, true, 0},
+    {"left end, exactly a serve's pause left", -1, rules::kServePause, true, true, 0},
     {"exactly 1 s left: counted, never served", +1, 1.0f, true, false, 0},
     {"between 1 and 2 s left", -1, 1.5f, true, false, 0},
     {"vibration off", -1, 30, true, true, 1},
@@ -63,7 +63,8 @@ TEST(TimerGoalZone, GoalsByTimeLeft) {
         EXPECT_EQ(f.gm->wait, c.serves);
         if (!c.counts) {
             // The ball flies on through the zone.
-            EXPECT_EQ(f.rb->linearVelocity(), (Vec2{15.0f * static_cast<float>(c.side), 0}));
+            EXPECT_EQ(f.rb->linearVelocity(),
+                      (Vec2{rules::kHeldSpeed * static_cast<float>(c.side), 0}));
             continue;
         }
         EXPECT_EQ(f.ballPosition(), (Vec3{0, 0, 0}));
@@ -72,7 +73,7 @@ TEST(TimerGoalZone, GoalsByTimeLeft) {
         f.run.RunUntil([&] { return f.rb->linearVelocity().y != 0; }, kPause + 0.2);
         if (c.serves) {
             // Towards the side that missed: right and up, or left and down.
-            EXPECT_EQ(f.rb->linearVelocity().x, 15.0f * static_cast<float>(c.side));
+            EXPECT_EQ(f.rb->linearVelocity().x, rules::kHeldSpeed * static_cast<float>(c.side));
             EXPECT_GT(f.rb->linearVelocity().y * static_cast<float>(c.side), 0);
             EXPECT_FALSE(zone.ballmissed);
             EXPECT_FALSE(other.ballmissed);

@@ -19,9 +19,8 @@ const VIEW = { width: 844, height: 390 };
 const CODE = /^[ACDEFHJKMNPRTWXY]{6}$/;
 const SECRET = /^[A-Za-z0-9_-]{22}$/;
 
-let WebSocket;
 try {
-  WebSocket = require(path.join(SIGNAL_DIR, 'node_modules', 'ws'));
+  require.resolve(path.join(SIGNAL_DIR, 'node_modules', 'ws'));
 } catch (e) {
   skip('the signalling service\'s packages are not installed (web/signal/setup.sh)');
 }

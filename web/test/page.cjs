@@ -11,7 +11,12 @@ class Failure extends Error {}
 function fail(msg) {
   throw new Failure(msg);
 }
+// With RALLY_NO_SKIP=1 (scripts/test.sh) a test that cannot run fails.
 function skip(msg) {
+  if (process.env.RALLY_NO_SKIP === '1') {
+    console.log('FAIL: cannot run: ' + msg);
+    process.exit(1);
+  }
   console.log('SKIP: ' + msg);
   process.exit(77);
 }

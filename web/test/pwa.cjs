@@ -9,8 +9,6 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const ICON_SIZES = { 'icon-192.png': 192, 'icon-512.png': 512 };
-
 // Width and height from a PNG's header, or null for anything else.
 function pngSize(buf) {
   const magic = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);

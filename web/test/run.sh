@@ -11,7 +11,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 site=${1:-$root/build/web/site}
 out=${2:-$root/build/web/test-out}
 test=${3:-e2e.cjs}
-skip() { echo "SKIP: $*"; exit 77; }
+# With RALLY_NO_SKIP=1 (scripts/test.sh) a test that cannot run fails.
+skip() {
+    if [ "${RALLY_NO_SKIP:-}" = 1 ]; then echo "FAIL: cannot run: $*"; exit 1; fi
+    echo "SKIP: $*"
+    exit 77
+}
 
 chromium=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$chromium" ] || skip "no chromium on PATH (apt-get install chromium)"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/camera.h"
@@ -352,7 +351,7 @@ void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
 }
 
 bool SameLook(const DrawOp& a, const DrawOp& b) {
-    return std::memcmp(&a.key, &b.key, sizeof a.key) == 0 && a.text == b.text;
+    return a.key == b.key && a.text == b.text;
 }
 
 // Whether the op paints all of `area` in one plain colour, hiding what came before.

@@ -20,14 +20,19 @@ void DrawFrame(Engine& e, SDL_Renderer* r, FontCache& fonts);
 // One thing a frame draws. Two with the same key and text look the same.
 struct DrawOp {
     enum Kind : Uint8 { Fill, Cover, Label };
-    // Compared byte for byte: no padding, and every byte set.
     struct Key {
         Uint8 kind = 0, shape = 0, bold = 0, alpha = 0;
         SDL_Color colour{0, 0, 0, 0};
         int px = 0;
         std::array<float, 8> f{};
+        // Member by member: a zero of either sign is the same look.
+        friend bool operator==(const Key& a, const Key& b) {
+            return a.kind == b.kind && a.shape == b.shape && a.bold == b.bold &&
+                   a.alpha == b.alpha && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
+                   a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.px == b.px &&
+                   a.f == b.f;
+        }
     } key;
-    static_assert(sizeof(Key) == 12 + 8 * sizeof(float));
     std::string text;
     SDL_Texture* texture = nullptr;
     SDL_Rect src{0, 0, 0, 0};     // the part of the texture drawn; all of it when empty

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/game.h"
+#include "common/rules.h"
 #include "engine/physics.h"
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_input.h"
@@ -158,7 +159,7 @@ TEST_F(PadMatchTest, PadsRumbleOnHitsUnlessVibrationIsOff) {
         Frames(r, 2);
         ASSERT_TRUE(r.RunUntil([&] { return BallMoving(); }, 2.5));
         Obj("Ball").transform().SetPosition({0, t::kWallFace - t::kBallRadius - 0.1f, 0});
-        e.FindByTag(tags::Ball)->Get<Body>()->SetLinearVelocity({15, 3});
+        e.FindByTag(tags::Ball)->Get<Body>()->SetLinearVelocity({rules::kHeldSpeed, 3});
         Frames(r, 10);
         for (const VirtualPad& p : pads) {
             EXPECT_EQ(p.rumbles.size(), off == 0 ? 1u : 0u) << "vibration off: " << off;
