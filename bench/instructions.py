@@ -29,20 +29,36 @@ FPS = 60
 
 def build_base(rev):
     """The release rally of commit `rev`, built once in build/base-<rev>."""
-    sha = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", rev], capture_output=True, text=True)
+    sha = subprocess.run(
+        ["git", "-C", ROOT, "rev-parse", "--short", rev], capture_output=True, text=True
+    )
     if sha.returncode != 0:
         return None, f"no commit {rev}"
     out = os.path.join(ROOT, "build", "base-" + sha.stdout.strip())
     if os.access(os.path.join(out, "build", "rally"), os.X_OK):
         return os.path.join(out, "build"), None
     os.makedirs(out, exist_ok=True)
-    tar = subprocess.Popen(["git", "-C", ROOT, "archive", sha.stdout.strip()], stdout=subprocess.PIPE)
+    tar = subprocess.Popen(
+        ["git", "-C", ROOT, "archive", sha.stdout.strip()], stdout=subprocess.PIPE
+    )
     subprocess.run(["tar", "-x", "-C", out], stdin=tar.stdout, check=True)
     tar.wait()
     b = os.path.join(out, "build")
-    steps = [["cmake", "-S", out, "-B", b, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DRALLY_BUILD_TESTS=OFF",
-              "-DRALLY_BUILD_BENCH=OFF"],
-             ["cmake", "--build", b, "-j", "6", "--target", "rally"]]
+    steps = [
+        [
+            "cmake",
+            "-S",
+            out,
+            "-B",
+            b,
+            "-G",
+            "Ninja",
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DRALLY_BUILD_TESTS=OFF",
+            "-DRALLY_BUILD_BENCH=OFF",
+        ],
+        ["cmake", "--build", b, "-j", "6", "--target", "rally"],
+    ]
     for cmd in steps:
         r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if r.returncode != 0:
@@ -70,8 +86,11 @@ def callgrind(rally, args, tmp, toggle=None):
 def share(out, pattern):
     """The largest inclusive cost of the functions whose names match, as a
     share of the whole run (a recursive call's inner levels left out)."""
-    r = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
-                       capture_output=True, text=True)
+    r = subprocess.run(
+        ["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+        capture_output=True,
+        text=True,
+    )
     total, best = None, 0
     for line in r.stdout.splitlines():
         m = re.match(r"\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+(.*)", line)
@@ -86,7 +105,9 @@ def share(out, pattern):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     ap.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "release"))
     g = ap.add_mutually_exclusive_group(required=True)
     g.add_argument("--vs", help="the baseline's build directory")
@@ -110,13 +131,23 @@ def main():
     runs = [  # (row, arguments, counted only inside this function, divided by)
         ("60 s headless, --scene 2 (M)", ["--scene", "2", "--seconds", "60"], None, 1e6),
         ("60 s headless, --scene 3 (M)", ["--scene", "3", "--seconds", "60"], None, 1e6),
-        ("menu frame, mean of 30 s (k)", ["--scene", "1", "--seconds", "30"], "rally::Engine::RunFrame(double)",
-         30 * FPS * 1e3),
-        ("match frame, mean of 30 s (k)", ["--scene", "2", "--seconds", "30"], "rally::Engine::RunFrame(double)",
-         30 * FPS * 1e3),
+        (
+            "menu frame, mean of 30 s (k)",
+            ["--scene", "1", "--seconds", "30"],
+            "rally::Engine::RunFrame(double)",
+            30 * FPS * 1e3,
+        ),
+        (
+            "match frame, mean of 30 s (k)",
+            ["--scene", "2", "--seconds", "30"],
+            "rally::Engine::RunFrame(double)",
+            30 * FPS * 1e3,
+        ),
     ]
-    shares = [("--scene 3: shownInTree share", r"SceneObject::(shownInTree|LookUpTree)\(\)"),
-              ("--scene 3: Controls::Dispatch share", r"Controls::Dispatch\(\)")]
+    shares = [
+        ("--scene 3: shownInTree share", r"SceneObject::(shownInTree|LookUpTree)\(\)"),
+        ("--scene 3: Controls::Dispatch share", r"Controls::Dispatch\(\)"),
+    ]
     tmp = tempfile.mkdtemp(prefix="rally_instructions_")
     try:
         rows = []

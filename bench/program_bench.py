@@ -60,8 +60,19 @@ def headless(builds, runs):
     {kind: [(wall seconds, cpu seconds) per build, each a list]}."""
     cmds = {}
     for kind, scene in HEADLESS:
-        cmds[kind] = [[os.path.join(b, "rally"), "--headless", "--scene", scene, "--seed", "1", "--seconds",
-                       str(HEADLESS_SECONDS)] for b in builds]
+        cmds[kind] = [
+            [
+                os.path.join(b, "rally"),
+                "--headless",
+                "--scene",
+                scene,
+                "--seed",
+                "1",
+                "--seconds",
+                str(HEADLESS_SECONDS),
+            ]
+            for b in builds
+        ]
     env = dict(os.environ)
     for kind, _ in HEADLESS:
         for cmd in cmds[kind]:
@@ -71,7 +82,9 @@ def headless(builds, runs):
         for kind, _ in HEADLESS:
             for i, cmd in enumerate(cmds[kind]):
                 t0 = time.perf_counter()
-                p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                p = subprocess.Popen(
+                    cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+                )
                 _, _, ru = os.wait4(p.pid, 0)
                 results[kind][i].append((time.perf_counter() - t0, ru.ru_utime + ru.ru_stime))
     return results
@@ -79,8 +92,10 @@ def headless(builds, runs):
 
 # Software on the window's own pixels for both programs: SDL would otherwise
 # stand a GL texture in for them.
-RENDERERS = (("software", {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
-             ("opengl", {"SDL_RENDER_DRIVER": "opengl"}))
+RENDERERS = (
+    ("software", {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+    ("opengl", {"SDL_RENDER_DRIVER": "opengl"}),
+)
 
 
 def run_once(cmd, env):
@@ -145,9 +160,11 @@ def startup(rally, bare, common, env, bare_env, runs, data):
     falls on all of them alike."""
     times = os.path.join(data, "first.txt")
     first = ["--frames", "1", "--frame-times", times]
-    progs = [("bare_sdl", [bare], bare_env, None),
-             ("rally (splash)", [rally, "--scene", "0"] + first + common, env, times),
-             ("rally (timer match)", [rally, "--scene", "2"] + first + common, env, times)]
+    progs = [
+        ("bare_sdl", [bare], bare_env, None),
+        ("rally (splash)", [rally, "--scene", "0"] + first + common, env, times),
+        ("rally (timer match)", [rally, "--scene", "2"] + first + common, env, times),
+    ]
     for _, cmd, e, t in progs:  # warm the file cache
         first_present(cmd, e, t)
     results = {name: [] for name, _, _, _ in progs}
@@ -192,8 +209,19 @@ def session(rally, common, env, data):
         f.write(SESSION)
     if os.path.exists(times):
         os.remove(times)
-    cmd = [rally, "--scene", "0", "--seed", "3", "--seconds", str(SESSION_SECONDS), "--script", script,
-           "--frame-times", times] + common
+    cmd = [
+        rally,
+        "--scene",
+        "0",
+        "--seed",
+        "3",
+        "--seconds",
+        str(SESSION_SECONDS),
+        "--script",
+        script,
+        "--frame-times",
+        times,
+    ] + common
     _, _, rc = run_once(cmd, env)
     starts, work = [], []
     if os.path.exists(times):
@@ -238,11 +266,32 @@ def memory(rally, common, configs, data, matches):
             continue
         servers.append(xvfb)
         env = dict(env, DISPLAY=display)
-        trace = os.path.join(data, "memory-" + "".join(c if c.isalnum() else "-" for c in name) + ".jsonl")
-        cmd = [rally, "--scene", "1", "--seed", "5", "--seconds", str(seconds), "--script", script,
-               "--trace", trace] + common
+        trace = os.path.join(
+            data, "memory-" + "".join(c if c.isalnum() else "-" for c in name) + ".jsonl"
+        )
+        cmd = [
+            rally,
+            "--scene",
+            "1",
+            "--seed",
+            "5",
+            "--seconds",
+            str(seconds),
+            "--script",
+            script,
+            "--trace",
+            trace,
+        ] + common
         p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        runs[name] = {"proc": p, "trace": trace, "pos": 0, "menus": 0, "due": [], "rss": [], "hwm": 0}
+        runs[name] = {
+            "proc": p,
+            "trace": trace,
+            "pos": 0,
+            "menus": 0,
+            "due": [],
+            "rss": [],
+            "hwm": 0,
+        }
     while any(r["proc"].poll() is None for r in runs.values()):
         now = time.perf_counter()
         for r in runs.values():
@@ -267,7 +316,9 @@ def memory(rally, common, configs, data, matches):
                 except OSError:
                     pass
                 if len(r["rss"]) >= matches:
-                    r["proc"].terminate()  # SDL takes it as a quit: the run ends as a close would end it
+                    r[
+                        "proc"
+                    ].terminate()  # SDL takes it as a quit: the run ends as a close would end it
                     r["proc"].wait()
                     break
         time.sleep(0.2)
@@ -278,13 +329,23 @@ def memory(rally, common, configs, data, matches):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     ap.add_argument("build", nargs="?", default="build/release")
     ap.add_argument("-n", "--runs", type=int, default=15, help="start-up rounds")
-    ap.add_argument("--play", type=float, default=10, help="seconds of match play for the CPU figure")
-    ap.add_argument("--menu", type=float, default=60, help="seconds in the menu for the CPU and memory figures")
-    ap.add_argument("--only", choices=("startup", "cpu", "session", "memory", "headless"), help="one part only")
-    ap.add_argument("--matches", type=int, default=20, help="windowed timer matches for the memory figures")
+    ap.add_argument(
+        "--play", type=float, default=10, help="seconds of match play for the CPU figure"
+    )
+    ap.add_argument(
+        "--menu", type=float, default=60, help="seconds in the menu for the CPU and memory figures"
+    )
+    ap.add_argument(
+        "--only", choices=("startup", "cpu", "session", "memory", "headless"), help="one part only"
+    )
+    ap.add_argument(
+        "--matches", type=int, default=20, help="windowed timer matches for the memory figures"
+    )
     ap.add_argument("--vs", help="another build directory, for the headless runs beside this one's")
     a = ap.parse_args()
 
@@ -295,11 +356,16 @@ def main():
                 print(f"program_bench: {b}/rally is missing; build it first")
                 return 0
         results = headless(builds, a.runs)
-        print(f"Headless {HEADLESS_SECONDS} s opened straight into a match (--scene 2, --scene 3), whole "
-              f"process from spawn to exit, median of {a.runs} rounds (ms; the builds in turn in each round): "
-              f"{' | '.join(builds)}")
-        print(f"{'run':<28}" + "".join(f"{'wall':>9}{'cpu':>8}" for _ in builds) +
-              (f"{'wall ratio':>12}" if len(builds) > 1 else ""))
+        print(
+            f"Headless {HEADLESS_SECONDS} s opened straight into a match (--scene 2, --scene 3), whole "
+            f"process from spawn to exit, median of {a.runs} rounds (ms; the builds in turn in each round): "
+            f"{' | '.join(builds)}"
+        )
+        print(
+            f"{'run':<28}"
+            + "".join(f"{'wall':>9}{'cpu':>8}" for _ in builds)
+            + (f"{'wall ratio':>12}" if len(builds) > 1 else "")
+        )
         for kind, scene in HEADLESS:
             rs = results[kind]
             row = f"{kind + ' (--scene ' + scene + ')':<28}"
@@ -316,8 +382,10 @@ def main():
     bare = os.path.join(a.build, "bench", "bare_sdl")
     for exe in (rally, bare):
         if not os.access(exe, os.X_OK):
-            print(f"program_bench: {exe} is missing; build it first (cmake --preset release && "
-                  "cmake --build build/release)")
+            print(
+                f"program_bench: {exe} is missing; build it first (cmake --preset release && "
+                "cmake --build build/release)"
+            )
             return 0
     if not shutil.which("Xvfb"):
         print("program_bench: Xvfb is missing (./scripts/setup.sh installs it)")
@@ -338,60 +406,92 @@ def main():
             # OpenGL would be drawn by the CPU (Xvfb has no direct rendering);
             # bare_sdl is given the same renderer as rally in every row.
             name, gl = bare_renderer(bare, base)
-            on_cpu = name == "opengl" and any(k in gl for k in ("llvmpipe", "softpipe", "Software Rasterizer"))
+            on_cpu = name == "opengl" and any(
+                k in gl for k in ("llvmpipe", "softpipe", "Software Rasterizer")
+            )
             own = RENDERERS[0] if on_cpu or name == "software" else RENDERERS[1]
-            print(f"Start-up: spawn to the return of the first present (ms), and the run's peak RSS; "
-                  f"median of {a.runs} rounds, the programs in turn in each round, both on one renderer")
-            print(f"(rally's own pick here: {own[0]}" + (f", as OpenGL would run on the CPU ({gl})" if on_cpu else "")
-                  + "; rally quits after that frame: --frames 1)")
-            print(f"{'renderer':<25}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}")
-            for config, env, bare_env in ((f"rally's pick ({own[0]})", base, dict(base, **own[1])),) + tuple(
-                    (n, dict(base, **extra), dict(base, **extra)) for n, extra in RENDERERS):
+            print(
+                f"Start-up: spawn to the return of the first present (ms), and the run's peak RSS; "
+                f"median of {a.runs} rounds, the programs in turn in each round, both on one renderer"
+            )
+            print(
+                f"(rally's own pick here: {own[0]}"
+                + (f", as OpenGL would run on the CPU ({gl})" if on_cpu else "")
+                + "; rally quits after that frame: --frames 1)"
+            )
+            print(
+                f"{'renderer':<25}{'program':<22}{'time (ms)':>11}{'x bare':>9}{'peak RSS (MiB)':>17}{'x bare':>9}"
+            )
+            for config, env, bare_env in (
+                (f"rally's pick ({own[0]})", base, dict(base, **own[1])),
+            ) + tuple((n, dict(base, **extra), dict(base, **extra)) for n, extra in RENDERERS):
                 rows = startup(rally, bare, common, env, bare_env, a.runs, data)
                 for prog, t, ratio, rss, rss_ratio, rc in rows:
                     note = "" if rc == 0 else f"   (exit status {rc})"
-                    print(f"{config:<25}{prog:<22}{t:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
-                          f"{rss_ratio:>9.2f}{note}")
+                    print(
+                        f"{config:<25}{prog:<22}{t:>11.1f}{ratio:>9.2f}{rss / 1024:>17.1f}"
+                        f"{rss_ratio:>9.2f}{note}"
+                    )
             print()
 
         if a.only in (None, "cpu"):
             warm = 10.0  # the splash, the menu's opening, the first pulses
-            print(f"In real time at 60 frames a second (on rally's own pick of renderer): CPU from {warm:g} s after start, "
-                  f"peak RSS at {warm:g} s and at the end")
-            print(f"{'scene':<14}{'seconds':>9}{'CPU (% of a core)':>19}{'peak at start':>15}"
-                  f"{'peak at end':>13}{'growth':>8}")
+            print(
+                f"In real time at 60 frames a second (on rally's own pick of renderer): CPU from {warm:g} s after start, "
+                f"peak RSS at {warm:g} s and at the end"
+            )
+            print(
+                f"{'scene':<14}{'seconds':>9}{'CPU (% of a core)':>19}{'peak at start':>15}"
+                f"{'peak at end':>13}{'growth':>8}"
+            )
             for name, scene, secs in (("menu", "1", a.menu), ("timer match", "2", a.play)):
                 cmd = [rally, "--scene", scene, "--seconds", str(warm + secs + 1)] + common
                 cpu, hwm0, hwm1, rc = watch(cmd, base, warm, secs)
                 note = "" if rc == 0 else f"   (exit status {rc})"
-                print(f"{name:<14}{secs:>9g}{cpu:>19.1f}{hwm0 / 1024:>15.1f}{hwm1 / 1024:>13.1f}"
-                      f"{100 * (hwm1 - hwm0) / max(hwm0, 1):>7.1f}%{note}")
+                print(
+                    f"{name:<14}{secs:>9g}{cpu:>19.1f}{hwm0 / 1024:>15.1f}{hwm1 / 1024:>13.1f}"
+                    f"{100 * (hwm1 - hwm0) / max(hwm0, 1):>7.1f}%{note}"
+                )
             print()
 
         if a.only in (None, "session"):
-            print(f"Frame times of a scripted {SESSION_SECONDS} s session: splash, menu, intro, colours, "
-                  "timer match, goal, back, knockout match to its end, iris, menu")
-            print(f"(work: a frame's start to its present; gap: start to the next start; "
-                  f"one period = {PERIOD_MS:.1f} ms)")
-            print(f"{'renderer':<14}{'frames':>7}{'work p50':>10}{'p99':>8}{'max':>8}"
-                  f"{'gap p50':>9}{'p99':>8}{'max':>8}{'late >1.5P':>12}{'>2P':>6}")
+            print(
+                f"Frame times of a scripted {SESSION_SECONDS} s session: splash, menu, intro, colours, "
+                "timer match, goal, back, knockout match to its end, iris, menu"
+            )
+            print(
+                f"(work: a frame's start to its present; gap: start to the next start; "
+                f"one period = {PERIOD_MS:.1f} ms)"
+            )
+            print(
+                f"{'renderer':<14}{'frames':>7}{'work p50':>10}{'p99':>8}{'max':>8}"
+                f"{'gap p50':>9}{'p99':>8}{'max':>8}{'late >1.5P':>12}{'>2P':>6}"
+            )
             for config, extra in (("rally's pick", {}),) + RENDERERS:
                 work, gaps, rc = session(rally, common, dict(base, **extra), data)
                 note = "" if rc == 0 else f"   (exit status {rc})"
                 over1 = sum(1 for g in gaps if g > PERIOD_MS * 1.5)  # a frame shown late
                 over2 = sum(1 for g in gaps if g > PERIOD_MS * 2)
-                print(f"{config:<14}{len(work):>7}{percentile(work, 0.5):>10.2f}{percentile(work, 0.99):>8.2f}"
-                      f"{(work[-1] if work else float('nan')):>8.2f}{percentile(gaps, 0.5):>9.2f}"
-                      f"{percentile(gaps, 0.99):>8.2f}{(gaps[-1] if gaps else float('nan')):>8.2f}"
-                      f"{over1:>12}{over2:>6}{note}")
+                print(
+                    f"{config:<14}{len(work):>7}{percentile(work, 0.5):>10.2f}{percentile(work, 0.99):>8.2f}"
+                    f"{(work[-1] if work else float('nan')):>8.2f}{percentile(gaps, 0.5):>9.2f}"
+                    f"{percentile(gaps, 0.99):>8.2f}{(gaps[-1] if gaps else float('nan')):>8.2f}"
+                    f"{over1:>12}{over2:>6}{note}"
+                )
         if a.only in (None, "memory"):
-            print(f"Resident memory (VmRSS) in the menu {MENU_SETTLE:g} s after each of {a.matches} windowed "
-                  "timer matches against the computer, back to back; the renderers side by side, one process each")
-            configs = [("rally's pick", base)] + [(n, dict(base, **extra)) for n, extra in RENDERERS]
+            print(
+                f"Resident memory (VmRSS) in the menu {MENU_SETTLE:g} s after each of {a.matches} windowed "
+                "timer matches against the computer, back to back; the renderers side by side, one process each"
+            )
+            configs = [("rally's pick", base)] + [
+                (n, dict(base, **extra)) for n, extra in RENDERERS
+            ]
             results = memory(rally, common, configs, data, a.matches)
             last = a.matches
-            print(f"{'renderer':<14}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"
-                  f"{f'{last} / 2':>9}{'peak':>8}   all (MiB)")
+            print(
+                f"{'renderer':<14}{'after 1 (MiB)':>14}{'after 2':>9}{f'after {last}':>10}"
+                f"{f'{last} / 2':>9}{'peak':>8}   all (MiB)"
+            )
             for name, _ in configs:
                 if name not in results:
                     continue
@@ -401,8 +501,11 @@ def main():
                     note += f"   (only {len(rss)} matches seen)"
                 at = lambda k: rss[k - 1] / 1024 if len(rss) >= k else float("nan")  # noqa: E731
                 ratio = at(last) / at(2) if len(rss) >= max(2, last) else float("nan")
-                print(f"{name:<14}{at(1):>14.1f}{at(2):>9.1f}{at(last):>10.1f}{ratio:>9.3f}{hwm / 1024:>8.1f}   "
-                      + " ".join(f"{k / 1024:.1f}" for k in rss) + note)
+                print(
+                    f"{name:<14}{at(1):>14.1f}{at(2):>9.1f}{at(last):>10.1f}{ratio:>9.3f}{hwm / 1024:>8.1f}   "
+                    + " ".join(f"{k / 1024:.1f}" for k in rss)
+                    + note
+                )
             print()
     finally:
         xvfb.terminate()

@@ -34,9 +34,14 @@ for (const s of sites) {
     process.exit(2);
   }
 }
-const playwright = require(require.resolve('playwright-core', {
-  paths: [path.join(root, 'build', 'web', 'node', 'node_modules'), ...(process.env.NODE_PATH || '').split(':')],
-}));
+const playwright = require(
+  require.resolve('playwright-core', {
+    paths: [
+      path.join(root, 'build', 'web', 'node', 'node_modules'),
+      ...(process.env.NODE_PATH || '').split(':'),
+    ],
+  }),
+);
 
 // Bytes of every file of the site compressed by `cmd`, summed, with the
 // largest files' own; the compressed copies beside them (.gz, .br) are the
@@ -58,8 +63,13 @@ function compressedBytes(site, cmd, args) {
   return sizes;
 }
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 function serve(site) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -67,7 +77,9 @@ function serve(site) {
     if (!file.startsWith(site + path.sep)) return res.writeHead(403).end();
     fs.readFile(file, (err, body) => {
       if (err) return res.writeHead(404).end();
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      });
       res.end(body);
     });
   });
@@ -80,7 +92,10 @@ function serve(site) {
 // draw nothing (the loop's first turns, while the game still loads) do not
 // count, nor does a clear alone.
 async function firstFrame(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2 });
+  const context = await browser.newContext({
+    viewport: { width: 844, height: 390 },
+    deviceScaleFactor: 2,
+  });
   await context.addInitScript(() => {
     let drew = false;
     let inFrame = false;
@@ -104,22 +119,38 @@ async function firstFrame(browser, base) {
         };
       }
     };
-    watch(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
-    watch(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype,
-          ['drawArrays', 'drawElements', 'drawRangeElements', 'drawArraysInstanced', 'drawElementsInstanced']);
-    watch(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
-          ['drawImage', 'putImageData', 'fillRect', 'fill', 'stroke', 'fillText', 'strokeText']);
+    watch(window.WebGLRenderingContext && WebGLRenderingContext.prototype, [
+      'drawArrays',
+      'drawElements',
+    ]);
+    watch(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype, [
+      'drawArrays',
+      'drawElements',
+      'drawRangeElements',
+      'drawArraysInstanced',
+      'drawElementsInstanced',
+    ]);
+    watch(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, [
+      'drawImage',
+      'putImageData',
+      'fillRect',
+      'fill',
+      'stroke',
+      'fillText',
+      'strokeText',
+    ]);
     const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => raf((t) => {
-      drew = false;
-      inFrame = true;
-      try {
-        cb(t);
-      } finally {
-        inFrame = false;
-        if (drew) done();
-      }
-    });
+    window.requestAnimationFrame = (cb) =>
+      raf((t) => {
+        drew = false;
+        inFrame = true;
+        try {
+          cb(t);
+        } finally {
+          inFrame = false;
+          if (drew) done();
+        }
+      });
   });
   const page = await context.newPage();
   await page.goto(base + '/index.html');
@@ -138,15 +169,21 @@ async function main() {
   const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await playwright.chromium.launch({
-    executablePath: chromium, headless: true, chromiumSandbox: !isRoot,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update'],
+    executablePath: chromium,
+    headless: true,
+    chromiumSandbox: !isRoot,
+    args: [
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+    ],
   });
   const servers = await Promise.all(sites.map(serve));
   const bases = servers.map((s) => 'http://127.0.0.1:' + s.address().port);
   const times = [[], []];
   try {
-    await firstFrame(browser, bases[0]);  // warms the browser itself up
+    await firstFrame(browser, bases[0]); // warms the browser itself up
     for (let r = 0; r < runs; r++) {
       for (let k = 0; k < 2; k++) times[k].push(await firstFrame(browser, bases[k]));
     }
@@ -162,10 +199,16 @@ async function main() {
   for (const f of ['rally.wasm', 'rally.js', 'rally.data'])
     console.log(`  ${f}, gzip -9`.padEnd(38) + col(gz[0][f]) + col(gz[1][f]));
   console.log('site, bytes in brotli (-q 11)'.padEnd(38) + col(br[0].total) + col(br[1].total));
-  console.log(`first drawn frame, ms, median of ${runs}`.padEnd(38) +
-              col(median(times[0]).toFixed(0)) + col(median(times[1]).toFixed(0)));
-  console.log('first drawn frame, ms, fastest'.padEnd(38) +
-              col(Math.min(...times[0]).toFixed(0)) + col(Math.min(...times[1]).toFixed(0)));
+  console.log(
+    `first drawn frame, ms, median of ${runs}`.padEnd(38) +
+      col(median(times[0]).toFixed(0)) +
+      col(median(times[1]).toFixed(0)),
+  );
+  console.log(
+    'first drawn frame, ms, fastest'.padEnd(38) +
+      col(Math.min(...times[0]).toFixed(0)) +
+      col(Math.min(...times[1]).toFixed(0)),
+  );
   console.log('before: ' + sites[0] + '\nafter:  ' + sites[1]);
 }
 

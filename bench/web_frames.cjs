@@ -29,7 +29,9 @@ for (let i = 0; i < args.length; i++) {
 }
 if (sites.length === 1) sites.push(path.join(root, 'build', 'web', 'site'));
 if (sites.length !== 2 || !(runs > 0) || !(seconds > 0)) {
-  console.error('usage: node bench/web_frames.cjs BEFORE_SITE [AFTER_SITE] [--runs N] [--seconds S]');
+  console.error(
+    'usage: node bench/web_frames.cjs BEFORE_SITE [AFTER_SITE] [--runs N] [--seconds S]',
+  );
   process.exit(2);
 }
 for (const s of sites) {
@@ -38,12 +40,22 @@ for (const s of sites) {
     process.exit(2);
   }
 }
-const playwright = require(require.resolve('playwright-core', {
-  paths: [path.join(root, 'build', 'web', 'node', 'node_modules'), ...(process.env.NODE_PATH || '').split(':')],
-}));
+const playwright = require(
+  require.resolve('playwright-core', {
+    paths: [
+      path.join(root, 'build', 'web', 'node', 'node_modules'),
+      ...(process.env.NODE_PATH || '').split(':'),
+    ],
+  }),
+);
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 function serve(site) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -51,7 +63,9 @@ function serve(site) {
     if (!file.startsWith(site + path.sep)) return res.writeHead(403).end();
     fs.readFile(file, (err, body) => {
       if (err) return res.writeHead(404).end();
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      });
       res.end(body);
     });
   });
@@ -65,33 +79,43 @@ const median = (xs) => {
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const SCENES = [['menu', 1], ['timer match', 2]];
+const SCENES = [
+  ['menu', 1],
+  ['timer match', 2],
+];
 const THROTTLES = [4, 6];
 
 // One load of a site in a scene: the median script time of its frames (ms)
 // at the given slow-down, and how many frames that is.
 async function frameCost(browser, base, scene, rate) {
-  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
-                                             isMobile: true, hasTouch: true });
+  const context = await browser.newContext({
+    viewport: { width: 844, height: 390 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+  });
   await context.addInitScript(() => {
     window.__frameMs = [];
     const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => raf((t) => {
-      const t0 = performance.now();
-      try {
-        cb(t);
-      } finally {
-        window.__frameMs.push(performance.now() - t0);
-      }
-    });
+    window.requestAnimationFrame = (cb) =>
+      raf((t) => {
+        const t0 = performance.now();
+        try {
+          cb(t);
+        } finally {
+          window.__frameMs.push(performance.now() - t0);
+        }
+      });
   });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await page.goto(`${base}/index.html?seed=1&scene=${scene}`);
   await page.waitForFunction(() => window.__frameMs.length > 10, null, { timeout: 60000 });
-  await sleep(3000);  // the scene's opening
+  await sleep(3000); // the scene's opening
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  await page.evaluate(() => { window.__frameMs = []; });
+  await page.evaluate(() => {
+    window.__frameMs = [];
+  });
   await sleep(seconds * 1000);
   const ms = await page.evaluate(() => window.__frameMs);
   await context.close();
@@ -102,9 +126,15 @@ async function main() {
   const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await playwright.chromium.launch({
-    executablePath: chromium, headless: true, chromiumSandbox: !isRoot,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update'],
+    executablePath: chromium,
+    headless: true,
+    chromiumSandbox: !isRoot,
+    args: [
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+    ],
   });
   const servers = await Promise.all(sites.map(serve));
   const bases = servers.map((s) => 'http://127.0.0.1:' + s.address().port);
@@ -112,7 +142,7 @@ async function main() {
   for (const [name, scene] of SCENES)
     for (const rate of THROTTLES) rows.push({ name, scene, rate, ms: [[], []], frames: [[], []] });
   try {
-    await frameCost(browser, bases[0], 1, 1);  // warms the browser itself up
+    await frameCost(browser, bases[0], 1, 1); // warms the browser itself up
     for (let r = 0; r < runs; r++) {
       for (const row of rows) {
         for (let k = 0; k < 2; k++) {
@@ -127,15 +157,29 @@ async function main() {
     servers.forEach((s) => s.close());
   }
   const col = (v) => String(v).padStart(14);
-  console.log(`Script time of a frame (ms, the median frame of ${seconds} s; median of ${runs} loads each, ` +
-              'the sites in turn), 844x390 CSS px at 3x, headless Chromium');
-  console.log(''.padEnd(30) + col('before') + col('after') + col('after/before') + col('frames before') +
-              col('frames after'));
+  console.log(
+    `Script time of a frame (ms, the median frame of ${seconds} s; median of ${runs} loads each, ` +
+      'the sites in turn), 844x390 CSS px at 3x, headless Chromium',
+  );
+  console.log(
+    ''.padEnd(30) +
+      col('before') +
+      col('after') +
+      col('after/before') +
+      col('frames before') +
+      col('frames after'),
+  );
   for (const row of rows) {
     const a = median(row.ms[0]);
     const b = median(row.ms[1]);
-    console.log(`${row.name}, ${row.rate}x CPU throttling`.padEnd(30) + col(a.toFixed(2)) + col(b.toFixed(2)) +
-                col((b / a).toFixed(2)) + col(median(row.frames[0])) + col(median(row.frames[1])));
+    console.log(
+      `${row.name}, ${row.rate}x CPU throttling`.padEnd(30) +
+        col(a.toFixed(2)) +
+        col(b.toFixed(2)) +
+        col((b / a).toFixed(2)) +
+        col(median(row.frames[0])) +
+        col(median(row.frames[1])),
+    );
   }
   console.log('before: ' + sites[0] + '\nafter:  ' + sites[1]);
 }

@@ -40,12 +40,16 @@ async function once(context, url, rate) {
     require('fs').rmSync(profile, { recursive: true, force: true });
   }
   console.log(`headless Chromium, means of ${rounds} runs of 6 turns of 4000 frames each\n`);
-  console.log('| CPU | kept world, stepped | built afresh, stepped | 8 frames again, built afresh |');
+  console.log(
+    '| CPU | kept world, stepped | built afresh, stepped | 8 frames again, built afresh |',
+  );
   console.log('|---|---|---|---|');
   for (const rate of [1, 4]) {
     const s = sums[rate];
-    console.log(`| ${rate === 1 ? 'not throttled' : rate + 'x throttled'} | ${s.kept.toFixed(1)} µs | ${s.rebuilt.toFixed(1)} µs | ` +
-                `${(8 * s.rebuilt / 1000).toFixed(2)} ms |`);
+    console.log(
+      `| ${rate === 1 ? 'not throttled' : rate + 'x throttled'} | ${s.kept.toFixed(1)} µs | ${s.rebuilt.toFixed(1)} µs | ` +
+        `${((8 * s.rebuilt) / 1000).toFixed(2)} ms |`,
+    );
   }
 })().catch((e) => {
   console.error(e);

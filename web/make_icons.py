@@ -18,55 +18,55 @@ import struct
 import sys
 import zlib
 
-NUMBER = r'(-?[0-9.]+)f?'
-COLOUR = r'\{\s*' + r'\s*,\s*'.join([NUMBER] * 4) + r'\s*\}'
+NUMBER = r"(-?[0-9.]+)f?"
+COLOUR = r"\{\s*" + r"\s*,\s*".join([NUMBER] * 4) + r"\s*\}"
 
 
 def read(src, name):
-    with open(os.path.join(src, 'scenes', name), encoding='utf-8') as f:
+    with open(os.path.join(src, "scenes", name), encoding="utf-8") as f:
         return f.read()
 
 
 def colours(text, name):
     """Every Colour of `name` in a header: one, or a table of them."""
-    m = re.search(r'\b' + name + r'\s*\{', text)
+    m = re.search(r"\b" + name + r"\s*\{", text)
     if not m:
-        sys.exit('make_icons: no %s in the scene headers' % name)
+        sys.exit("make_icons: no %s in the scene headers" % name)
     depth, i = 0, m.end() - 1
     for i in range(m.end() - 1, len(text)):
-        depth += {'{': 1, '}': -1}.get(text[i], 0)
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
         if depth == 0:
             break
-    return [tuple(float(v) for v in c) for c in re.findall(COLOUR, text[m.end() - 1:i + 1])]
+    return [tuple(float(v) for v in c) for c in re.findall(COLOUR, text[m.end() - 1 : i + 1])]
 
 
 def number(text, name):
-    m = re.search(r'\b' + name + r'\s*=\s*' + NUMBER, text)
+    m = re.search(r"\b" + name + r"\s*=\s*" + NUMBER, text)
     if not m:
-        sys.exit('make_icons: no %s in the scene headers' % name)
+        sys.exit("make_icons: no %s in the scene headers" % name)
     return float(m.group(1))
 
 
 def vec(text, name):
-    m = re.search(r'\b' + name + r'\s*\{\s*' + NUMBER + r'\s*,\s*' + NUMBER, text)
+    m = re.search(r"\b" + name + r"\s*\{\s*" + NUMBER + r"\s*,\s*" + NUMBER, text)
     if not m:
-        sys.exit('make_icons: no %s in the scene headers' % name)
+        sys.exit("make_icons: no %s in the scene headers" % name)
     return float(m.group(1)), float(m.group(2))
 
 
 class Look:
     def __init__(self, src):
-        front, match = read(src, 'front_look.h'), read(src, 'match_tuning.h')
-        self.arena = colours(front, 'kArenaColours')[0]
-        paddles = colours(front, 'kPaddleColours')
+        front, match = read(src, "front_look.h"), read(src, "match_tuning.h")
+        self.arena = colours(front, "kArenaColours")[0]
+        paddles = colours(front, "kPaddleColours")
         self.left, self.right = paddles[0], paddles[1]
-        self.ball = colours(match, 'kBallColour')[0]
-        self.line = colours(match, 'kLineColour')[0]
-        self.ring = colours(match, 'kRingColour')[0]
-        self.paddle = vec(match, 'kPaddleSize')
-        self.ball_radius = number(match, 'kBallRadius')
-        self.line_width = number(match, 'kLineWidth')
-        self.ring_size = number(match, 'kCentreRingSize')
+        self.ball = colours(match, "kBallColour")[0]
+        self.line = colours(match, "kLineColour")[0]
+        self.ring = colours(match, "kRingColour")[0]
+        self.paddle = vec(match, "kPaddleSize")
+        self.ball_radius = number(match, "kBallRadius")
+        self.line_width = number(match, "kLineWidth")
+        self.ring_size = number(match, "kCentreRingSize")
 
 
 def rounded_box(px, py, cx, cy, hw, hh, r):
@@ -87,16 +87,34 @@ def draw(look, size, maskable):
     gap = 2.6 * unit  # paddle centres from the middle
     shapes = [
         # (colour, signed distance, bounding box)
-        (look.line, lambda x, y: abs(x - c) - look.line_width * unit / 2 - 0.5,
-         (c - unit, 0, c + unit, size)),
-        (look.ring, lambda x, y: abs(math.hypot(x - c, y - c) - look.ring_size * unit / 2)
-         - look.line_width * unit / 2 - 0.5, (0, 0, size, size)),
-        (look.left, lambda x, y: rounded_box(x, y, c - gap, c - 0.5 * unit, pw / 2, ph / 2, pw / 2),
-         (c - gap - pw, c - 0.5 * unit - ph, c - gap + pw, c - 0.5 * unit + ph)),
-        (look.right, lambda x, y: rounded_box(x, y, c + gap, c + 0.7 * unit, pw / 2, ph / 2, pw / 2),
-         (c + gap - pw, c + 0.7 * unit - ph, c + gap + pw, c + 0.7 * unit + ph)),
-        (look.ball, lambda x, y: math.hypot(x - c - 0.9 * unit, y - c + 0.3 * unit)
-         - look.ball_radius * unit, (c, c - unit, c + 2 * unit, c + unit)),
+        (
+            look.line,
+            lambda x, y: abs(x - c) - look.line_width * unit / 2 - 0.5,
+            (c - unit, 0, c + unit, size),
+        ),
+        (
+            look.ring,
+            lambda x, y: abs(math.hypot(x - c, y - c) - look.ring_size * unit / 2)
+            - look.line_width * unit / 2
+            - 0.5,
+            (0, 0, size, size),
+        ),
+        (
+            look.left,
+            lambda x, y: rounded_box(x, y, c - gap, c - 0.5 * unit, pw / 2, ph / 2, pw / 2),
+            (c - gap - pw, c - 0.5 * unit - ph, c - gap + pw, c - 0.5 * unit + ph),
+        ),
+        (
+            look.right,
+            lambda x, y: rounded_box(x, y, c + gap, c + 0.7 * unit, pw / 2, ph / 2, pw / 2),
+            (c + gap - pw, c + 0.7 * unit - ph, c + gap + pw, c + 0.7 * unit + ph),
+        ),
+        (
+            look.ball,
+            lambda x, y: math.hypot(x - c - 0.9 * unit, y - c + 0.3 * unit)
+            - look.ball_radius * unit,
+            (c, c - unit, c + 2 * unit, c + unit),
+        ),
     ]
     # The "any" icon is a rounded tile; a maskable one fills its square, the
     # launcher cuts its own shape.
@@ -132,21 +150,30 @@ def png(pixels):
             raw += bytes(round(min(max(v, 0.0), 1.0) * 255) for v in (r, g, b, a))
 
     def chunk(kind, body):
-        return struct.pack('>I', len(body)) + kind + body + struct.pack(
-            '>I', zlib.crc32(kind + body) & 0xffffffff)
+        return (
+            struct.pack(">I", len(body))
+            + kind
+            + body
+            + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+        )
+
     h, w = len(pixels), len(pixels[0])
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+        + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+        + chunk(b"IEND", b"")
+    )
 
 
 def hex_colour(c):
-    return '#' + ''.join('%02x' % round(v * 255) for v in c[:3])
+    return "#" + "".join("%02x" % round(v * 255) for v in c[:3])
 
 
 def write(path, data):
-    with open(path + '.tmp', 'wb') as f:
+    with open(path + ".tmp", "wb") as f:
         f.write(data)
-    os.replace(path + '.tmp', path)
+    os.replace(path + ".tmp", path)
 
 
 def main():
@@ -155,29 +182,39 @@ def main():
     out, src = sys.argv[1], sys.argv[2]
     look = Look(src)
     os.makedirs(out, exist_ok=True)
-    icons = [('icon-192.png', 192, False), ('icon-512.png', 512, False),
-             ('icon-maskable-512.png', 512, True)]
+    icons = [
+        ("icon-192.png", 192, False),
+        ("icon-512.png", 512, False),
+        ("icon-maskable-512.png", 512, True),
+    ]
     for name, size, maskable in icons:
         write(os.path.join(out, name), png(draw(look, size, maskable)))
     arena = hex_colour(look.arena)
     manifest = {
-        'name': 'Rally',
-        'short_name': 'Rally',
-        'description': 'A two-paddle ball game for one or two players.',
-        'id': './',
-        'start_url': './',
-        'scope': './',
-        'display': 'fullscreen',
-        'orientation': 'landscape',
-        'background_color': arena,
-        'theme_color': arena,
-        'icons': [{'src': name, 'sizes': '%dx%d' % (size, size), 'type': 'image/png',
-                   'purpose': 'maskable' if maskable else 'any'}
-                  for name, size, maskable in icons],
+        "name": "Rally",
+        "short_name": "Rally",
+        "description": "A two-paddle ball game for one or two players.",
+        "id": "./",
+        "start_url": "./",
+        "scope": "./",
+        "display": "fullscreen",
+        "orientation": "landscape",
+        "background_color": arena,
+        "theme_color": arena,
+        "icons": [
+            {
+                "src": name,
+                "sizes": "%dx%d" % (size, size),
+                "type": "image/png",
+                "purpose": "maskable" if maskable else "any",
+            }
+            for name, size, maskable in icons
+        ],
     }
-    write(os.path.join(out, 'manifest.webmanifest'),
-          (json.dumps(manifest, indent=2) + '\n').encode())
+    write(
+        os.path.join(out, "manifest.webmanifest"), (json.dumps(manifest, indent=2) + "\n").encode()
+    )
 
 
-if __name__ == '__main__':
+if __name__ == "__main__":
     main()

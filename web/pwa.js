@@ -15,8 +15,8 @@
   'use strict';
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
 
-  var loaded = false;  // the game has every file it needs
-  var waiting = null;  // a new build, installed, waiting for its turn
+  var loaded = false; // the game has every file it needs
+  var waiting = null; // a new build, installed, waiting for its turn
   function takeOver() {
     if (!loaded || !waiting) return;
     waiting.postMessage('rally-take-over');
@@ -30,7 +30,7 @@
         waiting = worker;
         takeOver();
       } else if (worker.state === 'redundant') {
-        console.warn('rally: the server\'s build was not taken (a file did not match)');
+        console.warn("rally: the server's build was not taken (a file did not match)");
       }
     };
     worker.addEventListener('statechange', check);
@@ -61,23 +61,27 @@
       }
       return reg;
     });
-    var served = fetch('sw.js', { cache: 'no-store' }).then(function (res) {
-      if (!res.ok) throw new Error('sw.js: HTTP ' + res.status);
-      return res.text();
-    }).then(function (text) {
-      var m = /const BUILD = "([0-9a-f]+)";/.exec(text);
-      if (!m) throw new Error('sw.js names no build');
-      return m[1];
-    });
-    Promise.all([kept, served]).then(function (r) {
-      var url = new URL('sw.js?' + r[1], location.href).href;
-      if (newest(r[0]) === url) return;
-      return navigator.serviceWorker.register(url).then(function (reg) {
-        watch(reg.installing);
+    var served = fetch('sw.js', { cache: 'no-store' })
+      .then(function (res) {
+        if (!res.ok) throw new Error('sw.js: HTTP ' + res.status);
+        return res.text();
+      })
+      .then(function (text) {
+        var m = /const BUILD = "([0-9a-f]+)";/.exec(text);
+        if (!m) throw new Error('sw.js names no build');
+        return m[1];
       });
-    }).catch(function (e) {
-      // Offline, or a server without the worker: the kept build plays.
-      if (navigator.onLine) console.warn('rally: no new build', e);
-    });
+    Promise.all([kept, served])
+      .then(function (r) {
+        var url = new URL('sw.js?' + r[1], location.href).href;
+        if (newest(r[0]) === url) return;
+        return navigator.serviceWorker.register(url).then(function (reg) {
+          watch(reg.installing);
+        });
+      })
+      .catch(function (e) {
+        // Offline, or a server without the worker: the kept build plays.
+        if (navigator.onLine) console.warn('rally: no new build', e);
+      });
   }
 })();

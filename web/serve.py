@@ -21,27 +21,27 @@ import re
 import sys
 
 TYPES = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript',
-    '.wasm': 'application/wasm',
-    '.png': 'image/png',
-    '.webmanifest': 'application/manifest+json',
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript",
+    ".wasm": "application/wasm",
+    ".png": "image/png",
+    ".webmanifest": "application/manifest+json",
 }
 
 
 # Encodings of the compressed copies, the smaller first.
-COPIES = (('br', '.br'), ('gzip', '.gz'))
+COPIES = (("br", ".br"), ("gzip", ".gz"))
 
 
 def accepted(header):
     """The encodings an Accept-Encoding header takes (those not refused by q=0)."""
     names = set()
-    for part in header.split(',')[:32]:
-        name, _, params = part.strip().partition(';')
+    for part in header.split(",")[:32]:
+        name, _, params = part.strip().partition(";")
         q = 1.0
-        for p in params.split(';'):
-            k, _, v = p.strip().partition('=')
-            if k.strip().lower() == 'q':
+        for p in params.split(";"):
+            k, _, v = p.strip().partition("=")
+            if k.strip().lower() == "q":
                 try:
                     q = float(v)
                 except ValueError:
@@ -51,7 +51,7 @@ def accepted(header):
     return names
 
 
-HOST = re.compile(r'^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:\d+)?$')
+HOST = re.compile(r"^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:\d+)?$")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -59,18 +59,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     signal_port = None
 
     def send_head(self):
-        if self.signal_port is None or self.path.split('?', 1)[0] != '/config.json':
+        if self.signal_port is None or self.path.split("?", 1)[0] != "/config.json":
             return self.send_copy() or super().send_head()
         # The address the phone used for the page reaches this machine's
         # signalling service too.
-        m = HOST.match(self.headers.get('Host', ''))
+        m = HOST.match(self.headers.get("Host", ""))
         if not m:
             self.send_error(400)
             return None
-        body = json.dumps({'signal': 'ws://%s:%d/' % (m.group(1), self.signal_port)}).encode()
+        body = json.dumps({"signal": "ws://%s:%d/" % (m.group(1), self.signal_port)}).encode()
         self.send_response(200)
-        self.send_header('Content-Type', 'application/json')
-        self.send_header('Content-Length', str(len(body)))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         return io.BytesIO(body)
 
@@ -78,22 +78,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         """The compressed copy of the file asked for, its headers sent; None
         when there is none the browser takes."""
         path = self.translate_path(self.path)
-        if self.path.split('?', 1)[0].endswith('/'):
-            path = os.path.join(path, 'index.html')
+        if self.path.split("?", 1)[0].endswith("/"):
+            path = os.path.join(path, "index.html")
         if not os.path.isfile(path):
             return None
-        took = accepted(self.headers.get('Accept-Encoding', ''))
+        took = accepted(self.headers.get("Accept-Encoding", ""))
         for encoding, suffix in COPIES:
             if encoding not in took or not os.path.isfile(path + suffix):
                 continue
             try:
-                f = open(path + suffix, 'rb')
+                f = open(path + suffix, "rb")
             except OSError:
                 continue
             self.send_response(200)
-            self.send_header('Content-Type', self.guess_type(path))
-            self.send_header('Content-Encoding', encoding)
-            self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
             self.end_headers()
             return f
         return None
@@ -103,8 +103,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return None
 
     def end_headers(self):
-        self.send_header('Cache-Control', 'no-cache')
-        self.send_header('Vary', 'Accept-Encoding')
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Vary", "Accept-Encoding")
         super().end_headers()
 
 
@@ -122,5 +122,5 @@ def main():
             pass
 
 
-if __name__ == '__main__':
+if __name__ == "__main__":
     main()

@@ -20,13 +20,13 @@ import sys
 def write(path, data):
     """Writes the file whole, renamed into place; a link planted at the
     temporary name is not followed."""
-    tmp = path + '.tmp'
+    tmp = path + ".tmp"
     try:
         os.unlink(tmp)
     except FileNotFoundError:
         pass
     fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o644)
-    with os.fdopen(fd, 'wb') as f:
+    with os.fdopen(fd, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
 
@@ -40,29 +40,33 @@ def main():
         dirs.sort()
         for n in sorted(names):
             path = os.path.join(top, n)
-            rel = os.path.relpath(path, site).replace(os.sep, '/')
+            rel = os.path.relpath(path, site).replace(os.sep, "/")
             # Compressed copies (precompress.py) are the same files to the page.
-            if rel in ('sw.js', 'build.js') or n.endswith(('.tmp', '.gz', '.br')):
+            if rel in ("sw.js", "build.js") or n.endswith((".tmp", ".gz", ".br")):
                 continue
-            with open(path, 'rb') as f:
+            with open(path, "rb") as f:
                 files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
-    with open(template, encoding='utf-8') as f:
+    with open(template, encoding="utf-8") as f:
         text = f.read()
     # A new worker is a new build too, even for the same files.
     build = hashlib.sha256((json.dumps(files, sort_keys=True) + text).encode()).hexdigest()[:16]
     # build.js follows from the name, so it is kept out of what names the build.
-    stamp = ('// The build of this site, written by web/stamp_site.py.\n'
-             'self.RALLY_BUILD = %s;\n' % json.dumps(build)).encode()
-    write(os.path.join(site, 'build.js'), stamp)
-    files['build.js'] = base64.b64encode(hashlib.sha256(stamp).digest()).decode()
-    for key, value in (('BUILD_ID', json.dumps(build)),
-                       ('BUILD_FILES', json.dumps(files, indent=2, sort_keys=True))):
-        if text.count('= %s;' % key) != 1:
-            sys.exit('stamp_site: %s does not name %s as expected' % (template, key))
-        text = text.replace('= %s;' % key, '= %s;' % value)
-    write(os.path.join(site, 'sw.js'), text.encode())
-    print('stamp_site: build %s, %d files' % (build, len(files)))
+    stamp = (
+        "// The build of this site, written by web/stamp_site.py.\n"
+        "self.RALLY_BUILD = %s;\n" % json.dumps(build)
+    ).encode()
+    write(os.path.join(site, "build.js"), stamp)
+    files["build.js"] = base64.b64encode(hashlib.sha256(stamp).digest()).decode()
+    for key, value in (
+        ("BUILD_ID", json.dumps(build)),
+        ("BUILD_FILES", json.dumps(files, indent=2, sort_keys=True)),
+    ):
+        if text.count("= %s;" % key) != 1:
+            sys.exit("stamp_site: %s does not name %s as expected" % (template, key))
+        text = text.replace("= %s;" % key, "= %s;" % value)
+    write(os.path.join(site, "sw.js"), text.encode())
+    print("stamp_site: build %s, %d files" % (build, len(files)))
 
 
-if __name__ == '__main__':
+if __name__ == "__main__":
     main()

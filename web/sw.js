@@ -12,11 +12,15 @@ const BUILD = BUILD_ID;
 const FILES = BUILD_FILES;
 
 const SCOPE = self.registration.scope;
-const PREFIX = 'rally ' + SCOPE + ' ';  // one copy of the game per scope on an origin
+const PREFIX = 'rally ' + SCOPE + ' '; // one copy of the game per scope on an origin
 const CACHE = PREFIX + BUILD;
 const TYPES = {
-  html: 'text/html; charset=utf-8', js: 'text/javascript', wasm: 'application/wasm',
-  data: 'application/octet-stream', png: 'image/png', webmanifest: 'application/manifest+json',
+  html: 'text/html; charset=utf-8',
+  js: 'text/javascript',
+  wasm: 'application/wasm',
+  data: 'application/octet-stream',
+  png: 'image/png',
+  webmanifest: 'application/manifest+json',
 };
 
 const urlOf = (name) => new URL(name, SCOPE).href;
@@ -41,25 +45,29 @@ async function fetchChecked(name) {
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil((async () => {
-    const names = Object.keys(FILES);
-    const bodies = await Promise.all(names.map(fetchChecked));
-    const cache = await caches.open(CACHE);
-    try {
-      await Promise.all(names.map((n, i) => cache.put(urlOf(n), bodies[i])));
-    } catch (e) {
-      await caches.delete(CACHE);
-      throw e;
-    }
-  })());
+  event.waitUntil(
+    (async () => {
+      const names = Object.keys(FILES);
+      const bodies = await Promise.all(names.map(fetchChecked));
+      const cache = await caches.open(CACHE);
+      try {
+        await Promise.all(names.map((n, i) => cache.put(urlOf(n), bodies[i])));
+      } catch (e) {
+        await caches.delete(CACHE);
+        throw e;
+      }
+    })(),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const key of await caches.keys())
-      if (key.startsWith(PREFIX) && key !== CACHE) await caches.delete(key);
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const key of await caches.keys())
+        if (key.startsWith(PREFIX) && key !== CACHE) await caches.delete(key);
+      await self.clients.claim();
+    })(),
+  );
 });
 
 // A page that has loaded all its files lets a waiting build take over: its
@@ -76,5 +84,10 @@ self.addEventListener('fetch', (event) => {
   if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
   // The address's query (?seed=7) picks game options, not another file. A
   // cache the browser cleared leaves the network, which has a whole build.
-  event.respondWith(caches.open(CACHE).then((c) => c.match(urlOf(name))).then((hit) => hit || fetch(req)));
+  event.respondWith(
+    caches
+      .open(CACHE)
+      .then((c) => c.match(urlOf(name)))
+      .then((hit) => hit || fetch(req)),
+  );
 });

@@ -14,7 +14,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windowed import (  # noqa: E402
-    Recording, Trace, close_window, fail, open_display, press_control, wind_up)
+    Recording,
+    Trace,
+    close_window,
+    fail,
+    open_display,
+    press_control,
+    wind_up,
+)
 
 W, H = 1280, 720
 
@@ -24,8 +31,12 @@ def replayed_alike(rally, rec, live, work):
     again = Trace(os.path.join(work, "again.jsonl"))
     if os.path.exists(again.path):
         os.remove(again.path)
-    p = subprocess.run([rally, "--headless", "--replay", rec, "--trace", again.path],
-                       capture_output=True, text=True, timeout=60)
+    p = subprocess.run(
+        [rally, "--headless", "--replay", rec, "--trace", again.path],
+        capture_output=True,
+        text=True,
+        timeout=60,
+    )
     if p.returncode != 0 or p.stderr:
         fail(f"the replay of {rec} exited {p.returncode}: {p.stderr}")
     a, b = live.lines(), again.lines()
@@ -43,18 +54,37 @@ def main():
     rally = sys.argv[1]
     xvfb, env = open_display(W, H, ("xdotool",))
     work = tempfile.mkdtemp(prefix="rally_e2e_replay_")
-    live, rec = Trace(os.path.join(work, "live.jsonl")), Recording(os.path.join(work, "session.rec"))
+    live, rec = Trace(os.path.join(work, "live.jsonl")), Recording(
+        os.path.join(work, "session.rec")
+    )
     game = None
     ok = False
     try:
-        game = subprocess.Popen([rally, "--trace", live.path, "--record", rec.path,
-                                 "--data-dir", os.path.join(work, "data"), "--screen", f"{W}x{H}"], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        game = subprocess.Popen(
+            [
+                rally,
+                "--trace",
+                live.path,
+                "--record",
+                rec.path,
+                "--data-dir",
+                os.path.join(work, "data"),
+                "--screen",
+                f"{W}x{H}",
+            ],
+            env=env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+        )
         xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, check=True, capture_output=True)
         menu = live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu")
         time.sleep(0.5)
-        rects = {e["object"]: e for e in live.events()
-                 if e["event"] == "control_rect" and e.get("active") and e["t"] >= menu["t"]}
+        rects = {
+            e["object"]: e
+            for e in live.events()
+            if e["event"] == "control_rect" and e.get("active") and e["t"] >= menu["t"]
+        }
         for name in ("KnockoutModeButton", "StartButton"):
             if name not in rects:
                 fail(f"no {name} in the menu: " + ", ".join(rects))
@@ -62,7 +92,9 @@ def main():
         # paddle about.
         press_control(xdo, live, rec, rects["KnockoutModeButton"], H)
         press_control(xdo, live, rec, rects["StartButton"], H)
-        match = live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 3, 5, "the knockout match")
+        match = live.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] == 3, 5, "the knockout match"
+        )
         time.sleep(1.0)
         xdo("mousemove", str(W - 200), "150")
         xdo("mousedown", "1")
@@ -73,8 +105,11 @@ def main():
         time.sleep(0.5)
         xdo("key", "space")
         xdo("key", "Escape")
-        live.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
-                      "the menu after Escape")
+        live.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"],
+            5,
+            "the menu after Escape",
+        )
         time.sleep(0.7)
         close_window(game)
 
@@ -91,9 +126,27 @@ def main():
         for scene in ("2", "3"):
             live2 = Trace(os.path.join(work, f"live{scene}.jsonl"))
             rec2 = os.path.join(work, f"s{scene}.rec")
-            p = subprocess.run([rally, "--scene", scene, "--frames", "150", "--trace", live2.path,
-                                "--record", rec2, "--data-dir", os.path.join(work, "data"),
-                                "--screen", f"{W}x{H}"], env=env, capture_output=True, text=True, timeout=60)
+            p = subprocess.run(
+                [
+                    rally,
+                    "--scene",
+                    scene,
+                    "--frames",
+                    "150",
+                    "--trace",
+                    live2.path,
+                    "--record",
+                    rec2,
+                    "--data-dir",
+                    os.path.join(work, "data"),
+                    "--screen",
+                    f"{W}x{H}",
+                ],
+                env=env,
+                capture_output=True,
+                text=True,
+                timeout=60,
+            )
             if p.returncode != 0:
                 fail(f"the window opening scene {scene} exited {p.returncode}: {p.stderr}")
             replayed_alike(rally, rec2, live2, work)
@@ -102,8 +155,10 @@ def main():
             if k not in kinds:
                 fail(f"no {k} event in the session: the test played too little")
         ok = True
-        print(f"PASS: {len(steps)} frames of a played session, replayed headless to the same "
-              f"{len(a)} trace lines")
+        print(
+            f"PASS: {len(steps)} frames of a played session, replayed headless to the same "
+            f"{len(a)} trace lines"
+        )
     finally:
         wind_up(game, xvfb, ok, work)
 

@@ -14,7 +14,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windowed import (  # noqa: E402
-    Recording, Trace, calm, close_window, fail, open_display, press_control, wind_up)
+    Recording,
+    Trace,
+    calm,
+    close_window,
+    fail,
+    open_display,
+    press_control,
+    wind_up,
+)
 
 W, H = 1280, 720
 # A paddle's centre stops 0.32 H from the middle: one this far from the middle
@@ -37,7 +45,11 @@ def screenshot(path, env):
 
 def spread(path):
     """Standard deviation of the picture: near 0 for a blank screen."""
-    return float(run(["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"]))
+    return float(
+        run(
+            ["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"]
+        )
+    )
 
 
 def colour_mask(path, rgba, strip):
@@ -46,10 +58,33 @@ def colour_mask(path, rgba, strip):
     cx, cy, cw, ch = strip
     r, g, b = (int(round(v * 255)) for v in rgba[:3])
     # Only the near pixels survive the first fill; the second lights them all.
-    mask = subprocess.run(["convert", path, "-crop", f"{cw}x{ch}+{cx}+{cy}", "+repage",
-                           "-fuzz", "12%", "-fill", "black", "+opaque", f"rgb({r},{g},{b})",
-                           "-fuzz", "0", "-fill", "white", "+opaque", "black",
-                           "-colorspace", "Gray", "-depth", "8", "gray:-"], capture_output=True)
+    mask = subprocess.run(
+        [
+            "convert",
+            path,
+            "-crop",
+            f"{cw}x{ch}+{cx}+{cy}",
+            "+repage",
+            "-fuzz",
+            "12%",
+            "-fill",
+            "black",
+            "+opaque",
+            f"rgb({r},{g},{b})",
+            "-fuzz",
+            "0",
+            "-fill",
+            "white",
+            "+opaque",
+            "black",
+            "-colorspace",
+            "Gray",
+            "-depth",
+            "8",
+            "gray:-",
+        ],
+        capture_output=True,
+    )
     if mask.returncode != 0 or len(mask.stdout) != cw * ch:
         fail(f"convert could not read {path}: {mask.stderr.decode(errors='replace').strip()}")
     return mask.stdout
@@ -85,8 +120,14 @@ def paddle_box(path, rgba, strip, rect):
     halves' tints are other sizes, and a paddle cut by the ball is smaller."""
     cx, cy, cw, _ = strip
     pw, ph, mid = rect["w"], rect["h"], rect["x"] + rect["w"] / 2
-    fits = [(cx + x, cy + y, w, h) for (x, y, w, h), n in patches(colour_mask(path, rgba, strip), cw)
-            if abs(w - pw) <= 4 and abs(h - ph) <= 6 and n >= 0.8 * w * h and abs(cx + x + w / 2 - mid) <= pw]
+    fits = [
+        (cx + x, cy + y, w, h)
+        for (x, y, w, h), n in patches(colour_mask(path, rgba, strip), cw)
+        if abs(w - pw) <= 4
+        and abs(h - ph) <= 6
+        and n >= 0.8 * w * h
+        and abs(cx + x + w / 2 - mid) <= pw
+    ]
     return fits[0] if len(fits) == 1 else None
 
 
@@ -110,13 +151,19 @@ class Desk:
 
     def key(self, name, down):
         line = f"key {'down' if down else 'up'} {name}"
-        return lambda: self.act(lambda: self.xdo("keydown" if down else "keyup", name.lower()),
-                                lambda l: l == line, line)
+        return lambda: self.act(
+            lambda: self.xdo("keydown" if down else "keyup", name.lower()),
+            lambda l: l == line,
+            line,
+        )
 
     def pointer_down(self, y):
         """A press of the pointer at height `y` (from the top) on the right half."""
-        return lambda: self.act(lambda: (self.xdo("mousemove", str(W - 200), str(y)), self.xdo("mousedown", "1")),
-                                lambda l: l.startswith("press "), "a press")
+        return lambda: self.act(
+            lambda: (self.xdo("mousemove", str(W - 200), str(y)), self.xdo("mousedown", "1")),
+            lambda l: l.startswith("press "),
+            "a press",
+        )
 
     def pointer_up(self):
         self.act(lambda: self.xdo("mouseup", "1"), lambda l: l == "release", "a release")
@@ -190,15 +237,20 @@ class Desk:
             # try after a move that happened but was misjudged would otherwise
             # press where the paddle already stands.
             back()
-            ys, far = self.watch(sides, f"{what}_back{attempt}", lambda ys: way * (ys[name] - H / 2) < -FAR)
+            ys, far = self.watch(
+                sides, f"{what}_back{attempt}", lambda ys: way * (ys[name] - H / 2) < -FAR
+            )
             unback()
             if not far:
-                problem = f"{name} did not go back to its far end to try {what}: centre y {ys[name]}"
+                problem = (
+                    f"{name} did not go back to its far end to try {what}: centre y {ys[name]}"
+                )
                 continue
             before = self.paddles(sides, f"{what}_before{attempt}")
             press()
-            after, _ = self.watch(sides, f"{what}_after{attempt}",
-                                  lambda ys: way * (ys[name] - before[name]) > MOVE)
+            after, _ = self.watch(
+                sides, f"{what}_after{attempt}", lambda ys: way * (ys[name] - before[name]) > MOVE
+            )
             release()
             problem = moved_only(before, after, name, way, what)
             if problem is None:
@@ -229,14 +281,32 @@ def main():
     game = None
     ok = False
     try:
-        game = subprocess.Popen([rally, "--trace", trace.path, "--record", rec.path,
-                                 "--data-dir", os.path.join(work, "data"), "--seed", "7", "--screen", f"{W}x{H}"],
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        game = subprocess.Popen(
+            [
+                rally,
+                "--trace",
+                trace.path,
+                "--record",
+                rec.path,
+                "--data-dir",
+                os.path.join(work, "data"),
+                "--seed",
+                "7",
+                "--screen",
+                f"{W}x{H}",
+            ],
+            env=env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+        )
         desk = Desk(env, out, trace, rec)
         xdo = desk.xdo
         # The splash gives way to the menu.
         trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 0, 10, "the splash scene")
-        menu = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu scene")
+        menu = trace.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] == 1, 10, "the menu scene"
+        )
         if menu["t"] < 2.4:
             fail(f"menu opened after {menu['t']} s, before the splash's 2.5 s")
         time.sleep(0.8)
@@ -247,11 +317,15 @@ def main():
 
         # A click on the start control opens a match.
         rects = [e for e in trace.events() if e["event"] == "control_rect" and e.get("active")]
-        start = [e for e in rects if "start" in e["object"].lower() or "play" in e["object"].lower()]
+        start = [
+            e for e in rects if "start" in e["object"].lower() or "play" in e["object"].lower()
+        ]
         if not start:
             fail("no start control in the menu: " + ", ".join(e["object"] for e in rects))
         press_control(xdo, trace, rec, start[-1], H)
-        match = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3), 5, "a match scene")
+        match = trace.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] in (2, 3), 5, "a match scene"
+        )
         time.sleep(1.0)
         shot = os.path.join(out, "match.png")
         screenshot(shot, env)
@@ -259,20 +333,34 @@ def main():
             fail("the match screenshot is blank")
 
         # The person's paddle (the right one by default) follows the pointer.
-        desk.steer(desk.sides(match, ["Player 2"]), "Player 2", 1, "the pointer",
-                   desk.pointer_down(H - 120), desk.pointer_up, desk.pointer_down(120), desk.pointer_up)
+        desk.steer(
+            desk.sides(match, ["Player 2"]),
+            "Player 2",
+            1,
+            "the pointer",
+            desk.pointer_down(H - 120),
+            desk.pointer_up,
+            desk.pointer_down(120),
+            desk.pointer_up,
+        )
 
         # Escape leaves the match.
         loads = len(trace.scene_loads())
         xdo("key", "Escape")
-        trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"], 5,
-                       "the menu after Escape")
+        trace.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"],
+            5,
+            "the menu after Escape",
+        )
         if len(trace.scene_loads()) != loads + 1:
             fail("Escape loaded more than the menu")
 
         # Two people, set up with the mouse and started with the keys alone.
-        menu2 = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"],
-                               1, "the menu again")
+        menu2 = trace.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] == 1 and e["t"] > match["t"],
+            1,
+            "the menu again",
+        )
         time.sleep(0.8)
         rects = {}
         for e in trace.events():
@@ -289,7 +377,11 @@ def main():
         press_control(xdo, trace, rec, rects["LeftPlayerToggle"], H)
 
         def focused():
-            f = [e["object"] for e in trace.events() if e["event"] == "focus" and e["t"] >= menu2["t"]]
+            f = [
+                e["object"]
+                for e in trace.events()
+                if e["event"] == "focus" and e["t"] >= menu2["t"]
+            ]
             return f[-1] if f else None
 
         # Each arrow goes the way PLAY lies from the focused control, judged
@@ -302,20 +394,43 @@ def main():
                 fail(f"the focus is on {f}, not on a control of the menu")
             (fx, fy), (sx, sy) = centre(f), centre("StartButton")
             dx, dy = sx - fx, sy - fy
-            arrow = ("Right" if dx > 0 else "Left") if abs(dx) > abs(dy) else ("Up" if dy > 0 else "Down")
+            arrow = (
+                ("Right" if dx > 0 else "Left")
+                if abs(dx) > abs(dy)
+                else ("Up" if dy > 0 else "Down")
+            )
             desk.act(lambda: xdo("key", arrow), lambda l: l == f"key up {arrow}", arrow)
         else:
             fail(f"the arrows did not bring the focus to PLAY (it is on {focused()})")
         xdo("key", "Return")
-        match2 = trace.wait_for(lambda e: e["event"] == "scene" and e["index"] in (2, 3) and e["t"] > menu2["t"],
-                                5, "a match started by Enter")
+        match2 = trace.wait_for(
+            lambda e: e["event"] == "scene" and e["index"] in (2, 3) and e["t"] > menu2["t"],
+            5,
+            "a match started by Enter",
+        )
         time.sleep(1.0)
 
         two = desk.sides(match2, ["Player 1", "Player 2"])
-        desk.steer(two, "Player 1", -1, "W", desk.key("W", True), desk.key("W", False),
-                   desk.key("S", True), desk.key("S", False))
-        desk.steer(two, "Player 2", 1, "the mouse", desk.pointer_down(H - 120), desk.pointer_up,
-                   desk.pointer_down(120), desk.pointer_up)
+        desk.steer(
+            two,
+            "Player 1",
+            -1,
+            "W",
+            desk.key("W", True),
+            desk.key("W", False),
+            desk.key("S", True),
+            desk.key("S", False),
+        )
+        desk.steer(
+            two,
+            "Player 2",
+            1,
+            "the mouse",
+            desk.pointer_down(H - 120),
+            desk.pointer_up,
+            desk.pointer_down(120),
+            desk.pointer_up,
+        )
 
         # Closing ends the program with status 0 and leaves nothing behind.
         close_window(game)
@@ -326,10 +441,29 @@ def main():
             f.write("1.0 control StartButton\n")
         times = os.path.join(work, "frames.txt")
         scripted = Trace(os.path.join(work, "scripted.jsonl"))
-        run([rally, "--scene", "1", "--seconds", "2.5", "--script", script, "--frame-times", times,
-             "--trace", scripted.path, "--data-dir", os.path.join(work, "data"), "--screen", f"{W}x{H}"],
-            env=env)
-        if not any(e["event"] == "control" and e["object"] == "StartButton" for e in scripted.events()):
+        run(
+            [
+                rally,
+                "--scene",
+                "1",
+                "--seconds",
+                "2.5",
+                "--script",
+                script,
+                "--frame-times",
+                times,
+                "--trace",
+                scripted.path,
+                "--data-dir",
+                os.path.join(work, "data"),
+                "--screen",
+                f"{W}x{H}",
+            ],
+            env=env,
+        )
+        if not any(
+            e["event"] == "control" and e["object"] == "StartButton" for e in scripted.events()
+        ):
             fail("the scripted window never pressed StartButton")
         if 2 not in scripted.scene_loads() and 3 not in scripted.scene_loads():
             fail("the scripted press opened no match")
@@ -341,16 +475,28 @@ def main():
 
         # Xvfb has no direct rendering, so GL would run on the CPU: the game
         # draws in software from the start and never loads GL at all.
-        loads = subprocess.run([rally, "--frames", "1", "--data-dir", os.path.join(work, "data")],
-                               env=dict(env, LD_DEBUG="files"), capture_output=True, text=True).stderr
-        gl = sorted({w for w in loads.split() if w.startswith("file=") and
-                     any(k in w for k in ("libGL.so", "libGLX", "libLLVM", "_dri.so"))})
+        loads = subprocess.run(
+            [rally, "--frames", "1", "--data-dir", os.path.join(work, "data")],
+            env=dict(env, LD_DEBUG="files"),
+            capture_output=True,
+            text=True,
+        ).stderr
+        gl = sorted(
+            {
+                w
+                for w in loads.split()
+                if w.startswith("file=")
+                and any(k in w for k in ("libGL.so", "libGLX", "libLLVM", "_dri.so"))
+            }
+        )
         if gl:
             fail("a windowed start on Xvfb loaded GL: " + " ".join(gl))
         ok = True
-        print("PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
-              "two people on keys and mouse, clean exit, a scripted window with its frame times, "
-              f"no GL on Xvfb ({len(desk.held)} pictures held back and {len(desk.retaken)} taken again for a miss)")
+        print(
+            "PASS: splash, menu, match start, paddle follows the pointer, Escape, menu by keys, "
+            "two people on keys and mouse, clean exit, a scripted window with its frame times, "
+            f"no GL on Xvfb ({len(desk.held)} pictures held back and {len(desk.retaken)} taken again for a miss)"
+        )
     finally:
         wind_up(game, xvfb, ok, work, keep=out != work)
 

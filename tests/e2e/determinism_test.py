@@ -24,10 +24,29 @@ SESSION_SECONDS = 30
 # expected to fail, and an unexpected success says a fix has come. None now.
 KNOWN_TO_DIFFER_FROM_SCENE = ()
 
-CONTROLS = ("LeftPlayerToggle", "LeftCpuToggle", "RightPlayerToggle", "RightCpuToggle", "LeftGreen",
-            "LeftBlue", "LeftPink", "LeftRed", "RightGreen", "RightBlue", "RightPink", "RightRed",
-            "Background1", "Background4", "Background7", "TimerModeButton", "KnockoutModeButton",
-            "StartButton", "StartButton", "IntroButton", "VibrationSwitch")
+CONTROLS = (
+    "LeftPlayerToggle",
+    "LeftCpuToggle",
+    "RightPlayerToggle",
+    "RightCpuToggle",
+    "LeftGreen",
+    "LeftBlue",
+    "LeftPink",
+    "LeftRed",
+    "RightGreen",
+    "RightBlue",
+    "RightPink",
+    "RightRed",
+    "Background1",
+    "Background4",
+    "Background7",
+    "TimerModeButton",
+    "KnockoutModeButton",
+    "StartButton",
+    "StartButton",
+    "IntroButton",
+    "VibrationSwitch",
+)
 KEYS = ("W", "S", "Up", "Down", "Return", "Space")
 
 
@@ -106,24 +125,45 @@ class Determinism(unittest.TestCase):
         for k in range(SESSIONS_PER_CASE):
             seed = rng.randrange(1 << 31)
             script, rec = os.path.join(self.tmp, f"{k}.txt"), os.path.join(self.tmp, f"{k}.rec")
-            live, again = os.path.join(self.tmp, f"{k}.jsonl"), os.path.join(self.tmp, f"{k}-again.jsonl")
+            live, again = os.path.join(self.tmp, f"{k}.jsonl"), os.path.join(
+                self.tmp, f"{k}-again.jsonl"
+            )
             with open(script, "w") as f:
                 f.write(random_script(rng))
-            run("--headless", "--scene", str(scene), "--fps", str(fps), "--seed", str(seed),
-                "--seconds", str(SESSION_SECONDS), "--script", script, "--data-dir",
-                os.path.join(self.tmp, "data"), "--record", rec, "--trace", live)
+            run(
+                "--headless",
+                "--scene",
+                str(scene),
+                "--fps",
+                str(fps),
+                "--seed",
+                str(seed),
+                "--seconds",
+                str(SESSION_SECONDS),
+                "--script",
+                script,
+                "--data-dir",
+                os.path.join(self.tmp, "data"),
+                "--record",
+                rec,
+                "--trace",
+                live,
+            )
             run("--headless", "--replay", rec, "--trace", again)
             a, b = lines(live), lines(again)
             if a != b:
                 at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
-                differ.append(f"session {k} (seed {seed}): line {at + 1} of {len(a)}: "
-                              f"{a[at] if at < len(a) else '(none)'} | {b[at] if at < len(b) else '(none)'}")
+                differ.append(
+                    f"session {k} (seed {seed}): line {at + 1} of {len(a)}: "
+                    f"{a[at] if at < len(a) else '(none)'} | {b[at] if at < len(b) else '(none)'}"
+                )
         self.assertEqual(differ, [], f"scene {scene} at {fps} fps: the replays differ")
 
 
 def make_case(scene, fps):
     def test(self):
         self.check(scene, fps)
+
     test.__name__ = f"test_from_scene_{scene}_at_{fps}_fps"
     return unittest.expectedFailure(test) if scene in KNOWN_TO_DIFFER_FROM_SCENE else test
 
@@ -137,5 +177,8 @@ for _scene in SCENES:
 if __name__ == "__main__":
     RALLY = os.path.abspath(sys.argv.pop(1))
     SEED = int(sys.argv.pop(1)) if len(sys.argv) > 1 else random.randrange(1 << 30)
-    print(f"determinism_test: seed {SEED} (rerun with: determinism_test.py RALLY {SEED})", file=sys.stderr)
+    print(
+        f"determinism_test: seed {SEED} (rerun with: determinism_test.py RALLY {SEED})",
+        file=sys.stderr,
+    )
     unittest.main(verbosity=2)

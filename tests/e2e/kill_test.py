@@ -23,7 +23,8 @@ HEADER = "# rally settings\n"
 # Pressed every frame from the menu's second second on: thousands of writes.
 FLIPS = "".join(f"{1 + i / 60:.4f} control VibrationSwitch\n" for i in range(6000))
 # From the menu into a timer match and back, again and again, with inputs.
-SESSION = "".join(f"""{1 + k * 90}.0 control TimerModeButton
+SESSION = "".join(
+    f"""{1 + k * 90}.0 control TimerModeButton
 {1 + k * 90}.2 control StartButton
 {4 + k * 90}.0 press 1000 360
 {4 + k * 90}.5 move 1000 600
@@ -31,7 +32,9 @@ SESSION = "".join(f"""{1 + k * 90}.0 control TimerModeButton
 {6 + k * 90}.0 key down Up
 {7 + k * 90}.0 key up Up
 {8 + k * 90}.0 back
-""" for k in range(40))
+"""
+    for k in range(40)
+)
 
 
 def frame_of(line):
@@ -42,7 +45,7 @@ def whole_lines(path):
     """The lines written in full (a kill may land inside the last one)."""
     with open(path) as f:
         text = f.read()
-    return text[:text.rfind("\n") + 1].splitlines(keepends=True)
+    return text[: text.rfind("\n") + 1].splitlines(keepends=True)
 
 
 class Killed(unittest.TestCase):
@@ -81,8 +84,21 @@ class Killed(unittest.TestCase):
                     os.remove(os.path.join(data, name))
                 with open(settings, "w") as f:
                     f.write(old)
-                landed += self.start_and_kill(["--headless", "--scene", "1", "--seconds", "120",
-                                               "--script", script, "--data-dir", data], 0.02, 1.5)
+                landed += self.start_and_kill(
+                    [
+                        "--headless",
+                        "--scene",
+                        "1",
+                        "--seconds",
+                        "120",
+                        "--script",
+                        script,
+                        "--data-dir",
+                        data,
+                    ],
+                    0.02,
+                    1.5,
+                )
                 with open(settings) as f:
                     text = f.read()
                 self.assertIn(text, wholes)
@@ -91,8 +107,12 @@ class Killed(unittest.TestCase):
                 self.assertLessEqual(len(temps), 1, temps)
                 self.assertTrue(all(n.startswith("settings.txt.tmp-") for n in temps), temps)
                 # The next run takes what is there and clears the dead run's temp file.
-                p = subprocess.run([RALLY, "--headless", "--scene", "1", "--frames", "2", "--data-dir", data],
-                                   capture_output=True, text=True, timeout=60)
+                p = subprocess.run(
+                    [RALLY, "--headless", "--scene", "1", "--frames", "2", "--data-dir", data],
+                    capture_output=True,
+                    text=True,
+                    timeout=60,
+                )
                 self.assertEqual(p.returncode, 0, p.stderr)
                 self.assertEqual(os.listdir(data), ["settings.txt"])
         self.assertGreater(landed, 20, "the runs ended before their kills")
@@ -105,22 +125,49 @@ class Killed(unittest.TestCase):
         landed = 0
         for i in range(12):
             with self.subTest(kill=i):
-                rec, live, again = self.path("k.rec"), self.path("live.jsonl"), self.path("again.jsonl")
+                rec, live, again = (
+                    self.path("k.rec"),
+                    self.path("live.jsonl"),
+                    self.path("again.jsonl"),
+                )
                 for p in (rec, live, again):
                     if os.path.exists(p):
                         os.remove(p)
                 landed += self.start_and_kill(
-                    ["--headless", "--scene", "1", "--seed", str(self.rng.randrange(1 << 30)),
-                     "--fps", str(self.rng.choice((30, 60, 144))), "--seconds", "3600", "--script", script,
-                     "--data-dir", self.path("data"), "--record", rec, "--trace", live], 0.05, 1.5)
+                    [
+                        "--headless",
+                        "--scene",
+                        "1",
+                        "--seed",
+                        str(self.rng.randrange(1 << 30)),
+                        "--fps",
+                        str(self.rng.choice((30, 60, 144))),
+                        "--seconds",
+                        "3600",
+                        "--script",
+                        script,
+                        "--data-dir",
+                        self.path("data"),
+                        "--record",
+                        rec,
+                        "--trace",
+                        live,
+                    ],
+                    0.05,
+                    1.5,
+                )
                 with open(rec, "rb") as f:
                     data = f.read()
-                complete = data[:data.rfind(b"\n") + 1]
+                complete = data[: data.rfind(b"\n") + 1]
                 if b"\nend " in complete:
                     continue  # the run finished before its kill
                 frames = complete.count(b"\nframe ")
-                p = subprocess.run([RALLY, "--headless", "--replay", rec, "--trace", again],
-                                   capture_output=True, text=True, timeout=120)
+                p = subprocess.run(
+                    [RALLY, "--headless", "--replay", rec, "--trace", again],
+                    capture_output=True,
+                    text=True,
+                    timeout=120,
+                )
                 self.assertEqual(p.returncode, 0, p.stderr)
                 m = re.search(r"replayed the (\d+) frames before it", p.stderr)
                 self.assertTrue(m, p.stderr)
@@ -128,7 +175,7 @@ class Killed(unittest.TestCase):
                 replayed, written = whole_lines(again), whole_lines(live)
                 # The killed run wrote its trace up to some point in its last frame;
                 # the replay runs that frame whole, and nothing after it.
-                self.assertEqual(replayed[:len(written)], written)
+                self.assertEqual(replayed[: len(written)], written)
                 self.assertTrue(all(frame_of(x) <= frames for x in replayed))
         self.assertGreater(landed, 8, "the runs ended before their kills")
 

@@ -112,8 +112,19 @@ class Replay(unittest.TestCase):
         with open(s, "w") as f:
             f.write("\n".join(line.strip() for line in SESSIONS[name].strip().splitlines()) + "\n")
         rec, trace = self.path(name + ".rec"), self.path(name + ".jsonl")
-        run("--headless", "--script", s, "--seed", str(seed), "--data-dir", self.path("data"),
-            "--record", rec, "--trace", trace)
+        run(
+            "--headless",
+            "--script",
+            s,
+            "--seed",
+            str(seed),
+            "--data-dir",
+            self.path("data"),
+            "--record",
+            rec,
+            "--trace",
+            trace,
+        )
         return rec, trace
 
     def replay(self, rec, *extra, check=True):
@@ -129,12 +140,23 @@ class Replay(unittest.TestCase):
 
     def test_a_replay_gives_the_recorded_sessions_trace(self):
         expect = {
-            "timer_drag_resize_back": ['"index":2', '"event":"resize","width":1600', '"clip":"paddle"',
-                                       '"event":"safe_area","left":44,"top":0,"right":44,"bottom":21.5'],
-            "knockout_touches_round_trip": ['"index":3', '"index":2', '"object":"LeftPlayerToggle"'],
+            "timer_drag_resize_back": [
+                '"index":2',
+                '"event":"resize","width":1600',
+                '"clip":"paddle"',
+                '"event":"safe_area","left":44,"top":0,"right":44,"bottom":21.5',
+            ],
+            "knockout_touches_round_trip": [
+                '"index":3',
+                '"index":2',
+                '"object":"LeftPlayerToggle"',
+            ],
             "keys_pad_back": ['"index":2', '"object":"LeftPlayerToggle"'],
-            "settings_demo_quit": ['"event":"store","key":"v","value":1', '"line":"1"',
-                                   '"object":"QuitConfirm"'],
+            "settings_demo_quit": [
+                '"event":"store","key":"v","value":1',
+                '"line":"1"',
+                '"object":"QuitConfirm"',
+            ],
         }
         for name in SESSIONS:
             with self.subTest(name):
@@ -163,9 +185,22 @@ class Replay(unittest.TestCase):
             f.write("w1t=3\nl1t=2\nbest=7\n")
         s, rec, live = self.path("r.txt"), self.path("r.rec"), self.path("r.jsonl")
         with open(s, "w") as f:
-            f.write("3.0 control IntroButton\n3.5 control OptionsButton\n4.0 control RecordsButton\n")
-        run("--headless", "--script", s, "--seconds", "5", "--data-dir", self.path("data"),
-            "--record", rec, "--trace", live)
+            f.write(
+                "3.0 control IntroButton\n3.5 control OptionsButton\n4.0 control RecordsButton\n"
+            )
+        run(
+            "--headless",
+            "--script",
+            s,
+            "--seconds",
+            "5",
+            "--data-dir",
+            self.path("data"),
+            "--record",
+            rec,
+            "--trace",
+            live,
+        )
         with open(rec) as f:
             header = f.read().split("begin\n")[0]
         self.assertIn("file records.txt w1t 3\n", header)
@@ -181,8 +216,23 @@ class Replay(unittest.TestCase):
         for scene, fps in (("2", "60"), ("3", "144")):
             with self.subTest(scene=scene):
                 rec, live = self.path(scene + ".rec"), self.path(scene + ".jsonl")
-                run("--headless", "--scene", scene, "--seed", "1", "--seconds", "5", "--fps", fps,
-                    "--data-dir", self.path("data"), "--record", rec, "--trace", live)
+                run(
+                    "--headless",
+                    "--scene",
+                    scene,
+                    "--seed",
+                    "1",
+                    "--seconds",
+                    "5",
+                    "--fps",
+                    fps,
+                    "--data-dir",
+                    self.path("data"),
+                    "--record",
+                    rec,
+                    "--trace",
+                    live,
+                )
                 with open(rec) as f:
                     text = f.read()
                 self.assertIn("begin\nframe 2 ", text)
@@ -204,7 +254,7 @@ class Replay(unittest.TestCase):
         with open(rec, "rb") as f:
             data = f.read()
         body = data.index(b"begin\n") + len(b"begin\n")
-        lines_end = [i + 1 for i in range(body, len(data) - 1) if data[i:i + 1] == b"\n"]
+        lines_end = [i + 1 for i in range(body, len(data) - 1) if data[i : i + 1] == b"\n"]
         rng = random.Random(20261223)
         cuts = sorted(rng.sample(range(body, len(data) - 1), 6)) + [rng.choice(lines_end), body]
         full = [line for line in lines(live)]
@@ -215,18 +265,20 @@ class Replay(unittest.TestCase):
                     f.write(data[:cut])
                 p, again = self.replay(cutrec)
                 self.assertEqual(p.returncode, 0, p.stderr)
-                m = re.search(r"warning: .*without its end line.*replayed the (\d+) frames before it",
-                              p.stderr)
+                m = re.search(
+                    r"warning: .*without its end line.*replayed the (\d+) frames before it",
+                    p.stderr,
+                )
                 self.assertTrue(m, p.stderr)
                 frames = int(m.group(1))
                 # Every complete frame before the cut, and nothing after it.
                 done = data[:cut]
-                self.assertEqual(frames, done[:done.rfind(b"\n") + 1].count(b"\nframe "))
+                self.assertEqual(frames, done[: done.rfind(b"\n") + 1].count(b"\nframe "))
                 want = [x for x in full if int(re.search(r'"frame":(\d+)', x).group(1)) <= frames]
                 self.assertEqual(lines(again), want)
         # A cut inside the header leaves nothing to replay.
         with open(self.path("cut.rec"), "wb") as f:
-            f.write(data[:body - 3])
+            f.write(data[: body - 3])
         p, again = self.replay(self.path("cut.rec"), check=False)
         self.assertEqual(p.returncode, 2)
         self.assertIn("ends inside its header", p.stderr)
@@ -236,15 +288,22 @@ class Replay(unittest.TestCase):
         rec, _ = self.record("settings_demo_quit")
         with open(rec) as f:
             text = f.read()
+
         def variant(name, new):
             p = self.path(name)
             with open(p, "w") as f:
                 f.write(new)
             return p
-        other = variant("other.rec", re.sub(r"^version .*$", "version 0.0+0123456789ab", text, flags=re.M))
+
+        other = variant(
+            "other.rec", re.sub(r"^version .*$", "version 0.0+0123456789ab", text, flags=re.M)
+        )
         cases = [
             ([other], "was recorded by rally 0.0+0123456789ab and this is rally"),
-            ([variant("v2.rec", text.replace("rally-recording 1", "rally-recording 2"))], "format '2'"),
+            (
+                [variant("v2.rec", text.replace("rally-recording 1", "rally-recording 2"))],
+                "format '2'",
+            ),
             ([variant("scene.rec", text.replace("\nscene 0\n", "\nscene 7\n"))], "no scene 7"),
             ([self.tmp], "not a regular file"),
             (["/proc/self/mem"], "/proc/self/mem: cannot read it: Input/output error"),
@@ -285,15 +344,24 @@ class Replay(unittest.TestCase):
         p = run("--headless", "--seconds", "1", "--record", "/dev/full", check=False)
         self.assertEqual(p.returncode, 2)
         self.assertIn("cannot write the recording /dev/full: not a regular file", p.stderr)
+
         # The disk fills up in the middle of the run: said at once, and the run fails.
         def small_files():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
         rec = self.path("full.rec")
-        p = subprocess.run([RALLY, "--headless", "--seconds", "10", "--record", rec, "--seed", "1"],
-                           capture_output=True, text=True, timeout=60, preexec_fn=small_files)
+        p = subprocess.run(
+            [RALLY, "--headless", "--seconds", "10", "--record", rec, "--seed", "1"],
+            capture_output=True,
+            text=True,
+            timeout=60,
+            preexec_fn=small_files,
+        )
         self.assertEqual(p.returncode, 1, p.stderr)
-        self.assertRegex(p.stderr, r"the recording .*full\.rec stopped at frame \d+: File too large")
+        self.assertRegex(
+            p.stderr, r"the recording .*full\.rec stopped at frame \d+: File too large"
+        )
         self.assertEqual(p.stderr.count("stopped at frame"), 1)  # said at once, and only then
         r, _ = self.replay(rec)
         self.assertIn("without its end line", r.stderr)

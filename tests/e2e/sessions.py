@@ -57,6 +57,7 @@ def main():
     rally, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="rally_sessions_") as tmp:
+
         def script(name, text):
             p = os.path.join(tmp, name)
             with open(p, "w") as f:
@@ -67,20 +68,65 @@ def main():
             "splash_menu": ["--seconds", "20", "--seed", "3"],
             "timer": ["--scene", "2", "--seed", "1", "--seconds", "120"],
             "knockout": ["--scene", "3", "--seed", "2", "--seconds", "120", "--fps", "144"],
-            "round_trips": ["--seed", "4", "--seconds", "260", "--script", script("r.txt", MENU_ROUND_TRIPS)],
-            "phone": ["--seed", "5", "--seconds", "40", "--screen", "2532x1170", "--density", "3",
-                      "--script", script("p.txt", PHONE)],
-            "recorded": ["--seed", "6", "--seconds", "100", "--fps", "30",
-                         "--script", script("r2.txt", MENU_ROUND_TRIPS),
-                         "--record", os.path.join(tmp, "s.rec")],
+            "round_trips": [
+                "--seed",
+                "4",
+                "--seconds",
+                "260",
+                "--script",
+                script("r.txt", MENU_ROUND_TRIPS),
+            ],
+            "phone": [
+                "--seed",
+                "5",
+                "--seconds",
+                "40",
+                "--screen",
+                "2532x1170",
+                "--density",
+                "3",
+                "--script",
+                script("p.txt", PHONE),
+            ],
+            "recorded": [
+                "--seed",
+                "6",
+                "--seconds",
+                "100",
+                "--fps",
+                "30",
+                "--script",
+                script("r2.txt", MENU_ROUND_TRIPS),
+                "--record",
+                os.path.join(tmp, "s.rec"),
+            ],
         }
         for name, args in sessions.items():
             data = os.path.join(tmp, "data-" + name)
             os.makedirs(data)
-            subprocess.run([rally, "--headless", "--data-dir", data, *args,
-                            "--trace", os.path.join(out, name + ".jsonl")], check=True)
-        subprocess.run([rally, "--headless", "--replay", os.path.join(tmp, "s.rec"),
-                        "--trace", os.path.join(out, "replayed.jsonl")], check=True)
+            subprocess.run(
+                [
+                    rally,
+                    "--headless",
+                    "--data-dir",
+                    data,
+                    *args,
+                    "--trace",
+                    os.path.join(out, name + ".jsonl"),
+                ],
+                check=True,
+            )
+        subprocess.run(
+            [
+                rally,
+                "--headless",
+                "--replay",
+                os.path.join(tmp, "s.rec"),
+                "--trace",
+                os.path.join(out, "replayed.jsonl"),
+            ],
+            check=True,
+        )
 
 
 if __name__ == "__main__":

@@ -72,7 +72,7 @@ class Trace:
 
     def events(self):
         lines = self.lines()
-        for line in lines[len(self._events):]:
+        for line in lines[len(self._events) :]:
             try:
                 self._events.append(json.loads(line))
             except json.JSONDecodeError:
@@ -94,12 +94,19 @@ class Trace:
 
     def misses(self):
         """The frames in which a missed ball set off its feedback."""
-        return [e["frame"] for e in self.events() if e["event"] == "anim" and e.get("trigger") == "missed"]
+        return [
+            e["frame"]
+            for e in self.events()
+            if e["event"] == "anim" and e.get("trigger") == "missed"
+        ]
 
     def last(self, event, name, since=0):
         """The newest `event` of the object `name` from frame `since` on, or None."""
-        found = [e for e in self.events() if e["event"] == event and e.get("object") == name
-                 and e["frame"] >= since]
+        found = [
+            e
+            for e in self.events()
+            if e["event"] == event and e.get("object") == name and e["frame"] >= since
+        ]
         return found[-1] if found else None
 
 
@@ -116,7 +123,7 @@ class Recording:
 
     def lines(self):
         lines = self._file.lines()
-        for line in lines[self._seen:]:
+        for line in lines[self._seen :]:
             if line.startswith("frame "):
                 _, n, dt = line.split()
                 self._newest = int(n)
@@ -146,7 +153,9 @@ class Recording:
             lines = self.lines()
             at = next((i for i in range(since, len(lines)) if is_input(lines[i])), None)
             if at is not None:
-                frames = [int(line.split()[1]) for line in lines[at:] if line.startswith("frame ")][:2]
+                frames = [int(line.split()[1]) for line in lines[at:] if line.startswith("frame ")][
+                    :2
+                ]
                 if len(frames) == 2:
                     return frames[0]
             if time.monotonic() > end:
@@ -167,7 +176,9 @@ def press_control(xdo, trace, rec, rect, screen_h, tries=4):
     it may only end the menu's intro), so a slow frame never gets two."""
     name = rect["object"]
     x, y = int(rect["x"] + rect["w"] / 2), int(screen_h - (rect["y"] + rect["h"] / 2))
-    pressed = lambda: sum(1 for e in trace.events() if e["event"] == "control" and e["object"] == name)
+    pressed = lambda: sum(
+        1 for e in trace.events() if e["event"] == "control" and e["object"] == name
+    )
     for _ in range(tries):
         seen, since = pressed(), len(rec.lines())
         xdo("mousemove", str(x), str(y))
@@ -188,7 +199,9 @@ def open_display(width, height, tools):
     xvfb, display = start_xvfb(width, height)
     if not xvfb:
         skip("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
+    env = dict(
+        os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0"
+    )
     env.pop("SDL_VIDEODRIVER", None)
     return xvfb, env
 

@@ -23,9 +23,22 @@ def _start(width, height):
     rfd, wfd = os.pipe()
     # -noreset: the server would otherwise reset whenever its last client
     # leaves, and name its display again on a pipe nobody reads.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(
+        [
+            "Xvfb",
+            "-displayfd",
+            str(wfd),
+            "-screen",
+            "0",
+            f"{width}x{height}x24",
+            "-nolisten",
+            "tcp",
+            "-noreset",
+        ],
+        pass_fds=(wfd,),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     os.close(wfd)
     display = os.read(rfd, 16).decode().strip()
     os.close(rfd)
@@ -34,8 +47,11 @@ def _start(width, height):
         for _ in range(50):
             if xvfb.poll() is not None:
                 break
-            probe = subprocess.run(["xdpyinfo", "-display", display],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            probe = subprocess.run(
+                ["xdpyinfo", "-display", display],
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
             if probe.returncode == 0 and xvfb.poll() is None:
                 return xvfb, display
             time.sleep(0.1)

@@ -52,24 +52,24 @@ const { WebSocketServer } = require('ws');
 
 // Everything the service holds is bounded by these.
 const LIMITS = {
-  'max-rooms': 1000,            // rooms at once
-  'rooms-per-address': 4,       // rooms hosted at once from one address
-  'room-wait-ms': 10 * 60e3,    // a room with no guest yet closes after this
-  'room-life-ms': 4 * 3600e3,   // a room closes after this, guest or not
-  'room-keep-ms': 60e3,         // when all rooms are taken, a room without a guest is safe this long
-  'upgrade-ms': 3e3,            // a socket must start its WebSocket within this of its accept
-  'hello-ms': 5e3,              // a connection must host or join within this
-  'max-connections': 2200,      // sockets at once from their accept, all addresses
-  'per-address': 8,             // sockets at once from one address
-  'fd-reserve': 64,             // descriptors kept free for everything but the sockets
-  'max-message': 16 * 1024,     // bytes in one message
-  'burst': 60,                  // messages a connection may send at once...
-  'per-second': 10,             // ...and on average after that
-  'joins-per-minute': 10,       // joins by a typed code from one address
-  'failed-joins-per-minute': 10,  // joins by a typed code that found no room, all addresses
-  'pairs-per-hour': 12,         // pairings an address takes part in
-  'max-addresses': 50000,       // addresses whose tries are remembered
-  'turn-ttl-s': 3600,           // how long a TURN password given at pairing works
+  'max-rooms': 1000, // rooms at once
+  'rooms-per-address': 4, // rooms hosted at once from one address
+  'room-wait-ms': 10 * 60e3, // a room with no guest yet closes after this
+  'room-life-ms': 4 * 3600e3, // a room closes after this, guest or not
+  'room-keep-ms': 60e3, // when all rooms are taken, a room without a guest is safe this long
+  'upgrade-ms': 3e3, // a socket must start its WebSocket within this of its accept
+  'hello-ms': 5e3, // a connection must host or join within this
+  'max-connections': 2200, // sockets at once from their accept, all addresses
+  'per-address': 8, // sockets at once from one address
+  'fd-reserve': 64, // descriptors kept free for everything but the sockets
+  'max-message': 16 * 1024, // bytes in one message
+  burst: 60, // messages a connection may send at once...
+  'per-second': 10, // ...and on average after that
+  'joins-per-minute': 10, // joins by a typed code from one address
+  'failed-joins-per-minute': 10, // joins by a typed code that found no room, all addresses
+  'pairs-per-hour': 12, // pairings an address takes part in
+  'max-addresses': 50000, // addresses whose tries are remembered
+  'turn-ttl-s': 3600, // how long a TURN password given at pairing works
 };
 const LIMIT_MAX = { 'turn-ttl-s': 3600 };
 
@@ -88,14 +88,25 @@ const PING_MS = 30e3;
 // A page starts its WebSocket and says host or join at once: a socket that
 // has done neither for this long is the first to go when all are taken.
 const IDLE_MS = 1000;
-const GRACE_MS = 1000;  // a refused socket's time to read why before it is cut
+const GRACE_MS = 1000; // a refused socket's time to read why before it is cut
 
 function parseArgs(argv) {
-  const opts = { host: '127.0.0.1', port: 8081, cert: '', key: '', origins: [], trustProxy: false,
-                 turn: [], turnSecret: '', limits: { ...LIMITS } };
+  const opts = {
+    host: '127.0.0.1',
+    port: 8081,
+    cert: '',
+    key: '',
+    origins: [],
+    trustProxy: false,
+    turn: [],
+    turnSecret: '',
+    limits: { ...LIMITS },
+  };
   const usage = (msg) => {
-    console.error(`signal: ${msg}\nusage: node server.js [--host ADDR] [--port N] ` +
-                  '[--cert FILE --key FILE] [--origin URL]... [--trust-proxy] [--LIMIT N]...');
+    console.error(
+      `signal: ${msg}\nusage: node server.js [--host ADDR] [--port N] ` +
+        '[--cert FILE --key FILE] [--origin URL]... [--trust-proxy] [--LIMIT N]...',
+    );
     process.exit(2);
   };
   for (let i = 0; i < argv.length; i++) {
@@ -106,7 +117,8 @@ function parseArgs(argv) {
     };
     const number = (min, max) => {
       const v = value();
-      if (!/^\d+$/.test(v) || +v < min || +v > max) usage(`${a} wants a number from ${min} to ${max}`);
+      if (!/^\d+$/.test(v) || +v < min || +v > max)
+        usage(`${a} wants a number from ${min} to ${max}`);
       return +v;
     };
     if (a === '--host') opts.host = value();
@@ -117,7 +129,8 @@ function parseArgs(argv) {
     else if (a === '--trust-proxy') opts.trustProxy = true;
     else if (a === '--turn') {
       const u = value();
-      if (!/^turns?:[^\s]+$/.test(u) || u.length > 256) usage(`${u} is not a turn: or turns: address`);
+      if (!/^turns?:[^\s]+$/.test(u) || u.length > 256)
+        usage(`${u} is not a turn: or turns: address`);
       opts.turn.push(u);
     } else if (a === '--turn-secret') opts.turnSecret = value();
     else if (a.startsWith('--') && Object.hasOwn(LIMITS, a.slice(2))) {
@@ -134,7 +147,8 @@ function readSmall(file) {
   const fd = fs.openSync(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
   try {
     const st = fs.fstatSync(fd);
-    if (!st.isFile() || st.size > 1 << 20) throw new Error(`${file} is not a file of at most 1 MiB`);
+    if (!st.isFile() || st.size > 1 << 20)
+      throw new Error(`${file} is not a file of at most 1 MiB`);
     return fs.readFileSync(fd);
   } finally {
     fs.closeSync(fd);
@@ -156,7 +170,9 @@ function descriptors() {
 // What limits count an address by: IPv4 alone (also when mapped into IPv6),
 // IPv6 by its first 64 bits. null for what is no address.
 function addressKey(raw) {
-  let a = String(raw || '').trim().toLowerCase();
+  let a = String(raw || '')
+    .trim()
+    .toLowerCase();
   if (a.includes('%')) a = a.slice(0, a.indexOf('%'));
   if (a.startsWith('::ffff:') && net.isIPv4(a.slice(7))) a = a.slice(7);
   if (net.isIPv4(a)) return a;
@@ -166,7 +182,12 @@ function addressKey(raw) {
     const last = g[g.length - 1];
     if (last && last.includes('.')) {
       const b = last.split('.').map(Number);
-      g.splice(g.length - 1, 1, ((b[0] << 8) | b[1]).toString(16), ((b[2] << 8) | b[3]).toString(16));
+      g.splice(
+        g.length - 1,
+        1,
+        ((b[0] << 8) | b[1]).toString(16),
+        ((b[2] << 8) | b[3]).toString(16),
+      );
     }
     return g;
   };
@@ -175,10 +196,16 @@ function addressKey(raw) {
   if (gap < 0) {
     all = groups(a);
   } else {
-    const head = groups(a.slice(0, gap)), tail = groups(a.slice(gap + 2));
+    const head = groups(a.slice(0, gap)),
+      tail = groups(a.slice(gap + 2));
     all = head.concat(Array(8 - head.length - tail.length).fill('0'), tail);
   }
-  return all.slice(0, 4).map((g) => parseInt(g, 16).toString(16)).join(':') + '::/64';
+  return (
+    all
+      .slice(0, 4)
+      .map((g) => parseInt(g, 16).toString(16))
+      .join(':') + '::/64'
+  );
 }
 
 // A ration that refills evenly: `size` at most, `size` every `periodMs`.
@@ -213,7 +240,7 @@ function newCode(rooms) {
     for (let i = 0; i < CODE_LENGTH; i++) code += ALPHABET[crypto.randomInt(ALPHABET.length)];
     if (!rooms.has(code)) return code;
   }
-  return null;  // the room space is nearly full: refuse rather than loop
+  return null; // the room space is nearly full: refuse rather than loop
 }
 
 // What a page may hand to the other, rebuilt field by field: nothing else
@@ -221,12 +248,21 @@ function newCode(rooms) {
 function cleanData(d) {
   if (!d || typeof d !== 'object') return null;
   const str = (v, max) => typeof v === 'string' && v.length <= max;
-  if ((d.kind === 'offer' || d.kind === 'answer') && str(d.sdp, MAX_SDP)) return { kind: d.kind, sdp: d.sdp };
-  if (d.kind === 'candidate' && str(d.candidate, MAX_CANDIDATE) &&
-      (d.sdpMid === null || str(d.sdpMid, 32)) &&
-      (d.sdpMLineIndex === null || (Number.isInteger(d.sdpMLineIndex) && d.sdpMLineIndex >= 0 &&
-                                    d.sdpMLineIndex < 16)))
-    return { kind: 'candidate', candidate: d.candidate, sdpMid: d.sdpMid, sdpMLineIndex: d.sdpMLineIndex };
+  if ((d.kind === 'offer' || d.kind === 'answer') && str(d.sdp, MAX_SDP))
+    return { kind: d.kind, sdp: d.sdp };
+  if (
+    d.kind === 'candidate' &&
+    str(d.candidate, MAX_CANDIDATE) &&
+    (d.sdpMid === null || str(d.sdpMid, 32)) &&
+    (d.sdpMLineIndex === null ||
+      (Number.isInteger(d.sdpMLineIndex) && d.sdpMLineIndex >= 0 && d.sdpMLineIndex < 16))
+  )
+    return {
+      kind: 'candidate',
+      candidate: d.candidate,
+      sdpMid: d.sdpMid,
+      sdpMLineIndex: d.sdpMLineIndex,
+    };
   if (d.kind === 'bye') return { kind: 'bye' };
   return null;
 }
@@ -253,17 +289,20 @@ function start(opts, onListening) {
   if (opts.turn.length && !turnKey) throw new Error('the TURN secret file is empty');
   const fds = descriptors();
   const maxSockets = Math.min(L['max-connections'], fds.limit - fds.open - L['fd-reserve']);
-  if (maxSockets < 1) throw new Error(`only ${fds.limit} descriptors, ${fds.open} open: too few for --fd-reserve ${L['fd-reserve']}`);
+  if (maxSockets < 1)
+    throw new Error(
+      `only ${fds.limit} descriptors, ${fds.open} open: too few for --fd-reserve ${L['fd-reserve']}`,
+    );
 
-  const rooms = new Map();      // code -> room, oldest first
-  const addresses = new Map();  // address key -> entry, least recently seen first
-  const conns = new Set();      // every socket counted, from its accept, oldest first
-  const idle = new Set();       // those that have neither hosted nor joined yet
-  const closing = new Set();    // those told to go, counted until they have gone
-  const byPeer = new Map();     // 'address|port' -> conn (a TLS socket finds its TCP one)
-  const holders = new Set();    // entries holding a socket
-  const waiters = new Set();    // entries hosting a room without a guest
-  let letGoing = 0;             // sockets no longer counted, still closing
+  const rooms = new Map(); // code -> room, oldest first
+  const addresses = new Map(); // address key -> entry, least recently seen first
+  const conns = new Set(); // every socket counted, from its accept, oldest first
+  const idle = new Set(); // those that have neither hosted nor joined yet
+  const closing = new Set(); // those told to go, counted until they have gone
+  const byPeer = new Map(); // 'address|port' -> conn (a TLS socket finds its TCP one)
+  const holders = new Set(); // entries holding a socket
+  const waiters = new Set(); // entries hosting a room without a guest
+  let letGoing = 0; // sockets no longer counted, still closing
   const refused = new WeakSet(); // sockets told why, not to be answered again
   const failedJoins = new Bucket(L['failed-joins-per-minute'], 60e3, Date.now());
 
@@ -271,7 +310,7 @@ function start(opts, onListening) {
     if (key === null) return null;
     let e = addresses.get(key);
     if (e) {
-      addresses.delete(key);  // to the end: recently seen
+      addresses.delete(key); // to the end: recently seen
       addresses.set(key, e);
       return e;
     }
@@ -287,16 +326,26 @@ function start(opts, onListening) {
       if (!gone) return null;
       addresses.delete(gone.key);
     }
-    e = { key, sockets: new Set(), rooms: 0, waiting: 0,
-          joins: new Bucket(L['joins-per-minute'], 60e3, now), pairs: new Bucket(L['pairs-per-hour'], 3600e3, now) };
+    e = {
+      key,
+      sockets: new Set(),
+      rooms: 0,
+      waiting: 0,
+      joins: new Bucket(L['joins-per-minute'], 60e3, now),
+      pairs: new Bucket(L['pairs-per-hour'], 3600e3, now),
+    };
     addresses.set(key, e);
     return e;
   }
   const sweep = setInterval(() => {
     const now = Date.now();
     for (const [key, e] of addresses) {
-      if (e.sockets.size === 0 && e.rooms === 0 && e.joins.fill(now) >= e.joins.size &&
-          e.pairs.fill(now) >= e.pairs.size)
+      if (
+        e.sockets.size === 0 &&
+        e.rooms === 0 &&
+        e.joins.fill(now) >= e.joins.size &&
+        e.pairs.fill(now) >= e.pairs.size
+      )
         addresses.delete(key);
     }
   }, 10e3);
@@ -317,7 +366,8 @@ function start(opts, onListening) {
   function refuseSocket(socket, status) {
     refused.add(socket);
     letGo(socket, () => {
-      if (opts.cert) socket.destroy();  // no words before TLS
+      if (opts.cert)
+        socket.destroy(); // no words before TLS
       else socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     });
   }
@@ -403,7 +453,7 @@ function start(opts, onListening) {
   }
   function evict(c) {
     if (!c.ws) {
-      untrack(c);  // it has not even asked: no answer is owed
+      untrack(c); // it has not even asked: no answer is owed
       return c.socket.destroy();
     }
     if (c.room) closeRoom(c.room, c.room.guest ? 'busy' : 'expired');
@@ -436,7 +486,10 @@ function start(opts, onListening) {
 
   const onRequest = (req, res) => {
     // A plain request is a health check.
-    res.writeHead(req.method === 'GET' ? 200 : 405, { 'Content-Type': 'text/plain', Connection: 'close' });
+    res.writeHead(req.method === 'GET' ? 200 : 405, {
+      'Content-Type': 'text/plain',
+      Connection: 'close',
+    });
     res.end(req.method === 'GET' ? 'rally signal\n' : '');
   };
   const server = opts.cert
@@ -448,7 +501,11 @@ function start(opts, onListening) {
   // (which keeps at most a quarter of the reserve for sockets closing): the
   // rest of the reserve stays free for files and whatever else needs one.
   server.maxConnections = maxSockets + Math.floor(L['fd-reserve'] / 2);
-  const wss = new WebSocketServer({ noServer: true, maxPayload: L['max-message'], perMessageDeflate: false });
+  const wss = new WebSocketServer({
+    noServer: true,
+    maxPayload: L['max-message'],
+    perMessageDeflate: false,
+  });
 
   const peerOf = (socket) => `${socket.remoteAddress}|${socket.remotePort}`;
 
@@ -459,12 +516,24 @@ function start(opts, onListening) {
     const now = Date.now();
     const entry = opts.trustProxy ? null : addressEntry(addressKey(socket.remoteAddress), now);
     if (!opts.trustProxy && !entry) return refuseSocket(socket, '503 Service Unavailable');
-    if (entry && entry.sockets.size >= L['per-address']) return refuseSocket(socket, '429 Too Many Requests');
+    if (entry && entry.sockets.size >= L['per-address'])
+      return refuseSocket(socket, '429 Too Many Requests');
     if (conns.size >= maxSockets && !makeRoomForSocket(entry, now)) {
       return refuseSocket(socket, '503 Service Unavailable');
     }
-    const c = { socket, peer: peerOf(socket), entry, at: now, ws: null, room: null, role: '',
-                upgrading: false, closing: false, gone: false, timer: null };
+    const c = {
+      socket,
+      peer: peerOf(socket),
+      entry,
+      at: now,
+      ws: null,
+      room: null,
+      role: '',
+      upgrading: false,
+      closing: false,
+      gone: false,
+      timer: null,
+    };
     track(c);
     c.timer = setTimeout(() => {
       if (!c.ws) {
@@ -477,7 +546,10 @@ function start(opts, onListening) {
 
   function clientAddress(req) {
     if (opts.trustProxy) {
-      const hops = String(req.headers['x-forwarded-for'] || '').split(',').map((s) => s.trim()).filter(Boolean);
+      const hops = String(req.headers['x-forwarded-for'] || '')
+        .split(',')
+        .map((s) => s.trim())
+        .filter(Boolean);
       if (hops.length) return hops[hops.length - 1];
     }
     return req.socket.remoteAddress || '';
@@ -485,14 +557,15 @@ function start(opts, onListening) {
 
   server.on('upgrade', (req, socket, head) => {
     socket.on('error', () => {});
-    if (refused.has(socket)) return;  // its answer is on its way
+    if (refused.has(socket)) return; // its answer is on its way
     const c = byPeer.get(peerOf(socket));
     if (!c || c.gone || c.ws || c.upgrading) return socket.destroy();
     const deny = (status) => {
       untrack(c);
       refuseSocket(socket, status);
     };
-    if (opts.origins.length && !opts.origins.includes(String(req.headers.origin || ''))) return deny('403 Forbidden');
+    if (opts.origins.length && !opts.origins.includes(String(req.headers.origin || '')))
+      return deny('403 Forbidden');
     if (opts.trustProxy) {
       const entry = addressEntry(addressKey(clientAddress(req)), Date.now());
       if (!entry) return deny('503 Service Unavailable');
@@ -500,7 +573,7 @@ function start(opts, onListening) {
       charge(c, entry);
     }
     c.upgrading = true;
-    c.socket = socket;  // the TLS socket, for a wss:// service
+    c.socket = socket; // the TLS socket, for a wss:// service
     wss.handleUpgrade(req, socket, head, (ws) => {
       if (c.gone) return ws.terminate();
       c.ws = ws;
@@ -513,8 +586,12 @@ function start(opts, onListening) {
     let tokens = L.burst;
     let tokenAt = Date.now();
     let alive = true;
-    const hello = setTimeout(() => { if (!c.role && !c.gone) refuse(c, 'bad'); }, L['hello-ms']);
-    ws.on('pong', () => { alive = true; });
+    const hello = setTimeout(() => {
+      if (!c.role && !c.gone) refuse(c, 'bad');
+    }, L['hello-ms']);
+    ws.on('pong', () => {
+      alive = true;
+    });
     const ping = setInterval(() => {
       if (!alive) return ws.terminate();
       alive = false;
@@ -531,7 +608,9 @@ function start(opts, onListening) {
       let msg = null;
       try {
         if (!isBinary) msg = JSON.parse(raw.toString('utf8'));
-      } catch (e) { /* refused below */ }
+      } catch (e) {
+        /* refused below */
+      }
       if (!msg || typeof msg !== 'object' || typeof msg.t !== 'string') return refuse(c, 'bad');
       const e = c.entry;
 
@@ -544,9 +623,17 @@ function start(opts, onListening) {
         if (!code) return refuse(c, 'busy');
         c.role = 'host';
         idle.delete(c);
-        const room = { code, secret: crypto.randomBytes(16).toString('base64url'),
-                       id: crypto.randomBytes(8).toString('hex'), host: c, guest: null, hostEntry: e,
-                       build: msg.build, at: now, timer: null };
+        const room = {
+          code,
+          secret: crypto.randomBytes(16).toString('base64url'),
+          id: crypto.randomBytes(8).toString('hex'),
+          host: c,
+          guest: null,
+          hostEntry: e,
+          build: msg.build,
+          at: now,
+          timer: null,
+        };
         room.timer = setTimeout(() => closeRoom(room, 'expired'), L['room-wait-ms']);
         rooms.set(code, room);
         c.room = room;
@@ -556,12 +643,17 @@ function start(opts, onListening) {
         return send(ws, { t: 'room', code, secret: room.secret });
       }
       if (msg.t === 'join' && !c.role) {
-        if (typeof msg.build !== 'string' || !BUILD.test(msg.build) || typeof msg.code !== 'string' ||
-            !CODE.test(msg.code) || (msg.secret !== undefined && (typeof msg.secret !== 'string' ||
-                                                                  !SECRET.test(msg.secret))))
+        if (
+          typeof msg.build !== 'string' ||
+          !BUILD.test(msg.build) ||
+          typeof msg.code !== 'string' ||
+          !CODE.test(msg.code) ||
+          (msg.secret !== undefined && (typeof msg.secret !== 'string' || !SECRET.test(msg.secret)))
+        )
           return refuse(c, 'bad');
         const r = rooms.get(msg.code);
-        const linked = r !== undefined && msg.secret !== undefined && sameSecret(r.secret, msg.secret);
+        const linked =
+          r !== undefined && msg.secret !== undefined && sameSecret(r.secret, msg.secret);
         if (!linked) {
           // A typed code, or a link to a room gone: a guess, as far as
           // anyone here can tell.
@@ -631,16 +723,24 @@ if (require.main === module) {
     process.exit(1);
   }
   if (svc.maxSockets < opts.limits['max-connections'])
-    console.error(`signal: ${svc.fds.limit} descriptors, ${svc.fds.open} open: at most ${svc.maxSockets} connections`);
+    console.error(
+      `signal: ${svc.fds.limit} descriptors, ${svc.fds.open} open: at most ${svc.maxSockets} connections`,
+    );
   const finds = guessesFindPerDay(opts.limits);
   if (finds >= 1)
-    console.error(`signal: guessing codes at the ceiling would find ${finds.toFixed(1)} rooms a day ` +
-                  'with every room taken: lower --failed-joins-per-minute or --max-rooms');
+    console.error(
+      `signal: guessing codes at the ceiling would find ${finds.toFixed(1)} rooms a day ` +
+        'with every room taken: lower --failed-joins-per-minute or --max-rooms',
+    );
   svc.server.on('error', (e) => {
     console.error(`signal: ${e.message}`);
     process.exit(1);
   });
-  for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => { svc.close(); process.exit(0); });
+  for (const sig of ['SIGINT', 'SIGTERM'])
+    process.on(sig, () => {
+      svc.close();
+      process.exit(0);
+    });
 }
 
 module.exports = { start, parseArgs, addressKey, guessesFindPerDay, LIMITS, ALPHABET, CODE_LENGTH };

@@ -23,9 +23,14 @@ function skip(msg) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const MIME = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
-  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 function serve(root) {
@@ -41,8 +46,10 @@ function serve(root) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, { 'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
+      res.writeHead(200, {
+        'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
       res.end(body);
     });
   });
@@ -66,10 +73,17 @@ async function launch(view, dpr = 2, { args = [], ...more } = {}) {
   const context = await playwright.chromium.launchPersistentContext(profile, {
     executablePath: chromium,
     headless: true,
-    chromiumSandbox: !isRoot,  // the sandbox refuses to run as root
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           ...args],
+    chromiumSandbox: !isRoot, // the sandbox refuses to run as root
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      ...args,
+    ],
     viewport: view,
     deviceScaleFactor: dpr,
     hasTouch: true,
@@ -83,12 +97,25 @@ async function launch(view, dpr = 2, { args = [], ...more } = {}) {
 
 // The service on a free loopback port; resolves to its ws:// address.
 function startSignal(args, procs) {
-  const p = spawn(process.execPath, [path.join(__dirname, '..', 'signal', 'server.js'), '--host', '127.0.0.1', '--port', '0',
-                                     ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const p = spawn(
+    process.execPath,
+    [
+      path.join(__dirname, '..', 'signal', 'server.js'),
+      '--host',
+      '127.0.0.1',
+      '--port',
+      '0',
+      ...args,
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
   procs.push(p);
   return new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Failure('the signalling service did not start: ' + out)), 10000);
+    const timer = setTimeout(
+      () => reject(new Failure('the signalling service did not start: ' + out)),
+      10000,
+    );
     const take = (chunk) => {
       out += chunk;
       const m = /listening on (ws:\/\/\S+)/.exec(out);
@@ -116,7 +143,10 @@ function client(url) {
         c.heard.push({ unparsed: String(m) });
       }
     });
-    ws.on('close', (code) => { c.closed = code; resolve(c); });
+    ws.on('close', (code) => {
+      c.closed = code;
+      resolve(c);
+    });
     ws.on('unexpected-response', (req, res) => {
       c.refused = res.statusCode;
       c.closed = -1;
@@ -153,9 +183,22 @@ async function traceEvents(page, file) {
     if (!line.trim()) continue;
     try {
       out.push(JSON.parse(line));
-    } catch (e) { /* a line being written */ }
+    } catch (e) {
+      /* a line being written */
+    }
   }
   return out;
 }
 
-module.exports = { Failure, fail, skip, sleep, serve, launch, startSignal, until, client, traceEvents };
+module.exports = {
+  Failure,
+  fail,
+  skip,
+  sleep,
+  serve,
+  launch,
+  startSignal,
+  until,
+  client,
+  traceEvents,
+};

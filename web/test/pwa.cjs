@@ -12,7 +12,11 @@ const path = require('path');
 // Width and height from a PNG's header, or null for anything else.
 function pngSize(buf) {
   const magic = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-  if (buf.length < 24 || !buf.subarray(0, 8).equals(magic) || buf.toString('latin1', 12, 16) !== 'IHDR')
+  if (
+    buf.length < 24 ||
+    !buf.subarray(0, 8).equals(magic) ||
+    buf.toString('latin1', 12, 16) !== 'IHDR'
+  )
     return null;
   return [buf.readUInt32BE(16), buf.readUInt32BE(20)];
 }
@@ -27,7 +31,8 @@ async function checkManifest(request, base, fail) {
     fail('the manifest is not JSON: ' + e.message);
   }
   const want = { display: 'fullscreen', orientation: 'landscape' };
-  for (const [k, v] of Object.entries(want)) if (m[k] !== v) fail(`manifest ${k} is ${m[k]}, not ${v}`);
+  for (const [k, v] of Object.entries(want))
+    if (m[k] !== v) fail(`manifest ${k} is ${m[k]}, not ${v}`);
   for (const k of ['name', 'short_name', 'start_url', 'theme_color', 'background_color'])
     if (typeof m[k] !== 'string' || !m[k]) fail('the manifest has no ' + k);
   if (!Array.isArray(m.icons) || !m.icons.length) fail('the manifest names no icons');
@@ -37,7 +42,8 @@ async function checkManifest(request, base, fail) {
     if (!got.ok()) fail(`icon ${icon.src}: HTTP ${got.status()}`);
     const size = pngSize(await got.body());
     if (!size || icon.type !== 'image/png') fail(`icon ${icon.src} is not a PNG`);
-    if (`${size[0]}x${size[1]}` !== icon.sizes) fail(`icon ${icon.src} is ${size.join('x')}, not ${icon.sizes}`);
+    if (`${size[0]}x${size[1]}` !== icon.sizes)
+      fail(`icon ${icon.src} is ${size.join('x')}, not ${icon.sizes}`);
     for (const p of (icon.purpose || 'any').split(' ')) have.add(p + ' ' + size[0]);
   }
   for (const need of ['any 192', 'any 512', 'maskable 512'])
@@ -67,12 +73,21 @@ async function waitUntil(what, timeoutMs, probe, fail) {
 function rebuild(live, n, root) {
   const index = path.join(live, 'index.html');
   const html = fs.readFileSync(index, 'utf8').replace(/<meta name="rally-test-build"[^>]*>\n?/, '');
-  fs.writeFileSync(index, html.replace('<head>', `<head>\n<meta name="rally-test-build" content="${n}">`));
-  execFileSync('python3', [path.join(root, 'web', 'stamp_site.py'), live, path.join(root, 'web', 'sw.js')]);
+  fs.writeFileSync(
+    index,
+    html.replace('<head>', `<head>\n<meta name="rally-test-build" content="${n}">`),
+  );
+  execFileSync('python3', [
+    path.join(root, 'web', 'stamp_site.py'),
+    live,
+    path.join(root, 'web', 'sw.js'),
+  ]);
 }
 
 const pageBuild = (page) =>
-  page.evaluate(() => (document.querySelector('meta[name="rally-test-build"]') || {}).content || 'first');
+  page.evaluate(
+    () => (document.querySelector('meta[name="rally-test-build"]') || {}).content || 'first',
+  );
 
 async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }) {
   const root = path.resolve(__dirname, '..', '..');
@@ -84,16 +99,27 @@ async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  const stamps = [];  // the game's clock labels seen, for "it plays"
+  const stamps = []; // the game's clock labels seen, for "it plays"
   try {
     await checkManifest(context.request, base, fail);
-    const url = (scene) => `${base}/index.html?seed=7&scene=${scene}&trace=${encodeURIComponent(trace)}`;
+    const url = (scene) =>
+      `${base}/index.html?seed=7&scene=${scene}&trace=${encodeURIComponent(trace)}`;
     await page.goto(url(1));
-    await waitFor(page, (e) => e.event === 'scene' && e.index === 1, 60000, 'the menu on the first visit');
-    const first = await waitUntil('the service worker to take the page', 30000, async () => {
-      const k = await kept(page);
-      return k.controlled && k.keys.length === 1 && k.keys;
-    }, fail);
+    await waitFor(
+      page,
+      (e) => e.event === 'scene' && e.index === 1,
+      60000,
+      'the menu on the first visit',
+    );
+    const first = await waitUntil(
+      'the service worker to take the page',
+      30000,
+      async () => {
+        const k = await kept(page);
+        return k.controlled && k.keys.length === 1 && k.keys;
+      },
+      fail,
+    );
 
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors: errs } = await cdp.send('Page.getInstallabilityErrors');
@@ -102,13 +128,21 @@ async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }
     // Offline: the browser's network off and the server gone. A timer match
     // straight away; its clock counts down.
     await context.setOffline(true);
-    await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+    await new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    });
     await page.goto(url(2));
     await waitFor(page, (e) => e.event === 'scene' && e.index === 2, 30000, 'a match offline');
-    await waitFor(page, (e) => {
-      if (e.event === 'text' && /^\d+s$/.test(e.text)) stamps.push(e.text);
-      return new Set(stamps).size >= 2;
-    }, 10000, 'the clock to run offline');
+    await waitFor(
+      page,
+      (e) => {
+        if (e.event === 'text' && /^\d+s$/.test(e.text)) stamps.push(e.text);
+        return new Set(stamps).size >= 2;
+      },
+      10000,
+      'the clock to run offline',
+    );
     await context.setOffline(false);
     await new Promise((r) => server.listen(port, '127.0.0.1', r));
 
@@ -118,13 +152,24 @@ async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }
     // Headless Chromium holds a scope's service-worker jobs for about a minute
     // after the first registration while the game runs in the page, so the
     // update may wait for that long before it starts.
-    await waitUntil('the new build to replace the old', 90000, async () => {
-      const k = await kept(page);
-      return k.keys.length === 1 && k.keys[0] !== first[0] && k.controlled;
-    }, fail);
+    await waitUntil(
+      'the new build to replace the old',
+      90000,
+      async () => {
+        const k = await kept(page);
+        return k.keys.length === 1 && k.keys[0] !== first[0] && k.controlled;
+      },
+      fail,
+    );
     await page.goto(url(1));
-    await waitFor(page, (e) => e.event === 'scene' && e.index === 1, 30000, 'the menu of the new build');
-    if ((await pageBuild(page)) !== '2') fail('the page is not of the new build: ' + (await pageBuild(page)));
+    await waitFor(
+      page,
+      (e) => e.event === 'scene' && e.index === 1,
+      30000,
+      'the menu of the new build',
+    );
+    if ((await pageBuild(page)) !== '2')
+      fail('the page is not of the new build: ' + (await pageBuild(page)));
     const second = (await kept(page)).keys;
 
     // A server half way through an upload: the worker names build 3 but
@@ -133,19 +178,29 @@ async function checkInstalledGame({ context, site, serve, waitFor, trace, fail }
     const index = path.join(live, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('content="3"', 'content="4"'));
     // The next start tries build 3, its worker refuses the mismatched file.
-    const refused = page.waitForEvent('console', {
-      predicate: (m) => /build was not taken/.test(m.text()), timeout: 30000,
-    }).catch(() => fail('a build with a file of another was not refused'));
+    const refused = page
+      .waitForEvent('console', {
+        predicate: (m) => /build was not taken/.test(m.text()),
+        timeout: 30000,
+      })
+      .catch(() => fail('a build with a file of another was not refused'));
     await page.goto(url(1));
     await refused;
     await page.goto(url(1));
-    await waitFor(page, (e) => e.event === 'scene' && e.index === 1, 30000, 'the menu after a failed update');
+    await waitFor(
+      page,
+      (e) => e.event === 'scene' && e.index === 1,
+      30000,
+      'the menu after a failed update',
+    );
     const after = (await kept(page)).keys;
     if ((await pageBuild(page)) !== '2' || after.join() !== second.join())
       fail(`a failed update changed the kept build: ${await pageBuild(page)}, ${after.join()}`);
     if (errors.length) fail('errors on the installed page: ' + errors.join(' | '));
-    console.log('installed game: manifest and icons, installable, plays offline, a new build ' +
-                'replaces the kept one, a half-uploaded one is refused');
+    console.log(
+      'installed game: manifest and icons, installable, plays offline, a new build ' +
+        'replaces the kept one, a half-uploaded one is refused',
+    );
   } finally {
     await context.setOffline(false).catch(() => {});
     await page.close().catch(() => {});

@@ -34,8 +34,10 @@ async function waitForText(page, p, re, ms, what) {
 }
 
 async function saveDownload(page, buttonId, out, name) {
-  const [dl] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
-                                  page.click('#' + buttonId)]);
+  const [dl] = await Promise.all([
+    page.waitForEvent('download', { timeout: 10000 }),
+    page.click('#' + buttonId),
+  ]);
   const file = path.join(out, name);
   await dl.saveAs(file);
   return fs.readFileSync(file, 'utf8');
@@ -44,10 +46,19 @@ async function saveDownload(page, buttonId, out, name) {
 // The trace, recording and their frame: read between two frames, so that both
 // hold exactly the frames up to the last one run.
 async function snapshot(page) {
-  return page.evaluate(([t, r]) => {
-    const read = (p) => { try { return Module.FS.readFile(p, { encoding: 'utf8' }); } catch (e) { return ''; } };
-    return { trace: read(t), rec: read(r) };
-  }, [TRACE, REC]);
+  return page.evaluate(
+    ([t, r]) => {
+      const read = (p) => {
+        try {
+          return Module.FS.readFile(p, { encoding: 'utf8' });
+        } catch (e) {
+          return '';
+        }
+      };
+      return { trace: read(t), rec: read(r) };
+    },
+    [TRACE, REC],
+  );
 }
 
 async function main() {
@@ -70,13 +81,19 @@ async function main() {
     // A finger on the menu, then on the start control's spot, and a drag.
     const cdp = await context.newCDPSession(page);
     const touch = (type, pts) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: pts });
-    const rects = (await readFs(page, TRACE)).split('\n').filter((l) => l.includes('"control_rect"'))
+    const rects = (await readFs(page, TRACE))
+      .split('\n')
+      .filter((l) => l.includes('"control_rect"'))
       .map((l) => JSON.parse(l));
     const start = rects.filter((r) => r.object === 'StartButton').pop();
     if (!start) fail('no StartButton in the menu');
     const px = await page.evaluate(() => [canvas.width, canvas.height]);
-    const sx = VIEW.width / px[0], sy = VIEW.height / px[1];
-    await page.touchscreen.tap((start.x + start.w / 2) * sx, (px[1] - (start.y + start.h / 2)) * sy);
+    const sx = VIEW.width / px[0],
+      sy = VIEW.height / px[1];
+    await page.touchscreen.tap(
+      (start.x + start.w / 2) * sx,
+      (px[1] - (start.y + start.h / 2)) * sy,
+    );
     await waitForText(page, TRACE, /"event":"scene","index":[23]/, 5000, 'a match');
     await sleep(600);
     await touch('touchStart', [{ x: VIEW.width - 100, y: 100, id: 3 }]);
@@ -91,7 +108,8 @@ async function main() {
     await sleep(1000);
 
     const snap = await snapshot(page);
-    if (!/^rally-recording 1\n/.test(snap.rec)) fail('no recording in the page: ' + snap.rec.slice(0, 80));
+    if (!/^rally-recording 1\n/.test(snap.rec))
+      fail('no recording in the page: ' + snap.rec.slice(0, 80));
     if (!/\ntouch 0 down /.test(snap.rec)) fail('the finger is not in the recording');
     const frames = (snap.rec.match(/\nframe /g) || []).length;
     fs.writeFileSync(path.join(out, 'page.rec'), snap.rec);
@@ -99,17 +117,25 @@ async function main() {
 
     // The page hands this session's recording over as a download.
     const saved = await saveDownload(page, 'save-session', out, 'saved.rec');
-    if (!saved.startsWith(snap.rec.slice(0, 200)) || (saved.match(/\nframe /g) || []).length < frames)
-      fail('the downloaded recording is not the session\'s');
+    if (
+      !saved.startsWith(snap.rec.slice(0, 200)) ||
+      (saved.match(/\nframe /g) || []).length < frames
+    )
+      fail("the downloaded recording is not the session's");
 
     // The next visit offers it as the last session's (as saved before the reload).
     await sleep(3500);
     const before = await readFs(page, REC);
     await page.goto(url);
-    await page.waitForSelector('#save-last', { timeout: 20000 }).catch(() => fail('no last session offered'));
+    await page
+      .waitForSelector('#save-last', { timeout: 20000 })
+      .catch(() => fail('no last session offered'));
     const last = await saveDownload(page, 'save-last', out, 'last.rec');
-    if (!last.startsWith('rally-recording 1\n') || !before.startsWith(last.slice(0, last.lastIndexOf('\nframe '))))
-      fail('the last session\'s recording is not the visit before\'s');
+    if (
+      !last.startsWith('rally-recording 1\n') ||
+      !before.startsWith(last.slice(0, last.lastIndexOf('\nframe ')))
+    )
+      fail("the last session's recording is not the visit before's");
 
     // The desktop build replays the page's session to the same trace.
     const native = process.env.RALLY_NATIVE;
@@ -117,20 +143,29 @@ async function main() {
     if (native && fs.existsSync(native)) {
       const t = path.join(out, 'replay.jsonl');
       try {
-        execFileSync(native, ['--headless', '--replay', path.join(out, 'page.rec'), '--any-version',
-                              '--trace', t], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+        execFileSync(
+          native,
+          ['--headless', '--replay', path.join(out, 'page.rec'), '--any-version', '--trace', t],
+          { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 },
+        );
       } catch (e) {
         fail('the desktop replay failed: ' + (e.stderr || e));
       }
       const a = snap.trace.split('\n').filter((l) => l.trim());
-      const b = fs.readFileSync(t, 'utf8').split('\n').filter((l) => l.trim());
+      const b = fs
+        .readFileSync(t, 'utf8')
+        .split('\n')
+        .filter((l) => l.trim());
       for (let i = 0; i < Math.max(a.length, b.length); i++)
-        if (a[i] !== b[i]) fail(`trace line ${i + 1} differs:\n  page:    ${a[i]}\n  desktop: ${b[i]}`);
+        if (a[i] !== b[i])
+          fail(`trace line ${i + 1} differs:\n  page:    ${a[i]}\n  desktop: ${b[i]}`);
       replayed = `replayed on the desktop build to the same ${a.length} trace lines`;
     }
     if (errors.length) fail('errors on the page: ' + errors.join(' | '));
     ok = true;
-    console.log(`PASS: ${frames} frames recorded in the page, downloaded, kept for the next visit; ${replayed}`);
+    console.log(
+      `PASS: ${frames} frames recorded in the page, downloaded, kept for the next visit; ${replayed}`,
+    );
   } finally {
     await context.close().catch(() => {});
     server.close();
@@ -139,7 +174,10 @@ async function main() {
   }
 }
 
-main().then(() => process.exit(0), (e) => {
-  console.log('FAIL: ' + (e instanceof Failure ? e.message : e.stack || e));
-  process.exit(1);
-});
+main().then(
+  () => process.exit(0),
+  (e) => {
+    console.log('FAIL: ' + (e instanceof Failure ? e.message : e.stack || e));
+    process.exit(1);
+  },
+);
