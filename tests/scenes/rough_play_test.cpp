@@ -109,7 +109,13 @@ std::string PlayRough(std::uint64_t seed, bool knockout, bool left, bool right, 
 }
 
 // The sanitizers' build runs some ten times slower: it plays every fourth match.
-#ifdef __SANITIZE_ADDRESS__
+// GCC says so by a macro, clang by a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RALLY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(RALLY_SANITIZED)
 constexpr std::uint64_t kEvery = 4;
 #else
 constexpr std::uint64_t kEvery = 1;
