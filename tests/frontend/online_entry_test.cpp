@@ -34,7 +34,6 @@ class FakeLobby : public NetLobby {
         joined = c;
         phase_ = Phase::Connecting;
     }
-    bool AskCode() override { return false; }  // the game asks on its own card
     bool CanPlayAgain() const override { return canAgain; }
     void PlayAgain() override { ++agains; }
     void Share() override { ++shares; }

@@ -62,7 +62,6 @@ NetLobby& NetLobby::StandIn() {
     struct Inert : NetLobby {
         void Host(const NetStart&) override {}
         void Join(const std::string&) override {}
-        bool AskCode() override { return false; }
         void Share() override {}
         void Leave() override {}
         bool CanPlayAgain() const override { return false; }

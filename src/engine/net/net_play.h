@@ -74,9 +74,6 @@ class NetLobby {
     // the lobby's to draw).
     virtual void Host(const NetStart& start) = 0;
     virtual void Join(const std::string& code) = 0;
-    // Asks the player for a room's code and joins it; false when none was
-    // given (the player cancelled).
-    virtual bool AskCode() = 0;
     // Sends the room's link (the Web Share API, or the clipboard).
     virtual void Share() = 0;
     virtual void Leave() = 0;

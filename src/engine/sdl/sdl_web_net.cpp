@@ -55,16 +55,6 @@ EM_JS(void, rally_net_share, (), {
         navigator.clipboard.writeText(link).catch(function(){});
     }
 });
-// A short prompt for the code: the page has no text field of its own.
-EM_JS(int, rally_net_ask, (char* out, int capacity), {
-    var s = window.prompt("Room code", "");
-    if (!s) return -1;
-    s = s.trim().slice(0, 32);
-    if (lengthBytesUTF8(s) + 1 > capacity) return -1;
-    stringToUTF8(s, out, capacity);
-    return lengthBytesUTF8(s);
-});
-
 // The match's own words while it stands still ("waiting for the other
 // player"...), over the canvas: the page's, so the game's frames and trace
 // never see them. "" takes them away.
@@ -116,12 +106,6 @@ class WebNet : public NetLobby, public NetDriver, public Link {
         host_ = false;
         asked_ = true;
         rally_net_join(code.c_str());
-    }
-    bool AskCode() override {
-        char buf[64];
-        if (rally_net_ask(buf, sizeof buf) <= 0) return false;
-        Join(buf);
-        return true;
     }
     void Share() override {
         if (rally_net_ready()) rally_net_share();
