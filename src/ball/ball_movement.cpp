@@ -4,10 +4,6 @@
 
 #include "common/game.h"
 #include "common/rules.h"
-#include "match/game_manager.h"
-#include "match/game_manager_multiplayer.h"
-#include "zones/multiplayer_score_system.h"
-#include "zones/player2_scored.h"
 
 namespace rally {
 

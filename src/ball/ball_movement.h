@@ -1,19 +1,16 @@
 #pragma once
 // The ball: serve after a pause, hold the horizontal speed, answer contacts.
 #include "arena/scaler.h"
+#include "common/match_flags.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 
 namespace rally {
 
-class Player2Scored;
-class MultiPlayerScoreSystem;
-class GameManager;
-class GameManagerMultiPlayer;
-
-// The fields both modes' balls share; Zone and Controller are the mode's.
-template <class Zone, class Controller>
+// The fields both modes' balls share; Controller is what the ball sees of the
+// mode's controller.
+template <class Controller>
 class BallMovementBase : public Behaviour {
   public:
     int randdirection = 0;
@@ -23,8 +20,8 @@ class BallMovementBase : public Behaviour {
     float speed = 0;
     Ref<Body> player1;
     Ref<Body> player2;
-    Ref<Zone> left;
-    Ref<Zone> right;
+    Ref<ZoneFlags> left;
+    Ref<ZoneFlags> right;
     bool leftballmissed = false;
     bool rightballmissed = false;
     Ref<Controller> gm;
@@ -39,7 +36,7 @@ class BallMovementBase : public Behaviour {
     int broughtback = 0;  // times that happened in this scene
 };
 
-class BallMovement : public BallMovementBase<Player2Scored, GameManager> {
+class BallMovement : public BallMovementBase<TimerFlags> {
   public:
     void OnStart() override;
     void OnFrame() override;
@@ -47,8 +44,7 @@ class BallMovement : public BallMovementBase<Player2Scored, GameManager> {
     Routine WaitForBallThrow();
 };
 
-class BallMovementMultiPlayer
-    : public BallMovementBase<MultiPlayerScoreSystem, GameManagerMultiPlayer> {
+class BallMovementMultiPlayer : public BallMovementBase<MatchFlags> {
   public:
     void OnStart() override;
     void OnFrame() override;

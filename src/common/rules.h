@@ -28,6 +28,10 @@ inline constexpr int kServeDrawHigh = 10;  // 9 at most
 // computer's; the timer mode's computer goes a little further.
 inline constexpr float kPaddleLimit = 3.2f;
 inline constexpr float kTimerComputerLimit = 3.4f;
+// A paddle steered by keys or a pad, in world units a second: fast enough to
+// cross the arena in under a second, slow enough to stop where the player
+// means. Online it moves this phone's paddle on both phones.
+inline constexpr float kKeySpeed = 9;
 
 // The computer paddle's speed, drawn once a scene from [low, high): against a
 // person 6 or 7, against the computer 5 to 9.

@@ -7,14 +7,12 @@ namespace rally {
 class PlayerMovement;
 class AiMovement;
 
-class GameManager : public GameManagerBase<PlayerMovement, AiMovement> {
+class GameManager : public GameManagerBase<PlayerMovement, AiMovement, TimerFlags> {
   public:
     Ref<Label> time;
-    float timer = 5;
     Ref<Label> player1score;
     Ref<Label> player2score;
     Ref<SceneObject> equals;
-    bool wait = false;
     // How strongly the clock shows while it stands (a serve pause): dimmer, so
     // a player sees that it counts only the seconds of play.
     float timedim = 0.4f;

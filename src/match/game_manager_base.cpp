@@ -10,25 +10,25 @@
 
 namespace rally {
 
-template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::FindGameData() {
-    if (!gamedata) gamedata = engine().FindByTag(tags::GameData);
+template <class Person, class Computer, class Flags>
+void GameManagerBase<Person, Computer, Flags>::FindGameData() {
+    if (!gamedata) gamedata = this->engine().FindByTag(tags::GameData);
 }
 
-template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::OnCreate() {
+template <class Person, class Computer, class Flags>
+void GameManagerBase<Person, Computer, Flags>::OnCreate() {
     FindGameData();
 }
 
-template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::OnStart() {
+template <class Person, class Computer, class Flags>
+void GameManagerBase<Person, Computer, Flags>::OnStart() {
     FindGameData();
     gameover = false;
     GameInit();
 }
 
-template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::GameInit() {
+template <class Person, class Computer, class Flags>
+void GameManagerBase<Person, Computer, Flags>::GameInit() {
     const GameData& gd = *gamedata->template Get<GameData>();
     paddle1sprite->SetColour(gd.paddle1color);
     paddle2sprite->SetColour(gd.paddle2color);
@@ -39,7 +39,7 @@ void GameManagerBase<Person, Computer>::GameInit() {
     difficulty = gd.difficulty;
     if (gd.compleft && gd.compright) compvscomp = true;
     // Online a person plays each side, one per phone, whatever the menu says.
-    if (engine().net().active()) {
+    if (this->engine().net().active()) {
         playerleft = playerright = true;
         compvscomp = false;
     }
@@ -68,8 +68,8 @@ void GameManagerBase<Person, Computer>::GameInit() {
     }
 }
 
-template <class Person, class Computer>
-void GameManagerBase<Person, Computer>::Decided(int left, int right, bool timerMode) {
+template <class Person, class Computer, class Flags>
+void GameManagerBase<Person, Computer, Flags>::Decided(int left, int right, bool timerMode) {
     if (decided_) return;
     decided_ = true;
     MatchRecord m;
@@ -80,27 +80,27 @@ void GameManagerBase<Person, Computer>::Decided(int left, int right, bool timerM
     m.left = left;
     m.right = right;
     m.longestRally = longestrally;
-    if (engine().net().active()) m.onlineSide = engine().net().localSide();
-    RecordMatch(engine(), m);
+    if (this->engine().net().active()) m.onlineSide = this->engine().net().localSide();
+    RecordMatch(this->engine(), m);
 }
 
-template <class Person, class Computer>
-Routine GameManagerBase<Person, Computer>::Menu() {
+template <class Person, class Computer, class Flags>
+Routine GameManagerBase<Person, Computer, Flags>::Menu() {
     return LeaveMatch(0, 0.5f);
 }
 
-template <class Person, class Computer>
-Routine GameManagerBase<Person, Computer>::LeaveMatch(float before, float after) {
+template <class Person, class Computer, class Flags>
+Routine GameManagerBase<Person, Computer, Flags>::LeaveMatch(float before, float after) {
     if (before > 0) co_await RealTimeWait{before};
     gamedata->template Get<SoundSource>()->Play();
     closeirisgameobject->SetShown(true);
     co_await RealTimeWait{after};
     // Online, both peers come here on the same frame: the match is over.
-    if (engine().net().active()) engine().net().Complete();
-    engine().LoadScene(scenes::Menu);
+    if (this->engine().net().active()) this->engine().net().Complete();
+    this->engine().LoadScene(scenes::Menu);
 }
 
-template class GameManagerBase<PlayerMovement, AiMovement>;
-template class GameManagerBase<PlayerMovementMultiPlayer, AiMovementMultiplayer>;
+template class GameManagerBase<PlayerMovement, AiMovement, TimerFlags>;
+template class GameManagerBase<PlayerMovementMultiPlayer, AiMovementMultiplayer, MatchFlags>;
 
 }  // namespace rally

@@ -1,17 +1,23 @@
 #pragma once
 // What both match controllers share: the fields the scene wires, the set-up from
-// the shared data and the exits. Person and Computer are the mode's paddle behaviours.
+// the shared data and the exits. Person and Computer are the mode's paddle
+// behaviours, Flags what the ball, the paddles and the zones see of it.
+#include "common/match_flags.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
 namespace rally {
 
-template <class Person, class Computer>
-class GameManagerBase : public Behaviour {
+template <class Person, class Computer, class Flags>
+class GameManagerBase : public Flags {
   public:
-    bool compvscomp = false;
-    bool playerleft = false;
-    bool playerright = false;
+    using Flags::compvscomp;
+    using Flags::difficulty;
+    using Flags::gameover;
+    using Flags::longestrally;
+    using Flags::playerleft;
+    using Flags::playerright;
+
     Ref<Person> playermovement1;
     Ref<Person> playermovement2;
     Ref<Computer> playerai1;
@@ -19,17 +25,11 @@ class GameManagerBase : public Behaviour {
     Ref<SceneObject> playervsplayerbuttons;
     Ref<SceneObject> cross1;
     Ref<SceneObject> cross2;
-    bool gameover = false;
     Ref<SceneObject> gamedata;
     Ref<Sprite> paddle1sprite;
     Ref<Sprite> paddle2sprite;
     Ref<Sprite> backgroudsprite;
     Ref<SceneObject> closeirisgameobject;
-    // The computer's skill, copied from the shared data by the set-up; the
-    // computer paddles read it in their start steps.
-    int difficulty = 1;
-    // The most paddle hits in one exchange of this match, kept by the ball.
-    int longestrally = 0;
 
     void OnCreate() override;
     // The set-up, then play.

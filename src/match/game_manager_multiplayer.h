@@ -11,7 +11,7 @@ class AiMovementMultiplayer;
 class MultiPlayerScoreSystem;
 
 class GameManagerMultiPlayer
-    : public GameManagerBase<PlayerMovementMultiPlayer, AiMovementMultiplayer> {
+    : public GameManagerBase<PlayerMovementMultiPlayer, AiMovementMultiplayer, MatchFlags> {
   public:
     Ref<MultiPlayerScoreSystem> leftpoint;
     Ref<MultiPlayerScoreSystem> rightpoint;

@@ -7,13 +7,12 @@
 
 #include "arena/scaler.h"
 #include "common/game.h"
+#include "common/palette.h"
 #include "common/rules.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
 #include "match/game_manager.h"
 #include "paddles/player_movement.h"
-#include "scenes/front_look.h"
-#include "scenes/match_tuning.h"
 #include "zones/multiplayer_score_system.h"
 
 namespace rally {
@@ -65,12 +64,12 @@ std::array<std::uint8_t, 8> OnlineChoices(const GameData& gd) {
 
 void ApplyOnlineChoices(const std::array<std::uint8_t, 8>& c, GameData& gd) {
     gd.gamemodetimer = c[0] == 1;
-    gd.paddleselector = Index<front::kPaddleColours.size()>(c[1]);
-    gd.exceptcolor = Index<front::kPaddleColours.size()>(c[2]);
-    gd.backgroundselector = Index<front::kArenaColours.size()>(c[3]);
-    gd.paddle1color = front::kPaddleColours[static_cast<size_t>(gd.paddleselector)];
-    gd.paddle2color = front::kPaddleColours[static_cast<size_t>(gd.exceptcolor)];
-    gd.backgroundcolor = front::kArenaColours[static_cast<size_t>(gd.backgroundselector)];
+    gd.paddleselector = Index<kPaddleColours.size()>(c[1]);
+    gd.exceptcolor = Index<kPaddleColours.size()>(c[2]);
+    gd.backgroundselector = Index<kArenaColours.size()>(c[3]);
+    gd.paddle1color = kPaddleColours[static_cast<size_t>(gd.paddleselector)];
+    gd.paddle2color = kPaddleColours[static_cast<size_t>(gd.exceptcolor)];
+    gd.backgroundcolor = kArenaColours[static_cast<size_t>(gd.backgroundselector)];
     // The host's match length on both phones; anything else reads as the default.
     gd.timerseconds = rules::kTimerSeconds;
     gd.SetTimerSeconds(c[4]);
@@ -172,7 +171,7 @@ void ArenaView::Fit() {
 }
 
 Intent LocalIntent(Engine& e) {
-    return PersonIntent(e, tuning::kKeySpeed);
+    return PersonIntent(e, rules::kKeySpeed);
 }
 
 std::uint64_t MatchStateHash(Engine& e) {

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "common/rules.h"
-#include "match/game_manager.h"
-#include "match/game_manager_multiplayer.h"
 
 namespace rally {
 
@@ -58,8 +56,8 @@ void AiMovementBase<GM>::FollowBall(float limit) {
     }
 }
 
-template class AiMovementBase<GameManager>;
-template class AiMovementBase<GameManagerMultiPlayer>;
+template class AiMovementBase<TimerFlags>;
+template class AiMovementBase<MatchFlags>;
 
 void AiMovement::OnFrame() {
     FollowBall(rules::kTimerComputerLimit);

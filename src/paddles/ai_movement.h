@@ -3,15 +3,14 @@
 #include <deque>
 #include <utility>
 
+#include "common/match_flags.h"
 #include "common/rules.h"
 #include "engine/engine.h"
 
 namespace rally {
 
-class GameManager;
-class GameManagerMultiPlayer;
-
-// Fields and steps common to both modes' classes; GM is the mode's controller.
+// Fields and steps common to both modes' classes; GM is what the paddle sees
+// of the mode's controller.
 template <class GM>
 class AiMovementBase : public Behaviour {
   public:
@@ -37,12 +36,12 @@ class AiMovementBase : public Behaviour {
     std::deque<std::pair<float, Vec3>> seen_;  // the ball's recent positions
 };
 
-class AiMovement : public AiMovementBase<GameManager> {
+class AiMovement : public AiMovementBase<TimerFlags> {
   public:
     void OnFrame() override;
 };
 
-class AiMovementMultiplayer : public AiMovementBase<GameManagerMultiPlayer> {
+class AiMovementMultiplayer : public AiMovementBase<MatchFlags> {
   public:
     void OnFrame() override;
 };

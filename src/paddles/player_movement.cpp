@@ -7,8 +7,6 @@
 #include "common/rules.h"
 #include "engine/camera.h"
 #include "engine/input.h"
-#include "match/game_manager.h"
-#include "match/game_manager_multiplayer.h"
 
 namespace rally {
 
@@ -169,8 +167,8 @@ void PlayerMovementBase<GM>::FrameSteps() {
     if (canMove) Place(transform(), Limited(p.y));
 }
 
-template class PlayerMovementBase<GameManager>;
-template class PlayerMovementBase<GameManagerMultiPlayer>;
+template class PlayerMovementBase<TimerFlags>;
+template class PlayerMovementBase<MatchFlags>;
 
 void PlayerMovement::OnStart() {
     StartSteps();

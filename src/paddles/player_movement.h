@@ -3,6 +3,7 @@
 // and moves at `keyspeed` while its keys, its pad's stick or d-pad are held.
 #include <cstddef>
 
+#include "common/match_flags.h"
 #include "engine/engine.h"
 #include "engine/net/net_play.h"
 #include "engine/physics.h"
@@ -20,10 +21,8 @@ bool PadDrives(size_t i, bool multiplayer, int playercontrol);
 // `keyspeed`; otherwise nothing.
 Intent PersonIntent(Engine& e, float keyspeed);
 
-class GameManager;
-class GameManagerMultiPlayer;
-
-// Fields and handlers common to both modes' classes; GM is the mode's controller.
+// Fields and handlers common to both modes' classes; GM is what the paddle sees
+// of the mode's controller.
 template <class GM>
 class PlayerMovementBase : public Behaviour {
   public:
@@ -65,7 +64,7 @@ class PlayerMovementBase : public Behaviour {
     int mouseHalf_ = 0;
 };
 
-class PlayerMovement : public PlayerMovementBase<GameManager> {
+class PlayerMovement : public PlayerMovementBase<TimerFlags> {
   public:
     void OnStart() override;
     void OnFrame() override;
@@ -74,7 +73,7 @@ class PlayerMovement : public PlayerMovementBase<GameManager> {
     bool PressTable(bool onLeft, bool onRight) const override;
 };
 
-class PlayerMovementMultiPlayer : public PlayerMovementBase<GameManagerMultiPlayer> {
+class PlayerMovementMultiPlayer : public PlayerMovementBase<MatchFlags> {
   public:
     void OnStart() override;
     void OnFrame() override;

@@ -6,33 +6,17 @@
 #include <vector>
 
 #include "common/game.h"
+#include "common/palette.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
 namespace rally::front {
 
-// Paddle colours by palette index: green, blue, pink, red.
-inline constexpr std::array<Colour, 4> kPaddleColours{{
-    {0.22f, 0.88f, 0.47f, 1},
-    {0.24f, 0.62f, 1.00f, 1},
-    {1.00f, 0.38f, 0.75f, 1},
-    {1.00f, 0.29f, 0.29f, 1},
-}};
-inline constexpr std::array<const char*, 4> kPaddleColourNames{"Green", "Blue", "Pink", "Red"};
-
-// Arena colours: far enough apart to tell at a glance on a phone, for players
-// with red-green colour blindness too, and dark enough that white text and the
-// ball, and every paddle colour, stand out on each.
-inline constexpr std::array<Colour, 7> kArenaColours{{
-    {0.00f, 0.24f, 0.35f, 1},  // ocean
-    {0.24f, 0.15f, 0.41f, 1},  // indigo
-    {0.08f, 0.28f, 0.14f, 1},  // forest
-    {0.24f, 0.24f, 0.00f, 1},  // olive
-    {0.29f, 0.05f, 0.00f, 1},  // oxblood
-    {0.45f, 0.11f, 0.25f, 1},  // plum
-    {0.21f, 0.15f, 0.14f, 1},  // umber
-}};
+// The palettes, kept in common/ since online play reads them too.
+using rally::kArenaColours;
+using rally::kPaddleColourNames;
+using rally::kPaddleColours;
 
 inline constexpr Colour kInk{0.95f, 0.96f, 0.98f, 1};      // main text
 inline constexpr Colour kMuted{0.60f, 0.65f, 0.74f, 1};    // captions

@@ -326,7 +326,7 @@ void BuildPaddles(Engine& e, MatchScene<Roles>& m, SceneObject& ballObject, Scal
         person.gm = &gm;
         person.playercontrol = s + 1;
         person.speed = t::kPersonSpeed;
-        person.keyspeed = t::kKeySpeed;
+        person.keyspeed = rules::kKeySpeed;
         person.minx = person.maxx = 0;
         person.miny = -rules::kPaddleLimit;
         person.maxy = rules::kPaddleLimit;

@@ -52,9 +52,6 @@ inline constexpr float kPlayerInsetPoints = 44;
 inline constexpr float kPaddleReachMargin = 0.05f;
 // Unused by the paddle code; filled in so the fields mean what they say.
 inline constexpr float kPersonSpeed = 10;
-// A paddle steered by keys or a pad: fast enough to cross the arena in under
-// a second, slow enough to stop where the player means.
-inline constexpr float kKeySpeed = 9;
 
 // Walls: the Scaler centres each 1-unit-thick wall kTopHeightOffset inside the
 // screen edge; a negative value puts it partly beyond, so the inner faces sit

@@ -2,6 +2,7 @@
 // Knockout-mode miss zone behind a paddle: a ball entering it costs that side a life.
 #include <vector>
 
+#include "common/match_flags.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -11,7 +12,7 @@ namespace rally {
 class BallMovementMultiPlayer;
 class Scaler;
 
-class MultiPlayerScoreSystem : public Behaviour {
+class MultiPlayerScoreSystem : public ZoneFlags {
   public:
     Ref<BallMovementMultiPlayer> bm;
     Ref<Animation> missedbaranim;
@@ -19,7 +20,6 @@ class MultiPlayerScoreSystem : public Behaviour {
     std::vector<Ref<SceneObject>> lives;
     std::vector<Ref<SceneObject>> cross;
     int i = 0;
-    bool ballmissed = false;
     Ref<SoundSource> misssound;
     Ref<SoundSource> gameoversound;
 

@@ -6,7 +6,6 @@
 #include "arena/scaler.h"
 #include "ball/ball_movement.h"
 #include "common/score_label.h"
-#include "match/game_manager.h"
 #include "zones/miss_handling.h"
 
 namespace rally {

@@ -1,5 +1,6 @@
 #pragma once
 // Timer-mode goal zone behind a paddle: a ball entering it scores for the other side.
+#include "common/match_flags.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -9,7 +10,7 @@ namespace rally {
 class BallMovement;
 class Scaler;
 
-class Player2Scored : public Behaviour {
+class Player2Scored : public ZoneFlags {
   public:
     Ref<Label> p21;
     Ref<Label> p22;
@@ -18,7 +19,6 @@ class Player2Scored : public Behaviour {
     Ref<Scaler> scaler;
     Ref<Animation> scoreanim1;
     Ref<Animation> scoreanim2;
-    bool ballmissed = false;
     Ref<SoundSource> misssound;
 
     void OnStart() override;
