@@ -6,9 +6,9 @@ Usage: make_icons.py OUT_DIR SRC_DIR
 The icon is the game's arena as a match opens: the first arena colour, the
 centre line and ring, a green paddle on the left, a blue one on the right and
 the white ball between them, in the proportions of the match scene. Colours
-and sizes are read from the scene headers under SRC_DIR, so the icon follows
-the game's look. Writes icon-192.png, icon-512.png, icon-maskable-512.png and
-manifest.webmanifest into OUT_DIR.
+and sizes are read from the palette and the match's tuning under SRC_DIR, so
+the icon follows the game's look. Writes icon-192.png, icon-512.png,
+icon-maskable-512.png and manifest.webmanifest into OUT_DIR.
 """
 import json
 import math
@@ -23,7 +23,7 @@ COLOUR = r"\{\s*" + r"\s*,\s*".join([NUMBER] * 4) + r"\s*\}"
 
 
 def read(src, name):
-    with open(os.path.join(src, "scenes", name), encoding="utf-8") as f:
+    with open(os.path.join(src, name), encoding="utf-8") as f:
         return f.read()
 
 
@@ -31,7 +31,7 @@ def colours(text, name):
     """Every Colour of `name` in a header: one, or a table of them."""
     m = re.search(r"\b" + name + r"\s*\{", text)
     if not m:
-        sys.exit("make_icons: no %s in the scene headers" % name)
+        sys.exit("make_icons: no %s in the headers" % name)
     depth, i = 0, m.end() - 1
     for i in range(m.end() - 1, len(text)):
         depth += {"{": 1, "}": -1}.get(text[i], 0)
@@ -43,22 +43,22 @@ def colours(text, name):
 def number(text, name):
     m = re.search(r"\b" + name + r"\s*=\s*" + NUMBER, text)
     if not m:
-        sys.exit("make_icons: no %s in the scene headers" % name)
+        sys.exit("make_icons: no %s in the headers" % name)
     return float(m.group(1))
 
 
 def vec(text, name):
     m = re.search(r"\b" + name + r"\s*\{\s*" + NUMBER + r"\s*,\s*" + NUMBER, text)
     if not m:
-        sys.exit("make_icons: no %s in the scene headers" % name)
+        sys.exit("make_icons: no %s in the headers" % name)
     return float(m.group(1)), float(m.group(2))
 
 
 class Look:
     def __init__(self, src):
-        front, match = read(src, "front_look.h"), read(src, "match_tuning.h")
-        self.arena = colours(front, "kArenaColours")[0]
-        paddles = colours(front, "kPaddleColours")
+        palette, match = read(src, "common/palette.h"), read(src, "scenes/match_tuning.h")
+        self.arena = colours(palette, "kArenaColours")[0]
+        paddles = colours(palette, "kPaddleColours")
         self.left, self.right = paddles[0], paddles[1]
         self.ball = colours(match, "kBallColour")[0]
         self.line = colours(match, "kLineColour")[0]

@@ -66,7 +66,7 @@ set(_art_files ${_art}/icon-192.png ${_art}/icon-512.png ${_art}/icon-maskable-5
 add_custom_command(
     OUTPUT ${_art_files}
     COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${_art} ${CMAKE_SOURCE_DIR}/src
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${CMAKE_SOURCE_DIR}/src/scenes/front_look.h
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${CMAKE_SOURCE_DIR}/src/common/palette.h
             ${CMAKE_SOURCE_DIR}/src/scenes/match_tuning.h
     COMMENT "Icons and manifest")
 add_custom_command(
