@@ -30,7 +30,7 @@ inline constexpr float kPaddleLimit = 3.2f;
 inline constexpr float kTimerComputerLimit = 3.4f;
 // A paddle steered by keys or a pad, in world units a second: fast enough to
 // cross the arena in under a second, slow enough to stop where the player
-// means. Online it moves this phone's paddle on both phones.
+// means. The match scenes and online play's intents both use it.
 inline constexpr float kKeySpeed = 9;
 
 // The computer paddle's speed, drawn once a scene from [low, high): against a
