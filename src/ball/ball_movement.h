@@ -20,6 +20,8 @@ class BallMovementBase : public Behaviour {
     float speed = 0;
     Ref<Body> player1;
     Ref<Body> player2;
+    // The zones behind "Player 1" and "Player 2": the mode's Player2Scored or
+    // MultiPlayerScoreSystem, of which the ball needs only the miss flag.
     Ref<ZoneFlags> left;
     Ref<ZoneFlags> right;
     bool leftballmissed = false;
