@@ -52,7 +52,11 @@ def folder_of(path, layers):
         return path
     best = None
     for folder in layers:
-        if folder.endswith("/") and path.startswith(folder) and (best is None or len(folder) > len(best)):
+        if (
+            folder.endswith("/")
+            and path.startswith(folder)
+            and (best is None or len(folder) > len(best))
+        ):
             best = folder
     return best
 
@@ -115,7 +119,9 @@ def check(root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument(
+        "--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    )
     faults = check(parser.parse_args().root)
     for fault in faults:
         print(fault)

@@ -7,7 +7,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("layers", os.path.join(HERE, "..", "..", "scripts", "layers.py"))
+spec = importlib.util.spec_from_file_location(
+    "layers", os.path.join(HERE, "..", "..", "scripts", "layers.py")
+)
 layers = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(layers)
 
@@ -45,25 +47,59 @@ BASE = {
 CASES = [
     # (what, files added or replaced, the faults expected: a part of each line)
     ("a tree that keeps to the layers", {}, []),
-    ("an include of a higher layer", {"common/bad.h": '#include "match/controller.h"\n'},
-     ["src/common/bad.h:1: common/ includes match/controller.h, of layer 4 above its 2"]),
-    ("an include of a sibling", {"ball/bad.cpp": '#include "ball/ball.h"\n#include "paddles/paddle.h"\n'},
-     ["src/ball/bad.cpp:2: ball/ includes paddles/paddle.h, of its own layer 3"]),
-    ("game code including a backend", {"match/bad.cpp": '#include "engine/sdl/app.h"\n'},
-     ["match/ includes engine/sdl/app.h, of layer 5 above its 4"]),
-    ("the engine including game code", {"engine/sdl/bad.cpp": '#include "common/flags.h"\n'},
-     ["engine/sdl/ includes common/flags.h, the engine uses no game code"]),
-    ("a folder with no layer", {"online/play.cpp": '#include "common/flags.h"\n'},
-     ["src/online/play.cpp: its folder has no layer"]),
-    ("an include of a folder with no layer", {"match/bad.cpp": '#include "scenes/look.h"\n'},
-     ["match/ includes scenes/look.h, a folder with no layer"]),
-    ("a forward declaration of a higher layer's class",
-     {"paddles/bad.h": "namespace rally {\nclass Controller;\nstruct Ball;\n}\n"},
-     ["src/paddles/bad.h:2: paddles/ declares Controller of match/, of layer 4 above its 3",
-      "src/paddles/bad.h:3: paddles/ declares Ball of ball/, of its own layer 3"]),
-    ("a forward declaration of a lower layer's class", {"match/ok.h": "class Flags;\nclass Paddle;\n"}, []),
-    ("an indented declaration is a nested class's", {"paddles/ok.h": "class P {\n    class Controller;\n};\n"}, []),
-    ("a commented include counts for nothing", {"common/ok.h": '// #include "match/controller.h"\n'}, []),
+    (
+        "an include of a higher layer",
+        {"common/bad.h": '#include "match/controller.h"\n'},
+        ["src/common/bad.h:1: common/ includes match/controller.h, of layer 4 above its 2"],
+    ),
+    (
+        "an include of a sibling",
+        {"ball/bad.cpp": '#include "ball/ball.h"\n#include "paddles/paddle.h"\n'},
+        ["src/ball/bad.cpp:2: ball/ includes paddles/paddle.h, of its own layer 3"],
+    ),
+    (
+        "game code including a backend",
+        {"match/bad.cpp": '#include "engine/sdl/app.h"\n'},
+        ["match/ includes engine/sdl/app.h, of layer 5 above its 4"],
+    ),
+    (
+        "the engine including game code",
+        {"engine/sdl/bad.cpp": '#include "common/flags.h"\n'},
+        ["engine/sdl/ includes common/flags.h, the engine uses no game code"],
+    ),
+    (
+        "a folder with no layer",
+        {"online/play.cpp": '#include "common/flags.h"\n'},
+        ["src/online/play.cpp: its folder has no layer"],
+    ),
+    (
+        "an include of a folder with no layer",
+        {"match/bad.cpp": '#include "scenes/look.h"\n'},
+        ["match/ includes scenes/look.h, a folder with no layer"],
+    ),
+    (
+        "a forward declaration of a higher layer's class",
+        {"paddles/bad.h": "namespace rally {\nclass Controller;\nstruct Ball;\n}\n"},
+        [
+            "src/paddles/bad.h:2: paddles/ declares Controller of match/, of layer 4 above its 3",
+            "src/paddles/bad.h:3: paddles/ declares Ball of ball/, of its own layer 3",
+        ],
+    ),
+    (
+        "a forward declaration of a lower layer's class",
+        {"match/ok.h": "class Flags;\nclass Paddle;\n"},
+        [],
+    ),
+    (
+        "an indented declaration is a nested class's",
+        {"paddles/ok.h": "class P {\n    class Controller;\n};\n"},
+        [],
+    ),
+    (
+        "a commented include counts for nothing",
+        {"common/ok.h": '// #include "match/controller.h"\n'},
+        [],
+    ),
 ]
 
 
