@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/net/rollback.h"
-#include "engine/net/sim_link.h"
+#include "engine/net/rollback_pair.h"
 
 namespace rally::testing {
 
@@ -150,80 +150,28 @@ class ToyBot {
     bool rest_ = false;
 };
 
-inline constexpr std::uint32_t kToyBuild = 0x70790001;
-
-struct ToyPeer {
-    ToyGame game;
-    std::unique_ptr<ToyBot> bot;
-    std::unique_ptr<RollbackSession> session;
-    // By confirmed frame: the state after it, and its hash.
-    std::vector<ToyState> confirmed;
-    std::vector<std::uint64_t> hashes;
-    std::vector<std::array<IntentCode, 2>> intents;
-    bool completeOnConfirm = false;  // set by a test: the match ends at the next confirmed frame
+// The toy as a game of rollback_pair.h.
+struct ToyKind {
+    using Game = ToyGame;
+    using State = ToyState;
+    using Bot = ToyBot;
+    static constexpr std::uint32_t kBuild = 0x70790001;
+    static constexpr IntentCode kIdle = kToyNone;
+    static std::vector<std::uint8_t> Start(std::uint64_t seed) {
+        return {static_cast<std::uint8_t>(seed), 7, 7};
+    }
+    static bool ValidStart(std::span<const std::uint8_t> s) { return s.size() == 3; }
+    static bool Valid(IntentCode c) { return ToyGame::Valid(c); }
+    static void Begin(ToyGame& g, std::span<const std::uint8_t> start) { g.Begin(start); }
+    static void Advance(ToyGame& g, const RollbackFrame& f) { g.Advance(f); }
+    static ToyState Read(std::span<const std::uint8_t> in) { return ToyGame::Read(in); }
+    static const ToyState& Now(const ToyGame& g) { return g.s; }
+    static bool Over(const ToyState&) { return false; }
 };
 
-struct ToyOptions {
-    LinkProfile link;
-    std::uint64_t seed = 1;
-    std::array<std::uint64_t, 2> force{0, 0};  // forced rollback seeds by peer
-    std::array<bool, 2> neverGuess{false, false};
-    double sendEvery = 1.0 / 30;
-};
-
-// Two toy games, the host (peer 0) and the guest, over a simulated link.
-class ToyPair {
-  public:
-    explicit ToyPair(const ToyOptions& o) : net(o.link, o.seed) {
-        for (int i = 0; i < 2; ++i) {
-            ToyPeer& p = peers[i];
-            p.bot = std::make_unique<ToyBot>(o.seed * 7919 + static_cast<std::uint64_t>(i));
-            RollbackOptions ro;
-            ro.build = kToyBuild;
-            ro.host = i == 0;
-            ro.start = {static_cast<std::uint8_t>(o.seed), 7, 7};
-            ro.intentBytes = 2;
-            ro.idle = kToyNone;
-            ro.forceRollbackSeed = o.force[static_cast<std::size_t>(i)];
-            ro.neverGuess = o.neverGuess[static_cast<std::size_t>(i)];
-            ro.sendEvery = o.sendEvery;
-            p.session = std::make_unique<RollbackSession>(net.end(i), ro, Callbacks(p));
-        }
-    }
-
-    static RollbackGame Callbacks(ToyPeer& p) {
-        RollbackGame g;
-        g.begin = [&p](std::span<const std::uint8_t> start, int) { p.game.Begin(start); };
-        g.save = [&p](std::vector<std::uint8_t>& out) { p.game.Save(out); };
-        g.load = [&p](std::span<const std::uint8_t> in) { p.game.Load(in); };
-        g.advance = [&p](const RollbackFrame& f) { p.game.Advance(f); };
-        g.confirmed = [&p](const ConfirmedFrame& c) {
-            p.confirmed.push_back(ToyGame::Read(c.state));
-            std::uint64_t h = 0xcbf29ce484222325ull;
-            for (std::uint8_t b : c.state) h = (h ^ b) * 0x100000001b3ull;
-            p.hashes.push_back(h);
-            p.intents.push_back(c.intents);
-            if (p.completeOnConfirm) p.session->Complete();
-        };
-        g.sample = [&p] { return p.bot->Next(p.game.s); };
-        g.validIntent = ToyGame::Valid;
-        g.validStart = [](std::span<const std::uint8_t> s) { return s.size() == 3; };
-        return g;
-    }
-
-    void Tick(double seconds = RollbackSession::kStep) {
-        net.Advance(seconds);
-        for (ToyPeer& p : peers) p.session->Tick(seconds);
-        ++ticks;
-    }
-    bool BothEnded() const {
-        return peers[0].session->state() == RollbackSession::State::Ended &&
-               peers[1].session->state() == RollbackSession::State::Ended;
-    }
-
-    SimNetwork net;
-    ToyPeer peers[2];
-    long ticks = 0;
-};
+inline constexpr std::uint32_t kToyBuild = ToyKind::kBuild;
+using ToyPeer = PeerOf<ToyKind>;
+using ToyOptions = PairOptions;
+using ToyPair = PairOf<ToyKind>;
 
 }  // namespace rally::testing
