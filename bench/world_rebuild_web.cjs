@@ -1,6 +1,6 @@
 // Runs the page world_rebuild_web.sh built in headless Chromium, at 1x and 4x
 // CPU throttling in turns, and prints microseconds a frame: a kept world and
-// one built afresh each frame.
+// one built afresh each frame, and the online match's frame.
 //   node bench/world_rebuild_web.cjs SITE_DIR [rounds]
 'use strict';
 const path = require('path');
@@ -26,13 +26,14 @@ async function once(context, url, rate) {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const { context, profile } = await launch({ width: 800, height: 600 }, 1);
-  const sums = { 1: { kept: 0, rebuilt: 0 }, 4: { kept: 0, rebuilt: 0 } };
+  const sums = { 1: { kept: 0, rebuilt: 0, match: 0 }, 4: { kept: 0, rebuilt: 0, match: 0 } };
   try {
     for (let r = 0; r < rounds; ++r)
       for (const rate of [1, 4]) {
         const t = await once(context, url, rate);
         sums[rate].kept += t.keptMicros / rounds;
         sums[rate].rebuilt += t.rebuiltMicros / rounds;
+        sums[rate].match += t.matchMicros / rounds;
       }
   } finally {
     await context.close();
@@ -41,14 +42,14 @@ async function once(context, url, rate) {
   }
   console.log(`headless Chromium, means of ${rounds} runs of 6 turns of 4000 frames each\n`);
   console.log(
-    '| CPU | kept world, stepped | built afresh, stepped | 8 frames again, built afresh |',
+    '| CPU | kept world, stepped | built afresh, stepped | 8 frames again, built afresh | online match frame | 8 of them again |',
   );
-  console.log('|---|---|---|---|');
+  console.log('|---|---|---|---|---|---|');
   for (const rate of [1, 4]) {
     const s = sums[rate];
     console.log(
       `| ${rate === 1 ? 'not throttled' : rate + 'x throttled'} | ${s.kept.toFixed(1)} µs | ${s.rebuilt.toFixed(1)} µs | ` +
-        `${((8 * s.rebuilt) / 1000).toFixed(2)} ms |`,
+        `${((8 * s.rebuilt) / 1000).toFixed(2)} ms | ${s.match.toFixed(1)} µs | ${((8 * s.match) / 1000).toFixed(2)} ms |`,
     );
   }
 })().catch((e) => {

@@ -2,6 +2,7 @@
 # world_rebuild's frames in the browser: builds bench/world_rebuild_web.cpp
 # with Debian's emscripten against the browser build's Box2D (build/web-deps,
 # which scripts/web.sh builds) as the game's release build is (-O3), and
+# with the online match's frame (src/online/match_frame.cpp), and
 # times it in headless Chromium at 1x and at 4x CPU throttling (a phone's
 # pace), in turns. Exit 77 when a tool or build/web-deps is missing.
 #   bench/world_rebuild_web.sh [rounds]   (default 3)
@@ -16,8 +17,8 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 out=build/web-bench
 mkdir -p "$out"
-em++ -O3 -DNDEBUG -std=c++20 -I"$prefix/include" bench/world_rebuild_web.cpp \
-    "$prefix/lib/libbox2d.a" -sENVIRONMENT=web -sMINIFY_HTML=0 -o "$out/index.html"
+em++ -O3 -DNDEBUG -std=c++20 -I"$prefix/include" -Isrc bench/world_rebuild_web.cpp \
+    src/online/match_frame.cpp src/engine/fresh_world.cpp "$prefix/lib/libbox2d.a" -sENVIRONMENT=web -sMINIFY_HTML=0 -o "$out/index.html"
 node_dir=build/web/node
 if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ]; then
     mkdir -p "$node_dir"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/physics.h"
 
 namespace rally {
 
@@ -20,8 +19,9 @@ class FreshWorld {
     FreshWorld(const FreshWorld&) = delete;
     FreshWorld& operator=(const FreshWorld&) = delete;
 
+    enum class Moves { No, Driven };  // static, or kinematic at its velocity
     // A box of half sizes `half`, bouncy and without friction.
-    int AddBox(BodyType type, Vec2 at, Vec2 half, Vec2 velocity = {});
+    int AddBox(Moves moves, Vec2 at, Vec2 half, Vec2 velocity = {});
     // A dynamic circle of this mass; a bullet sweeps its path against all.
     int AddCircle(Vec2 at, float radius, float mass, Vec2 velocity, bool bullet);
 

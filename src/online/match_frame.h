@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "engine/net/net_play.h"
-#include "online/intent_code.h"
 
 namespace rally {
 
 // What both peers agree on before the first frame.
 struct MatchSetup {
     bool timer = false;
-    int seconds = 60;  // timer mode: of play
-    int lives = 5;     // knockout
+    int seconds = 60;         // timer mode: of play
+    int lives = 5;            // knockout
     float halfWidth = 8.89f;  // the arena's, in world units (its half height is 5)
     float paddleX = 8.0f;     // each paddle's distance from the centre
     std::uint64_t seed = 1;
@@ -38,9 +37,9 @@ struct BodyState {
 // Fixed-width fields, no padding: the bytes are the state.
 struct MatchState {
     BodyState ball;
-    std::array<BodyState, 2> paddle{};  // by side: 0 left (the host's), 1 right
+    std::array<BodyState, 2> paddle{};    // by side: 0 left (the host's), 1 right
     std::array<std::int32_t, 2> count{};  // timer: points; knockout: lives left
-    std::uint64_t draws = 0;            // the random draws' state
+    std::uint64_t draws = 0;              // the random draws' state
     std::uint32_t frame = 0;
     std::int32_t playFrames = 0;   // timer mode: frames of play left
     std::int32_t serveFrames = 0;  // frames of the serve's pause left; 0 in play
@@ -69,29 +68,5 @@ bool LoadMatch(std::span<const std::uint8_t> in, MatchState& s);
 std::uint64_t MatchHash(const MatchState& s);
 // The first body or field two states differ in ("ball x", "right paddle y", ...), or "".
 std::string FirstDifference(const MatchState& a, const MatchState& b);
-
-}  // namespace rally
-
-namespace rally {
-
-// The host's start as the rollback session carries it (at most 32 bytes), and
-// back; false for bytes no host would send.
-std::vector<std::uint8_t> EncodeMatchStart(const MatchSetup& setup);
-bool DecodeMatchStart(std::span<const std::uint8_t> in, MatchSetup& setup);
-
-// One peer's match as the rollback session's game: its state, saved and
-// loaded as bytes, run a frame at a time from both sides' intent codes.
-class OnlineMatchGame {
-  public:
-    MatchSetup setup;
-    MatchState s;
-    MatchEvents last;   // of the frame run last
-    long plantAt = -1;  // tests: the frame whose run nudges the ball, a desync
-
-    bool Begin(std::span<const std::uint8_t> start);
-    void Save(std::vector<std::uint8_t>& out) const { SaveMatch(s, out); }
-    void Load(std::span<const std::uint8_t> in) { LoadMatch(in, s); }
-    void Advance(std::uint32_t frame, const std::array<std::uint32_t, 2>& codes);
-};
 
 }  // namespace rally

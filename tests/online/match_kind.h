@@ -7,7 +7,7 @@
 
 #include "engine/net/rollback_pair.h"
 #include "online/intent_code.h"
-#include "online/match_frame.h"
+#include "online/match_game.h"
 
 namespace rally::testing {
 

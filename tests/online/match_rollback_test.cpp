@@ -32,15 +32,12 @@ TEST(OnlineMatchRollback, WholeMatchesAgreeFrameByFrameWithOnePeerForcedToRollBa
         int forced;
     };
     const Case cases[] = {
-        {true, 0.020, 1, 0},
-        {true, 0.100, 2, 1},
-        {true, 0.250, 3, 0},
-        {false, 0.050, 4, 1},
-        {false, 0.150, 5, 0},
+        {true, 0.020, 1, 0},  {true, 0.100, 2, 1},  {true, 0.250, 3, 0},
+        {false, 0.050, 4, 1}, {false, 0.150, 5, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.timer ? "timer" : "knockout") << " rtt " << c.rtt
-                                          << " seed " << c.seed);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.timer ? "timer" : "knockout") << " rtt " << c.rtt << " seed " << c.seed);
         MatchChoice::timer = c.timer;
         MatchChoice::seconds = 20;
         MatchChoice::lives = 3;
@@ -57,9 +54,8 @@ TEST(OnlineMatchRollback, WholeMatchesAgreeFrameByFrameWithOnePeerForcedToRollBa
         const std::size_t n = std::min(a.hashes.size(), b.hashes.size());
         for (std::size_t f = 0; f < n; ++f) {
             ASSERT_EQ(a.intents[f], b.intents[f]) << "intents of frame " << f;
-            ASSERT_EQ(a.hashes[f], b.hashes[f])
-                << "frame " << f << " differs in "
-                << FirstDifference(a.confirmed[f], b.confirmed[f]);
+            ASSERT_EQ(a.hashes[f], b.hashes[f]) << "frame " << f << " differs in "
+                                                << FirstDifference(a.confirmed[f], b.confirmed[f]);
         }
         ASSERT_EQ(a.hashes.size(), b.hashes.size());
         for (const MatchPeer& p : pair.peers) {
@@ -147,7 +143,8 @@ TEST(OnlineMatchRollback, AStartNoHostWouldSendIsRefused) {
         std::vector<std::uint8_t> b = bytes;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &w, sizeof bits);
-        for (int i = 0; i < 4; ++i) b[11 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[11 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
         return b;
     };
     const std::vector<std::uint8_t> bad[] = {

@@ -43,8 +43,8 @@ class PairOf {
     explicit PairOf(const PairOptions& o) : net(o.link, o.seed) {
         for (int i = 0; i < 2; ++i) {
             Peer& p = peers[i];
-            p.bot = std::make_unique<typename Kind::Bot>(o.seed * 7919 +
-                                                         static_cast<std::uint64_t>(i));
+            p.bot =
+                std::make_unique<typename Kind::Bot>(o.seed * 7919 + static_cast<std::uint64_t>(i));
             RollbackOptions ro;
             ro.build = Kind::kBuild;
             ro.host = i == 0;
