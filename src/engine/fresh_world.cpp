@@ -45,7 +45,8 @@ FreshWorld::FreshWorld() : impl_(std::make_unique<Impl>()) {}
 FreshWorld::~FreshWorld() = default;
 
 int FreshWorld::AddBox(Moves moves, Vec2 at, Vec2 half, Vec2 velocity) {
-    b2Body* b = impl_->Add(moves == Moves::Driven ? b2_kinematicBody : b2_staticBody, at, velocity, false);
+    b2Body* b =
+        impl_->Add(moves == Moves::Driven ? b2_kinematicBody : b2_staticBody, at, velocity, false);
     b2PolygonShape s;
     s.SetAsBox(half.x, half.y);
     b2FixtureDef f;

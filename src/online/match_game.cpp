@@ -59,12 +59,19 @@ bool OnlineMatchGame::Begin(std::span<const std::uint8_t> start) {
     if (!DecodeMatchStart(start, setup)) return false;
     s = StartMatch(setup);
     last = {};
+    told_ = {};
     return true;
 }
 
 void OnlineMatchGame::Advance(std::uint32_t frame, const std::array<IntentCode, 2>& codes) {
     last = RunMatchFrame(s, setup, {DecodeIntent(codes[0]), DecodeIntent(codes[1])});
     if (static_cast<long>(frame) == plantAt) s.ball.y += 0.001f;
+    told_[frame % told_.size()] = {frame, true, last};
+}
+
+MatchEvents OnlineMatchGame::EventsOf(std::uint32_t frame) const {
+    const Told& t = told_[frame % told_.size()];
+    return t.set && t.frame == frame ? t.events : MatchEvents{};
 }
 
 }  // namespace rally

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "match_kind.h"
 
@@ -76,6 +78,57 @@ TEST(OnlineMatchRollback, WholeMatchesAgreeFrameByFrameWithOnePeerForcedToRollBa
         EXPECT_GT(forced.framesAgain, forced.frames) << "the forced peer ran frames again";
         EXPECT_EQ(straight.rollbacks, 0);
     }
+}
+
+// The sounds, buzzes, pops and flashes of a confirmed frame, told once: the
+// peer that ran every frame many times tells the same ones, frame by frame, as
+// the one that ran each once, and each miss is a point on the scoreboard.
+TEST(OnlineMatchRollback, AConfirmedFramesEventsAreToldOnceHoweverOftenItRan) {
+    MatchChoice::timer = true;
+    MatchChoice::seconds = 20;
+    PairOptions o;
+    o.link = {0.05, 0.02, 0.02};
+    o.seed = 21;
+    o.force[0] = 77;
+    o.neverGuess[1] = true;
+    MatchPair pair(o);
+    struct Tally {
+        std::vector<int> perFrame;  // bits: served, paddle, wall, over; 16 + the side missed
+        int misses = 0;
+    };
+    Tally tally[2];
+    for (int i = 0; i < 2; ++i) {
+        MatchPeer& p = pair.peers[i];
+        RollbackGame g = MatchPair::Callbacks(p);
+        auto confirmed = g.confirmed;
+        Tally& t = tally[i];
+        g.confirmed = [&p, &t, confirmed](const ConfirmedFrame& c) {
+            const MatchEvents ev = p.game.EventsOf(c.frame);
+            t.perFrame.push_back((ev.served ? 1 : 0) | (ev.paddleHit ? 2 : 0) |
+                                 (ev.wallHit ? 4 : 0) | (ev.over ? 8 : 0) |
+                                 (ev.missedBy >= 0 ? 16 << ev.missedBy : 0));
+            t.misses += ev.missedBy >= 0 ? 1 : 0;
+            confirmed(c);
+        };
+        RollbackOptions ro;
+        ro.build = MatchKind::kBuild;
+        ro.host = i == 0;
+        ro.start = MatchKind::Start(o.seed);
+        ro.idle = MatchKind::kIdle;
+        ro.forceRollbackSeed = o.force[static_cast<std::size_t>(i)];
+        ro.neverGuess = o.neverGuess[static_cast<std::size_t>(i)];
+        p.session = std::make_unique<RollbackSession>(pair.net.end(i), ro, g);
+    }
+    PlayOut(pair, 120);
+    ASSERT_FALSE(pair.peers[0].confirmed.empty());
+    ASSERT_TRUE(pair.peers[0].confirmed.back().over);
+    ASSERT_GT(pair.peers[0].session->stats().framesAgain, 0);
+    ASSERT_EQ(tally[0].perFrame.size(), tally[1].perFrame.size());
+    for (std::size_t f = 0; f < tally[0].perFrame.size(); ++f)
+        ASSERT_EQ(tally[0].perFrame[f], tally[1].perFrame[f]) << "events of frame " << f;
+    const MatchState& end = pair.peers[0].confirmed.back();
+    EXPECT_EQ(tally[0].misses, end.count[0] + end.count[1]);
+    EXPECT_GT(tally[0].misses, 0);
 }
 
 TEST(OnlineMatchRollback, APlantedDesyncEndsBothWithinASecond) {
