@@ -9,10 +9,11 @@
 //
 //   world_rebuild --benchmark_enable_random_interleaving=true --benchmark_repetitions=6
 //
-// (interleaved: the runs of the three take turns, so the machine's load falls
+// (interleaved: the runs of the five take turns, so the machine's load falls
 // on all alike)
 #include <benchmark/benchmark.h>
 
+#include "online/match_frame.h"
 #include "world_frames.h"
 
 namespace {
@@ -55,8 +56,41 @@ void RollbackOfEight(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 8);
 }
 
+// The online match's frame, both paddles following the ball a little apart
+// so that rallies are long; and 8 of them again, as after a rollback.
+void MatchFrames(benchmark::State& state, int again) {
+    const rally::MatchSetup setup = rally::MatchSetup::Of(true, 255, 5, {1280, 720, 1}, 5);
+    rally::MatchState m = rally::StartMatch(setup);
+    auto frame = [&](rally::MatchState& s) {
+        const auto milli = [&](float off) {
+            return static_cast<std::int16_t>((s.ball.y + off) * 1000);
+        };
+        rally::RunMatchFrame(s, setup,
+                             {rally::Intent{rally::Intent::Kind::Target, milli(0.3f)},
+                              rally::Intent{rally::Intent::Kind::Target, milli(-0.3f)}});
+        if (s.over) s = rally::StartMatch(setup);
+    };
+    for (auto _ : state) {
+        rally::MatchState t = m;
+        for (int i = 0; i < again; ++i) frame(t);
+        frame(m);
+        benchmark::DoNotOptimize(m);
+    }
+    state.SetItemsProcessed(state.iterations() * (again + 1));
+}
+
+void MatchFrame(benchmark::State& state) {
+    MatchFrames(state, 0);
+}
+
+void MatchRollbackOfEight(benchmark::State& state) {
+    MatchFrames(state, 8);
+}
+
 }  // namespace
 
 BENCHMARK(KeptWorld);
 BENCHMARK(RebuiltWorld);
 BENCHMARK(RollbackOfEight);
+BENCHMARK(MatchFrame);
+BENCHMARK(MatchRollbackOfEight);

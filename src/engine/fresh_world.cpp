@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <new>
 
 namespace rally {
 
@@ -41,8 +42,37 @@ struct FreshWorld::Impl : b2ContactListener {
     }
 };
 
-FreshWorld::FreshWorld() : impl_(std::make_unique<Impl>()) {}
-FreshWorld::~FreshWorld() = default;
+namespace {
+
+// A b2World holds a 100 KB stack allocator: a fresh heap block for it each
+// frame costs the page faults of a new mapping, several times the frame's
+// physics. So a thread builds its worlds, one at a time, in one kept buffer
+// (constructed afresh each time: nothing of the last world is left in it).
+struct KeptBuffer {
+    alignas(FreshWorld::Impl) unsigned char bytes[sizeof(FreshWorld::Impl)];
+    bool used = false;
+};
+thread_local KeptBuffer kept;
+
+}  // namespace
+
+FreshWorld::FreshWorld() {
+    if (!kept.used) {
+        kept.used = kept_ = true;
+        impl_ = new (kept.bytes) Impl();
+    } else {
+        impl_ = new Impl();
+    }
+}
+
+FreshWorld::~FreshWorld() {
+    if (kept_) {
+        impl_->~Impl();
+        kept.used = false;
+    } else {
+        delete impl_;
+    }
+}
 
 int FreshWorld::AddBox(Moves moves, Vec2 at, Vec2 half, Vec2 velocity) {
     b2Body* b =

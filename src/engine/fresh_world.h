@@ -4,7 +4,6 @@
 // contact list or broad-phase tree), so a frame run twice from the same start
 // is the same computation: what a rollback needs of the physics. Bodies are
 // numbered in the order they are added.
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,9 +30,11 @@ class FreshWorld {
     // Pairs of bodies whose touching began in the steps so far, in order.
     const std::vector<std::pair<int, int>>& begun() const;
 
+    struct Impl;  // Box2D's, in fresh_world.cpp
+
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    Impl* impl_ = nullptr;
+    bool kept_ = false;  // built in the thread's kept buffer
 };
 
 }  // namespace rally
