@@ -5,9 +5,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/match_geometry.h"
 #include "common/rules.h"
 #include "engine/fresh_world.h"
-#include "scenes/match_tuning.h"
 
 namespace rally {
 
