@@ -57,14 +57,15 @@ def vec(text, name):
 class Look:
     def __init__(self, src):
         palette, match = read(src, "common/palette.h"), read(src, "scenes/match_tuning.h")
+        geometry = read(src, "common/match_geometry.h")
         self.arena = colours(palette, "kArenaColours")[0]
         paddles = colours(palette, "kPaddleColours")
         self.left, self.right = paddles[0], paddles[1]
         self.ball = colours(match, "kBallColour")[0]
         self.line = colours(match, "kLineColour")[0]
         self.ring = colours(match, "kRingColour")[0]
-        self.paddle = vec(match, "kPaddleSize")
-        self.ball_radius = number(match, "kBallRadius")
+        self.paddle = vec(geometry, "kPaddleSize")
+        self.ball_radius = number(geometry, "kBallRadius")
         self.line_width = number(match, "kLineWidth")
         self.ring_size = number(match, "kCentreRingSize")
 

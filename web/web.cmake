@@ -67,7 +67,7 @@ add_custom_command(
     OUTPUT ${_art_files}
     COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${_art} ${CMAKE_SOURCE_DIR}/src
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icons.py ${CMAKE_SOURCE_DIR}/src/common/palette.h
-            ${CMAKE_SOURCE_DIR}/src/scenes/match_tuning.h
+            ${CMAKE_SOURCE_DIR}/src/scenes/match_tuning.h ${CMAKE_SOURCE_DIR}/src/common/match_geometry.h
     COMMENT "Icons and manifest")
 add_custom_command(
     OUTPUT ${_site}/sw.js
