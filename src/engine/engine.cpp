@@ -223,6 +223,7 @@ void Engine::ApplyScreenChange() {
 // person would and check its size.
 void Engine::Announce() {
     announce_ = false;
+    if (!trace_.on()) return;  // every figure below is for the trace alone
     controls_->Announce();
     // World sprites as the main camera shows them, turns left out: tests check
     // where the arena's pieces stand against the screen's edges.
