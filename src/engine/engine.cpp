@@ -223,6 +223,7 @@ void Engine::ApplyScreenChange() {
 // person would and check its size.
 void Engine::Announce() {
     announce_ = false;
+    if (!trace_.on()) return;  // every figure below is for the trace alone
     controls_->Announce();
     // World sprites as the main camera shows them, turns left out: tests check
     // where the arena's pieces stand against the screen's edges.
@@ -309,12 +310,38 @@ const std::vector<size_t>& Engine::acting() {
     return acting_;
 }
 
+const std::vector<size_t>& Engine::actingIn(Stage s) {
+    if (!Filtered(s)) return acting();
+    HookList& l = s == Stage::Layout ? layoutActing_ : frameActing_;
+    const std::uint8_t hook = s == Stage::Layout ? Behaviour::kLayout : Behaviour::kFrame;
+    if (l.seen != FilterVersion() || l.hooksSeen != hooksVersion_) {
+        const std::vector<size_t>& all = acting();
+        l.seen = FilterVersion();
+        l.hooksSeen = hooksVersion_;
+        l.objects.clear();
+        for (size_t i : all) {
+            const SceneObject& o = *objects_[i];
+            if (!o.shownInTree()) continue;
+            for (auto* b : o.behaviours_)
+                if (!(b->none_ & hook)) {
+                    l.objects.push_back(i);
+                    break;
+                }
+        }
+    }
+    return l.objects;
+}
+
 template <class Call>
 bool Engine::RunStage(Stage s, Call&& call, size_t from, const SceneObject* under) {
     const size_t end = RuleOf(s).takesNewObjects ? SIZE_MAX : objects_.size();
     bool any = false;
-    const std::vector<size_t>* list = &acting();
-    std::uint64_t seen = objectsVersion_;
+    const std::vector<size_t>* list = &actingIn(s);
+    // The layout and per-frame stages' lists leave hidden objects out, so
+    // one shown by a call is looked for again like a new one.
+    const bool filtered = Filtered(s);
+    auto version = [&] { return filtered ? FilterVersion() : objectsVersion_; };
+    std::uint64_t seen = version();
     auto next = [&](size_t i) {
         return static_cast<size_t>(std::lower_bound(list->begin(), list->end(), i) - list->begin());
     };
@@ -323,14 +350,14 @@ bool Engine::RunStage(Stage s, Call&& call, size_t from, const SceneObject* unde
         if (i >= end) break;
         SceneObject& o = *objects_[i];
         if (!under || IsUnder(&o, under)) any = RunStageOn(s, o, call) || any;
-        if (seen == objectsVersion_) {
+        if (seen == version()) {
             ++k;
             continue;
         }
         // A call made objects or behaviours: go on from the next object in
         // the new list, as if the list had always been this one.
-        list = &acting();
-        seen = objectsVersion_;
+        list = &actingIn(s);
+        seen = version();
         k = next(i + 1);
     }
     return any;

@@ -187,6 +187,8 @@ class Engine {
     // that the lists kept of some of them (those with behaviours, the
     // controls) are made again only after one.
     void NoteObjectsChanged() { ++objectsVersion_; }
+    // A behaviour turned out not to override a per-frame stage's call.
+    void NoteHooksChanged() { ++hooksVersion_; }
 
   private:
     friend class SceneObject;
@@ -223,6 +225,13 @@ class Engine {
     // The indices in objects_ of the objects with behaviours, in order: the
     // only ones a stage calls.
     const std::vector<size_t>& acting();
+    // Those of them a stage calls: for the layout and the per-frame stages
+    // only the shown objects with a behaviour that may override its call.
+    const std::vector<size_t>& actingIn(Stage s);
+    static bool Filtered(Stage s) { return s == Stage::Layout || s == Stage::Frame; }
+    // Changes whenever objects, their components or what is shown change
+    // (both counts only grow).
+    std::uint64_t FilterVersion() const { return objectsVersion_ + treeVersion_; }
     void RunLayout();
     void RunPhysics(float dt);
     void RunStarts();
@@ -268,8 +277,14 @@ class Engine {
     double accumulator_ = 0;
     std::uint64_t treeVersion_ = 1;
     std::uint64_t objectsVersion_ = 1;
+    std::uint64_t hooksVersion_ = 1;
     std::vector<size_t> acting_;
     std::uint64_t actingSeen_ = 0;
+    struct HookList {
+        std::vector<size_t> objects;
+        std::uint64_t seen = 0, hooksSeen = 0;
+    };
+    HookList layoutActing_, frameActing_;
     bool destroyPending_ = false;         // some object waits for the end of the frame to go
     std::unique_ptr<Controls> controls_;  // after what it points at
     std::function<void()> frameEndHook_;

@@ -14,6 +14,20 @@ void Behaviour::SetEnabled(bool on) {
     if (on && !started_ && owner_) engine().NoteStartable();
 }
 
+void Behaviour::Layout() {
+    NoteNone(kLayout);
+}
+
+void Behaviour::OnFrame() {
+    NoteNone(kFrame);
+}
+
+void Behaviour::NoteNone(Hook h) {
+    if (none_ & h) return;
+    none_ |= h;
+    engine().NoteHooksChanged();
+}
+
 void Behaviour::StartRoutine(Routine r) {
     engine().StartRoutine(*this, std::move(r));
 }

@@ -104,9 +104,12 @@ class Behaviour : public Component {
     void StartRoutine(Routine r);
 
     virtual void OnCreate() {}
-    virtual void Layout() {}
+    // The defaults of these two, called every frame, only note that the
+    // behaviour has none, so that the stages leave it out from then on: an
+    // override must not call them.
+    virtual void Layout();
     virtual void OnStart() {}
-    virtual void OnFrame() {}
+    virtual void OnFrame();
     virtual void OnContact(const Contact&) {}
     virtual void OnTriggerEntry(Shape&) {}
     // The object is shown with all its parents again after it was hidden.
@@ -115,10 +118,13 @@ class Behaviour : public Component {
 
   private:
     friend class Engine;
+    enum Hook : std::uint8_t { kLayout = 1, kFrame = 2 };
+    void NoteNone(Hook h);
     bool enabled_ = true;
     bool runsWhileHeld_ = false;
     bool created_ = false;
     bool started_ = false;
+    std::uint8_t none_ = 0;  // the Hooks it does not override, as far as seen
 };
 
 class SceneObject : public EngineObject {

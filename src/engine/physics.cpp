@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "engine/engine.h"
@@ -127,6 +128,7 @@ void PhysicsWorld::BeginSteps(int steps, float h) {
 }
 
 void PhysicsWorld::Step(float h) {
+    ForEachRigidbody([](Body& rb) { rb.BeforeStep(); });
     sweeps_.clear();
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody && b->IsBullet() && b->IsEnabled())
@@ -144,7 +146,12 @@ std::vector<PhysicsContact> PhysicsWorld::TakeBegun() {
 }
 
 void PhysicsWorld::EndSteps() {
-    ForEachRigidbody([](Body& rb) { rb.AfterSteps(); });
+    // Putting a body where it already is only makes Box2D look for new
+    // contacts before the next step, which any other landing asks as well.
+    bool asked = false;
+    ForEachRigidbody(
+        [&](Body& rb) { asked = asked || (rb.driving_ && !rb.StillAt(rb.driveTarget_)); });
+    ForEachRigidbody([&](Body& rb) { rb.AfterSteps(asked); });
     stepsLeft_ = 0;
 }
 
@@ -374,6 +381,31 @@ void Body::BeforeSteps(int steps, float h) {
     }
 }
 
+namespace {
+bool IsPlusZero(float v) {
+    return v == 0 && !std::signbit(v);
+}
+}  // namespace
+
+// A kinematic body that stood still through the last step and stands still
+// through this one, with no contact in sight, sleeps through it: Box2D would
+// solve it alone, move it by nothing and find its bounds where they are. The
+// second still step matters: the first after a move still shrinks its bounds
+// in the broad phase. Anything that could make the step differ wakes it first.
+void Body::BeforeStep() {
+    if (!body_) return;
+    if (type_ != BodyType::Kinematic) {
+        stillStep_ = false;
+        return;
+    }
+    const b2Vec2 v = body_->GetLinearVelocity();
+    const bool still =
+        IsPlusZero(v.x) && IsPlusZero(v.y) && IsPlusZero(body_->GetAngularVelocity());
+    const bool rest = still && stillStep_ && body_->GetContactList() == nullptr;
+    stillStep_ = still;
+    if (rest == body_->IsAwake()) body_->SetAwake(!rest);
+}
+
 void Body::AfterStep() {
     // A driven body keeps showing the position it was written to.
     if (!body_ || type_ == BodyType::Static || driving_) return;
@@ -387,12 +419,25 @@ void Body::AfterStep() {
     }
 }
 
-void Body::AfterSteps() {
+// Stood still through the last step, exactly at `p`: its bounds in the broad
+// phase are those of `p` already.
+bool Body::StillAt(Vec2 p) const {
+    const b2Vec2 at = body_->GetPosition();
+    // Bit for bit, -0 apart from 0; memcmp, as the browser build's library
+    // has no std::bit_cast.
+    const float here[2] = {at.x, at.y}, there[2] = {p.x, p.y};
+    return stillStep_ && std::memcmp(here, there, sizeof here) == 0;
+}
+
+void Body::AfterSteps(bool& contactsAsked) {
     if (!body_ || !driving_) return;
     // Lands exactly on the written position; the velocity stays reported
     // until the next physics stage.
     driving_ = false;
-    body_->SetTransform(ToBox2D(driveTarget_), body_->GetAngle());
+    if (!contactsAsked || !StillAt(driveTarget_)) {
+        body_->SetTransform(ToBox2D(driveTarget_), body_->GetAngle());
+        contactsAsked = true;
+    }
     Transform& tf = transform();
     tf.SetPositionFromPhysics({driveTarget_.x, driveTarget_.y, tf.position().z});
 }

@@ -33,7 +33,9 @@
 //   should not cover a wall's face.
 // - Kinematic and static bodies touch only dynamic ones (Box2D's rule).
 // - Shape sizes and offsets are world units around the object's position;
-//   the object's scale and rotation do not apply. Bodies never sleep.
+//   the object's scale and rotation do not apply. Dynamic bodies never
+//   sleep; a kinematic one standing still with nothing near is left out of
+//   the steps, which would not move it.
 // - A body stays in the world while its object is hidden.
 #include <memory>
 #include <string>
@@ -83,8 +85,11 @@ class Body : public Component {
     // Engine use.
     b2Body* body() const { return body_; }
     void BeforeSteps(int steps, float h);
+    void BeforeStep();
     void AfterStep();
-    void AfterSteps();
+    // Lands a driven body; `contactsAsked`: Box2D will look for new contacts
+    // before the next step anyway.
+    void AfterSteps(bool& contactsAsked);
 
   protected:
     void OnAttached() override;
@@ -99,6 +104,7 @@ class Body : public Component {
     void ApplyMass();
     void Drive(Vec2 target, int steps, float h);
     void Release();
+    bool StillAt(Vec2 p) const;
     PhysicsWorld* physics_ = nullptr;
     b2Body* body_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
@@ -107,10 +113,11 @@ class Body : public Component {
     float gravityScale_ = 1;
     bool bullet_ = false;
     bool fixedRotation_ = true;
-    bool stepped_ = false;  // took part in a physics stage with steps
-    bool pending_ = false;  // kinematic: a written position waits for the next steps
-    bool driving_ = false;  // kinematic: moving to driveTarget_ during this stage
-    bool driven_ = false;   // kinematic: the body's velocity is that of the last move
+    bool stepped_ = false;    // took part in a physics stage with steps
+    bool pending_ = false;    // kinematic: a written position waits for the next steps
+    bool driving_ = false;    // kinematic: moving to driveTarget_ during this stage
+    bool driven_ = false;     // kinematic: the body's velocity is that of the last move
+    bool stillStep_ = false;  // kinematic: stood still through the last step
     Vec2 target_{};
     Vec2 driveTarget_{};
 };

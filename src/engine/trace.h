@@ -48,6 +48,8 @@ class Trace {
     const std::string& error() const { return error_; }
     // Keeps events in memory (on by default; tests read them).
     void SetRecording(bool on) { recording_ = on; }
+    // Whether events go anywhere: what only the trace wants can be left undone.
+    bool on() const { return recording_ || file_; }
 
     void Emit(std::string_view event, std::vector<std::pair<std::string, JsonValue>> fields = {});
     std::vector<TraceEvent> Find(std::string_view event) const;

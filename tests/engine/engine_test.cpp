@@ -311,6 +311,61 @@ TEST(EngineObjects, ShownInTreeFollowsFlagsParentsAndDestruction) {
     }
 }
 
+// The per-frame stage keeps a list of the shown objects with a per-frame
+// step; what an earlier step of the same frame shows or hides must be
+// reached as if every object were looked at in turn.
+TEST(EngineLifecycle, PerFrameStepsFollowWhatAnEarlierStepShowsOrHides) {
+    struct Case {
+        const char* name;
+        bool targetFirst;  // the target object comes before the one that acts
+        std::function<void(SceneObject&target)> before, act;
+        int sameFrame, nextFrame;  // the target's per-frame steps in the two frames
+    };
+    auto hide = [](SceneObject& t) { t.SetShown(false); };
+    auto show = [](SceneObject& t) { t.SetShown(true); };
+    auto nothing = [](SceneObject&) {};
+    const Case cases[] = {
+        {"later object shown", false, hide, show, 1, 1},
+        {"earlier object shown", true, hide, show, 0, 1},
+        {"later object hidden", false, nothing, hide, 0, 0},
+        {"later object's parent hidden", false, nothing,
+         [](SceneObject& t) { t.parent()->SetShown(false); }, 0, 0},
+        {"earlier object hidden", true, nothing, hide, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Journal j;
+        SceneObject& parent = e.CreateObject("parent");
+        SceneObject* target = nullptr;
+        Probe* actor = nullptr;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == c.targetFirst) {
+                target = &e.CreateObject("target");
+                target->SetParent(&parent);
+                target->Add<Probe>(j, "t");
+            } else {
+                actor = &e.CreateObject("actor").Add<Probe>(j, "a");
+            }
+        }
+        // A behaviour without a per-frame step beside one with it.
+        target->Add<Behaviour>();
+        e.RunFrame(0.01);
+        auto& probe = *static_cast<Probe*>(target->behaviours().front());
+        c.before(*target);
+        e.RunFrame(0.01);
+        const int before = probe.updates;
+        actor->onUpdate = [&] {
+            c.act(*target);
+            actor->onUpdate = nullptr;
+        };
+        e.RunFrame(0.01);
+        EXPECT_EQ(probe.updates - before, c.sameFrame);
+        e.RunFrame(0.01);
+        EXPECT_EQ(probe.updates - before, c.sameFrame + c.nextFrame);
+    }
+}
+
 // A stage calls only the objects that have behaviours, and must still reach
 // one that gets its first behaviour from a call earlier in the same stage.
 TEST(EngineLifecycle, ShowingReachesBehavioursAddedByAnEarlierCreationStep) {

@@ -58,6 +58,15 @@ struct Arena {
         o.Add<Recorder>();
         return o;
     }
+    // A kinematic paddle, placed at once.
+    SceneObject& Paddle(Vec2 at) {
+        SceneObject& o = e.CreateObject("Player 1", "Player");
+        o.Add<Body>().SetType(BodyType::Kinematic);
+        o.Add<BoxShape>().SetSize({0.5f, 3});
+        o.Add<Recorder>();
+        o.transform().SetPosition({at.x, at.y, 0});
+        return o;
+    }
     // A box shape without a body of its own: fixed to the world.
     SceneObject& Box(std::string name, std::string tag, Vec2 at, Vec2 size, bool trigger = false) {
         SceneObject& o = e.CreateObject(std::move(name), std::move(tag));
@@ -238,13 +247,9 @@ TEST(PhysicsContacts, DisabledShapeTakesNoContactsUntilEnabledAgain) {
 
 TEST(PhysicsKinematic, WrittenPositionDrivesBodyAndVelocityReportsTheMove) {
     Arena a;
-    SceneObject& paddle = a.e.CreateObject("Player 1", "Player");
-    auto& rb = paddle.Add<Body>();
-    rb.SetType(BodyType::Kinematic);
-    paddle.Add<BoxShape>().SetSize({0.5f, 3});
-    paddle.Add<Recorder>();
     // Laid out before any step: placed at once, no sweep through the arena.
-    paddle.transform().SetPosition({-8, 0, 0});
+    SceneObject& paddle = a.Paddle({-8, 0});
+    auto& rb = BodyOf(paddle);
     SceneObject& ball = a.Ball({-8, 2.5f}, {});
 
     float seen = 0;
@@ -297,11 +302,8 @@ TEST(PhysicsKinematic, WrittenPositionDrivesBodyAndVelocityReportsTheMove) {
 
 TEST(PhysicsKinematic, AJumpIsNotFeltAndALaterWriteDrivesFromThere) {
     Arena a;
-    SceneObject& paddle = a.e.CreateObject("Player 1", "Player");
-    auto& rb = paddle.Add<Body>();
-    rb.SetType(BodyType::Kinematic);
-    paddle.Add<BoxShape>().SetSize({0.5f, 3});
-    paddle.transform().SetPosition({-8, 0, 0});
+    SceneObject& paddle = a.Paddle({-8, 0});
+    auto& rb = BodyOf(paddle);
     SceneObject& ball = a.Ball({-4, 0}, {});
     HeadlessRunner run(a.e, 60);
     run.RunFrames(2);
@@ -317,6 +319,55 @@ TEST(PhysicsKinematic, AJumpIsNotFeltAndALaterWriteDrivesFromThere) {
     EXPECT_NEAR(rb.linearVelocity().y, 30, 1e-3);
     EXPECT_EQ(BodyOf(ball).linearVelocity().x, 0);  // never swept into
     EXPECT_EQ(Pos(ball).x, -4);
+}
+
+// A kinematic body left out of the steps while it stands still must still
+// stop a ball, wake for a ball in reach and move when written.
+TEST(PhysicsKinematic, AStillBodySleepsOnlyWhileNothingCouldMoveOrTouchIt) {
+    Arena a;
+    SceneObject& paddle = a.Paddle({-8, 0});
+    auto& rb = BodyOf(paddle);
+    SceneObject& ball = a.Ball({5, 0}, {});
+    auto awake = [&] { return rb.body()->IsAwake(); };
+    HeadlessRunner run(a.e, 120);  // one step a frame
+    run.RunFrames(1);
+    EXPECT_TRUE(awake());  // its first still step
+    run.RunFrames(1);
+    EXPECT_FALSE(awake());
+
+    // Written: driven at once, and awake for one more still step after the move.
+    paddle.transform().SetPosition({-8, 1, 0});
+    run.RunFrames(1);
+    EXPECT_TRUE(awake());
+    EXPECT_NEAR(rb.linearVelocity().y, 120, 1e-2);
+    EXPECT_EQ(rb.position().y, 1);
+    run.RunFrames(1);
+    EXPECT_TRUE(awake());
+    EXPECT_EQ(rb.linearVelocity().y, 0);
+    run.RunFrames(1);
+    EXPECT_FALSE(awake());
+
+    // A fast ball at the sleeping paddle bounces off its face; the paddle is
+    // awake while the ball is in reach and sleeps again once it has gone.
+    ball.transform().SetPosition({0, 1, 0});
+    BodyOf(ball).SetLinearVelocity({-100, 0});
+    bool wokeNearBall = false;
+    for (int i = 0; i < 60; ++i) {
+        run.RunFrames(1);
+        ASSERT_GE(Pos(ball).x, -7.75f + 0.25f - 0.02f) << "frame " << i;
+        wokeNearBall = wokeNearBall || (awake() && Pos(ball).x < -6);
+    }
+    EXPECT_TRUE(wokeNearBall);
+    EXPECT_EQ(Rec(ball).hits, std::vector<std::string>{"Player/Player 1"});
+    EXPECT_NEAR(BodyOf(ball).linearVelocity().x, 100, 1e-2);
+    EXPECT_FALSE(awake());
+
+    // A ball at rest just beside it, not touching, keeps it awake: Box2D has
+    // paired the two and may find them touching within the next step.
+    BodyOf(ball).SetLinearVelocity({});
+    ball.transform().SetPosition({-7.45f, 1, 0});
+    run.RunFrames(3);
+    EXPECT_TRUE(awake());
 }
 
 // ---------------------------------------------------------------------------

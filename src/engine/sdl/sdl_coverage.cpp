@@ -112,7 +112,11 @@ void Coverage::Paint(SDL_Surface* s, SDL_Color c) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         const float* cells = &cells_[static_cast<size_t>(y) * stride];
         for (int x = 0; x < w_; ++x) {
-            const auto a = static_cast<Uint32>(std::lround(cells[x] * static_cast<float>(c.a)));
+            // Rounded as std::lround would, at a fraction of its cost: the
+            // cell is never negative, and a float plus a half is exact in a
+            // double (not a number gives 0).
+            const double v = static_cast<double>(cells[x] * static_cast<float>(c.a)) + 0.5;
+            const Uint32 a = v >= 1 ? static_cast<Uint32>(v) : 0;
             row[x] = (rgb & ~amask) | ((a << ashift) & amask);
         }
     }

@@ -83,7 +83,10 @@ class FrameRecorder {
   private:
     // `fade`: an animated alpha, applied to the drawn shape rather than baked
     // into it, so a fade does not rasterize the shape anew every frame.
-    void Fill(Figure shape, float w, float h, const Affine& m, SDL_Color c, float fade = 1);
+    // `rest`: its size without an animated scale (none: w x h), which a GPU
+    // stretches rather than rasterizing every size of a pulse.
+    void Fill(Figure shape, float w, float h, const Affine& m, SDL_Color c, float fade = 1,
+              Vec2 rest = {});
     void Cover(SDL_FPoint centre, float reveal, SDL_Color c);
     void DrawText(const Label& t, const UiRect& rt, const AnimatedLook& look);
     void FocusOutline(const SceneObject& o, const UiRect& rt, Colour colour);
@@ -124,13 +127,14 @@ Affine SnapScale(Affine m, float w, float h) {
     return m;
 }
 
-void FrameRecorder::Fill(Figure shape, float w, float h, const Affine& m, SDL_Color c, float fade) {
+void FrameRecorder::Fill(Figure shape, float w, float h, const Affine& m, SDL_Color c, float fade,
+                         Vec2 rest) {
     const Uint8 alpha = ToAlpha(fade);
     if (c.a == 0 || alpha == 0) return;
     DrawOp& op = Add(DrawOp::Fill, c);
     op.key.alpha = alpha;
     op.key.shape = static_cast<Uint8>(shape);
-    op.key.f = {w, h, m.a, m.b, m.c, m.d, m.tx, m.ty};
+    op.key.f = {w, h, m.a, m.b, m.c, m.d, m.tx, m.ty, rest.x, rest.y};
     w = std::fabs(w);
     h = std::fabs(h);
     const float hx = (std::fabs(m.a) * w + std::fabs(m.b) * h) / 2;
@@ -183,6 +187,12 @@ void FrameRecorder::World() {
     }
 }
 
+// Scaled by an animation, some way that a size at rest can be told from.
+bool Pulsing(const AnimatedLook& look) {
+    return (look.scale.x != 1 || look.scale.y != 1) && look.scale.x > 0.01f &&
+           look.scale.y > 0.01f && std::isfinite(look.scale.x) && std::isfinite(look.scale.y);
+}
+
 // A control's fill as the player's hand on it shows: darker while pressed,
 // lighter under the mouse.
 Colour ControlTint(const Control* b, Colour c) {
@@ -203,8 +213,14 @@ void FrameRecorder::FocusOutline(const SceneObject& o, const UiRect& rt, Colour 
     const auto* img = o.Get<Image>();
     const bool round = img && (img->figure() == Figure::Circle || img->figure() == Figure::Ring);
     const float w = std::min(sr.w + 2 * pad, w_ - 4), h = std::min(sr.h + 2 * pad, h_ - 4);
+    // Around the control at rest too, for a pulse.
+    const AnimatedLook& look = LookOf(o);
+    const Vec2 rest = Pulsing(look)
+                          ? Vec2{HalfPixels(std::min(sr.w / look.scale.x + 2 * pad, w_ - 4)),
+                                 HalfPixels(std::min(sr.h / look.scale.y + 2 * pad, h_ - 4))}
+                          : Vec2{};
     Fill(round ? Figure::Ring : Figure::Frame, HalfPixels(w), HalfPixels(h), m, ToSdl(colour, 1),
-         LookOf(o).alpha);
+         look.alpha, rest);
 }
 
 void FrameRecorder::Interface() {
@@ -246,7 +262,10 @@ void FrameRecorder::Interface() {
                 Vec3 e = o->transform().angles();
                 Affine m = Affine{1, 0, 0, -1, cx, h_ - cy} *
                            sdl::ProjectedRotation(e.x, e.y, e.z + look.rotation);
-                Fill(img->figure(), HalfPixels(sr.w), HalfPixels(sr.h), m, c, look.alpha);
+                const Vec2 rest = Pulsing(look) ? Vec2{HalfPixels(sr.w / look.scale.x),
+                                                       HalfPixels(sr.h / look.scale.y)}
+                                                : Vec2{};
+                Fill(img->figure(), HalfPixels(sr.w), HalfPixels(sr.h), m, c, look.alpha, rest);
             }
         }
         if (txt && !txt->text().empty()) DrawText(*txt, *rt, look);
@@ -327,8 +346,8 @@ void Paint(const DrawOp& op, SDL_Renderer* r, sdl::GeometryBatch& batch) {
     switch (static_cast<DrawOp::Kind>(op.key.kind)) {
         case DrawOp::Fill:
             batch.FillShape(static_cast<Figure>(op.key.shape), f[0], f[1],
-                            Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour,
-                            op.key.alpha);
+                            Affine{f[2], f[3], f[4], f[5], f[6], f[7]}, op.key.colour, op.key.alpha,
+                            {f[8], f[9]});
             return;
         case DrawOp::Cover:
             batch.FillCover({f[0], f[1]}, f[2], f[3], op.key.colour);

@@ -24,7 +24,7 @@ struct DrawOp {
         Uint8 kind = 0, shape = 0, bold = 0, alpha = 0;
         SDL_Color colour{0, 0, 0, 0};
         int px = 0;
-        std::array<float, 8> f{};
+        std::array<float, 10> f{};
         // Member by member: a zero of either sign is the same look.
         friend bool operator==(const Key& a, const Key& b) {
             return a.kind == b.kind && a.shape == b.shape && a.bold == b.bold &&

@@ -73,6 +73,9 @@ void ShapeCache::Use(SDL_Renderer* r) {
     if (r == renderer_) return;
     Drop();
     renderer_ = r;
+    SDL_RendererInfo info;
+    if (!stretchSet_)
+        gpu_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
 }
 
 SDL_Texture* ShapeCache::Tile(SDL_Color c) {
@@ -199,12 +202,13 @@ void ShapeCache::Blit(SDL_Renderer* r, const Entry& e, int x, int y, Uint8 fade)
 }
 
 bool ShapeCache::Draw(SDL_Renderer* r, Figure shape, float w, float h, const Affine& m, SDL_Color c,
-                      Uint8 fade) {
+                      Uint8 fade, SDL_FPoint rest) {
     if (!r || shape == Figure::None || shape == Figure::Cover) return false;
     Use(r);
     w = std::fabs(w);
     h = std::fabs(h);
     if (c.a == 0) return true;
+    if (gpu_ && Stretched(r, shape, w, h, m, c, fade, rest)) return true;
     // The centre to the nearest quarter pixel: whole pixels and the rest.
     const float qx = std::round(m.tx * kPhases) / kPhases,
                 qy = std::round(m.ty * kPhases) / kPhases;
@@ -228,6 +232,44 @@ bool ShapeCache::Draw(SDL_Renderer* r, Figure shape, float w, float h, const Aff
                RoundRectInParts(r, key, w, h, m, qx, qy, c, fade);
     const Entry& e = Get(key, [&] { return Make(shape, w, h, m, c, fx, fy); });
     Blit(r, e, static_cast<int>(px) - e.ox, static_cast<int>(py) - e.oy, fade);
+    return true;
+}
+
+bool ShapeCache::Stretched(SDL_Renderer* r, Figure shape, float w, float h, const Affine& m,
+                           SDL_Color c, Uint8 fade, SDL_FPoint rest) {
+    const float rw = std::fabs(rest.x), rh = std::fabs(rest.y);
+    if (!(rw > 0 && rh > 0) || (rw == w && rh == h) || m.b != 0 || m.c != 0) return false;
+    if (!(m.Extent(std::max(w, rw), std::max(h, rh)) <
+          static_cast<float>(kMaxSide - 2 * kMargin - 1)))
+        return false;
+    if (std::fabs(m.tx) > 1e6f || std::fabs(m.ty) > 1e6f) return true;  // far off any screen
+    // Apart from the exact ones by the flag in the phase's place: these are
+    // filtered as they stretch.
+    const Key key{static_cast<std::uint32_t>(shape),
+                  Bits(rw),
+                  Bits(rh),
+                  Bits(m.a),
+                  Bits(m.b),
+                  Bits(m.c),
+                  Bits(m.d),
+                  1u << 16,
+                  static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+                      static_cast<std::uint32_t>(c.b) << 8 | c.a};
+    const Entry& e = Get(key, [&] {
+        Entry made = Make(shape, rw, rh, m, c, 0, 0);
+        if (made.texture) SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
+        return made;
+    });
+    if (!e.texture) return true;
+    // Its centre on the quarter pixel the exact shapes keep to.
+    const float qx = std::round(m.tx * kPhases) / kPhases,
+                qy = std::round(m.ty * kPhases) / kPhases;
+    const float kx = w / rw, ky = h / rh;
+    const SDL_FRect dst{qx - static_cast<float>(e.ox) * kx, qy - static_cast<float>(e.oy) * ky,
+                        static_cast<float>(e.w) * kx, static_cast<float>(e.h) * ky};
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, fade);
+    SDL_RenderCopyF(r, e.texture, nullptr, &dst);
+    if (fade != 255) SDL_SetTextureAlphaMod(e.texture, 255);
     return true;
 }
 

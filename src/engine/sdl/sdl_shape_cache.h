@@ -45,8 +45,13 @@ class ShapeCache {
     // Draws what GeometryBatch::FillShape would, through a cached texture on
     // `r`; false when the shape is better drawn as triangles.
     // `fade` scales the texture's alpha as it is drawn: one texture serves a whole fade.
+    // `rest`: the size without an animated scale (0: w x h). On a GPU, an
+    // upright shape scaled off it is its texture at rest, stretched: one
+    // texture serves a whole pulse, where rasterizing every size would cost
+    // more than the drawing. A software renderer stretches slowly, and gets
+    // every size rasterized.
     bool Draw(SDL_Renderer* r, Figure shape, float w, float h, const Affine& m, SDL_Color c,
-              Uint8 fade = 255);
+              Uint8 fade = 255, SDL_FPoint rest = {0, 0});
     // An upright rectangle in SDL pixels, its edges anywhere: whole pixels
     // filled or blitted plainly, edge pixels at the share of them it covers.
     void FillRect(SDL_Renderer* r, float x0, float y0, float x1, float y1, SDL_Color c);
@@ -59,6 +64,12 @@ class ShapeCache {
     static constexpr long kIdleFrames = 240;
     // Drops every texture (the renderer lost them, or is going away).
     void Drop();
+    // Whether pulses are stretched from their texture at rest, whatever the
+    // renderer (by default only an accelerated one's are).
+    void StretchPulses(bool on) {
+        stretchSet_ = true;
+        gpu_ = on;
+    }
     size_t size() const { return entries_.size(); }
     // The pixels held, in bytes, and what they may reach (beyond it only
     // while one frame shows them all).
@@ -86,6 +97,9 @@ class ShapeCache {
     // The entry under `key`, made when missing.
     Entry& Get(const Key& key, const std::function<Entry()>& make);
     void Blit(SDL_Renderer* r, const Entry& e, int x, int y, Uint8 fade);
+    // The shape at its size at rest, stretched to w x h around m's centre.
+    bool Stretched(SDL_Renderer* r, Figure shape, float w, float h, const Affine& m, SDL_Color c,
+                   Uint8 fade, SDL_FPoint rest);
     // An upright round rectangle too big for one texture, centred on (qx, qy).
     bool RoundRectInParts(SDL_Renderer* r, const Key& key, float w, float h, const Affine& m,
                           float qx, float qy, SDL_Color c, Uint8 fade);
@@ -94,6 +108,8 @@ class ShapeCache {
     static size_t Bytes(const Entry& e);
 
     SDL_Renderer* renderer_ = nullptr;
+    bool gpu_ = false;  // the renderer is accelerated: stretching costs it nothing
+    bool stretchSet_ = false;
     long frame_ = 0;
     size_t bytes_ = 0;
     std::map<Key, Entry> entries_;

@@ -273,7 +273,7 @@ void ShapeOutline(Figure shape, float w, float h, const Affine& m, std::vector<O
 }
 
 void GeometryBatch::FillShape(Figure shape, float w, float h, const Affine& m, SDL_Color c,
-                              Uint8 fade) {
+                              Uint8 fade, SDL_FPoint rest) {
     w = std::fabs(w);
     h = std::fabs(h);
     if (c.a == 0 || fade == 0 || w <= 0 || h <= 0) return;
@@ -284,7 +284,7 @@ void GeometryBatch::FillShape(Figure shape, float w, float h, const Affine& m, S
     if (shape == Figure::Rect &&
         (CachedUprightRect(w, h, m, faded) || FillUprightRect(w, h, m, faded)))
         return;
-    if (Cached(shape, w, h, m, c, fade)) return;
+    if (Cached(shape, w, h, m, c, fade, rest)) return;
     c = faded;
     ShapeOutline(shape, w, h, m, outline_);
     if (outline_.size() == 2 && outline_[1].hole) {
@@ -294,11 +294,11 @@ void GeometryBatch::FillShape(Figure shape, float w, float h, const Affine& m, S
     for (const OutlineLoop& l : outline_) FillStar(l.pts, l.centre, c);
 }
 
-bool GeometryBatch::Cached(Figure shape, float w, float h, const Affine& m, SDL_Color c,
-                           Uint8 fade) {
+bool GeometryBatch::Cached(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade,
+                           SDL_FPoint rest) {
     if (!cache_ || !renderer_) return false;
     Flush();  // what came before stays underneath
-    return cache_->Draw(renderer_, shape, w, h, m, c, fade);
+    return cache_->Draw(renderer_, shape, w, h, m, c, fade, rest);
 }
 
 bool GeometryBatch::CachedUprightRect(float w, float h, const Affine& m, SDL_Color c) {

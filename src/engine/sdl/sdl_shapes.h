@@ -52,7 +52,9 @@ class GeometryBatch {
     void ClearFirst(SDL_Color c);
     // A shape filling a w x h box centred on the local origin (y up).
     // `fade` scales its alpha, drawn over the shape in `c` as the cache keeps it.
-    void FillShape(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade = 255);
+    // `rest`: the shape's size without an animated scale, for the cache (0: w x h).
+    void FillShape(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade = 255,
+                   SDL_FPoint rest = {0, 0});
     // Covers a circle of radius `cover` around `centre` (pixels), leaving a
     // round hole of radius `hole`.
     void FillCover(SDL_FPoint centre, float hole, float cover, SDL_Color c);
@@ -77,7 +79,8 @@ class GeometryBatch {
     // cover does not reach every corner of the screen.
     bool CoverByRows(SDL_FPoint centre, float hole, float cover, SDL_Color c);
     // Through the shape cache, when there is one and it takes the shape.
-    bool Cached(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade);
+    bool Cached(Figure shape, float w, float h, const Affine& m, SDL_Color c, Uint8 fade,
+                SDL_FPoint rest);
     // An upright rectangle through the cache, exactly covered.
     bool CachedUprightRect(float w, float h, const Affine& m, SDL_Color c);
     // The pending clear, leaving out `keep` (pixels an opaque fill covers next).

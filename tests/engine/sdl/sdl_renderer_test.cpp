@@ -419,6 +419,58 @@ TEST_F(DrawTest, RasterizedShapesAreReusedAndTheirNumberStaysBounded) {
     EXPECT_GT(Brightness(AtWorld(-8 + 0.0081f * 999, 0.37f)), 200);
 }
 
+// A pulsing control, its focus frame around it, on a GPU: one texture each
+// for the whole pulse, stretched, and at every size what rasterizing it
+// exactly would draw, as much of it and in the same place. (Off a GPU the
+// stretched texture lands on whole pixels, so pixels are not compared.)
+TEST_F(DrawTest, APulseStretchedFromItsShapeAtRestLooksAsRasterizedAtEverySize) {
+    SceneObject& button = Widget(Figure::RoundRect, {0.5f, 0.5f}, {}, {800, 300}, kRed);
+    AnimClip pulse;
+    pulse.length = 1;
+    pulse.loop = true;
+    pulse.tracks.push_back({AnimProp::Scale, {{0, 1}, {0.5f, 1.06f}, {1, 1}}});
+    button.Add<Animation>().SetIdleClip(pulse);
+    e.CreateObject("nav").Add<ControlNavigation>().first = &button.Add<Control>();
+    // The ink of the control (red) and of its white frame (green), and
+    // where the control's sits.
+    struct Ink {
+        double red = 0, green = 0, x = 0, y = 0;
+    };
+    auto ink = [&] {
+        Ink k;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const SDL_Color c = At(x, y);
+                k.red += c.r - c.g;
+                k.green += c.g;
+                k.x += (c.r - c.g) * (x + 0.5);
+                k.y += (c.r - c.g) * (y + 0.5);
+            }
+        k.x /= k.red;
+        k.y /= k.red;
+        return k;
+    };
+    FontCache stretched;
+    stretched.shapes().StretchPulses(true);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        e.RunFrame(1.0 / 30);
+        DrawFrame(e, renderer_, fonts);
+        const Ink exact = ink();
+        DrawFrame(e, renderer_, stretched);
+        const Ink now = ink();
+        // Within the software renderer's rounding to whole pixels; a pulse's
+        // top is 12% more.
+        ASSERT_NEAR(now.red, exact.red, exact.red * 0.03);
+        ASSERT_NEAR(now.green, exact.green, exact.green * 0.04);
+        ASSERT_NEAR(now.x, exact.x, 1.5);
+        ASSERT_NEAR(now.y, exact.y, 1.5);
+    }
+    EXPECT_GT(fonts.shapes().size(), 4u);
+    // The control and its frame, at rest as ever and stretched.
+    EXPECT_LE(stretched.shapes().size(), 4u);
+}
+
 // What the cache holds is bounded by its bytes, however big the shapes.
 TEST_F(DrawTest, RasterizedShapesStayWithinTheirBytes) {
     SceneObject& disc = AddSprite(Figure::Circle, {}, {36, 36}, kWhite);  // 648 pixels across
