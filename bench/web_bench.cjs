@@ -12,36 +12,22 @@
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
+const { twoSites, serve, launch, median } = require('./web_page.cjs');
 
-const root = path.resolve(__dirname, '..');
+const USAGE = 'usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]';
 const args = process.argv.slice(2);
 let runs = 9;
-const sites = [];
+const named = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs') runs = Number(args[++i]);
-  else sites.push(path.resolve(args[i]));
+  else named.push(args[i]);
 }
-if (sites.length === 1) sites.push(path.join(root, 'build', 'web', 'site'));
-if (sites.length !== 2 || !(runs > 0)) {
-  console.error('usage: node bench/web_bench.cjs BEFORE_SITE [AFTER_SITE] [--runs N]');
+if (!(runs > 0)) {
+  console.error(USAGE);
   process.exit(2);
 }
-for (const s of sites) {
-  if (!fs.existsSync(path.join(s, 'index.html'))) {
-    console.error('no site in ' + s);
-    process.exit(2);
-  }
-}
-const playwright = require(
-  require.resolve('playwright-core', {
-    paths: [
-      path.join(root, 'build', 'web', 'node', 'node_modules'),
-      ...(process.env.NODE_PATH || '').split(':'),
-    ],
-  }),
-);
+const sites = twoSites(named, USAGE);
 
 // Bytes of every file of the site compressed by `cmd`, summed, with the
 // largest files' own; the compressed copies beside them (.gz, .br) are the
@@ -61,29 +47,6 @@ function compressedBytes(site, cmd, args) {
   };
   walk(site);
   return sizes;
-}
-
-const TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-function serve(site) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if (!file.startsWith(site + path.sep)) return res.writeHead(403).end();
-    fs.readFile(file, (err, body) => {
-      if (err) return res.writeHead(404).end();
-      res.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      });
-      res.end(body);
-    });
-  });
-  return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
 }
 
 // Milliseconds from the navigation's start to the end of the first frame the
@@ -160,25 +123,8 @@ async function firstFrame(browser, base) {
   return ms;
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
 async function main() {
-  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  const browser = await playwright.chromium.launch({
-    executablePath: chromium,
-    headless: true,
-    chromiumSandbox: !isRoot,
-    args: [
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-    ],
-  });
+  const browser = await launch();
   const servers = await Promise.all(sites.map(serve));
   const bases = servers.map((s) => 'http://127.0.0.1:' + s.address().port);
   const times = [[], []];
