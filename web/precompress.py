@@ -13,45 +13,30 @@ import os
 import subprocess
 import sys
 
+from site_files import walk, write
+
 SUFFIXES = (".gz", ".br")
-
-
-def write(path, data):
-    """Writes the file whole, renamed into place; a link planted at the
-    temporary name is not followed."""
-    tmp = path + ".tmp"
-    try:
-        os.unlink(tmp)
-    except FileNotFoundError:
-        pass
-    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o644)
-    with os.fdopen(fd, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     site = sys.argv[1]
-    for top, dirs, names in os.walk(site):
-        dirs.sort()
-        for n in sorted(names):
-            path = os.path.join(top, n)
-            if n.endswith(SUFFIXES):
-                if not os.path.isfile(path[:-3]):
-                    os.unlink(path)
-                continue
-            if not os.path.isfile(path) or os.path.islink(path):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            # No name or time inside: the same file gives the same bytes.
-            write(path + ".gz", gzip.compress(data, compresslevel=9, mtime=0))
-            br = subprocess.run(
-                ["brotli", "-q", "11", "-c"], input=data, capture_output=True, check=True
-            ).stdout
-            write(path + ".br", br)
+    for path, _ in walk(site):
+        if path.endswith(SUFFIXES):
+            if not os.path.isfile(path[:-3]):
+                os.unlink(path)
+            continue
+        if not os.path.isfile(path) or os.path.islink(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        # No name or time inside: the same file gives the same bytes.
+        write(path + ".gz", gzip.compress(data, compresslevel=9, mtime=0))
+        br = subprocess.run(
+            ["brotli", "-q", "11", "-c"], input=data, capture_output=True, check=True
+        ).stdout
+        write(path + ".br", br)
 
 
 if __name__ == "__main__":

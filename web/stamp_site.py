@@ -16,19 +16,7 @@ import json
 import os
 import sys
 
-
-def write(path, data):
-    """Writes the file whole, renamed into place; a link planted at the
-    temporary name is not followed."""
-    tmp = path + ".tmp"
-    try:
-        os.unlink(tmp)
-    except FileNotFoundError:
-        pass
-    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o644)
-    with os.fdopen(fd, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
+from site_files import walk, write
 
 
 def main():
@@ -36,16 +24,12 @@ def main():
         sys.exit(__doc__)
     site, template = sys.argv[1], sys.argv[2]
     files = {}
-    for top, dirs, names in os.walk(site):
-        dirs.sort()
-        for n in sorted(names):
-            path = os.path.join(top, n)
-            rel = os.path.relpath(path, site).replace(os.sep, "/")
-            # Compressed copies (precompress.py) are the same files to the page.
-            if rel in ("sw.js", "build.js") or n.endswith((".tmp", ".gz", ".br")):
-                continue
-            with open(path, "rb") as f:
-                files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
+    for path, rel in walk(site):
+        # Compressed copies (precompress.py) are the same files to the page.
+        if rel in ("sw.js", "build.js") or rel.endswith((".tmp", ".gz", ".br")):
+            continue
+        with open(path, "rb") as f:
+            files[rel] = base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
     with open(template, encoding="utf-8") as f:
         text = f.read()
     # A new worker is a new build too, even for the same files.

@@ -76,6 +76,7 @@ add_custom_command(
     COMMAND ${RALLY_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/precompress.py ${_site}
     DEPENDS rally ${_art_files} ${CMAKE_CURRENT_LIST_DIR}/pwa.js ${CMAKE_CURRENT_LIST_DIR}/sw.js
             ${CMAKE_CURRENT_LIST_DIR}/stamp_site.py ${CMAKE_CURRENT_LIST_DIR}/precompress.py
+            ${CMAKE_CURRENT_LIST_DIR}/site_files.py
     COMMENT "Service worker for the site's files, and their compressed copies")
 add_custom_target(rally_site ALL DEPENDS ${_site}/sw.js)
 
