@@ -91,9 +91,18 @@ void PlayOne(double rtt, std::uint64_t seed, bool allRough, Row& row) {
 
 int main(int argc, char** argv) {
     using namespace rally::testing;
-    const long perRtt = argc > 1 ? std::atol(argv[1]) : 60;
-    const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    // Whole numbers only: "--help" or a typo would otherwise run no match and
+    // print a table of nothing as if it had passed.
+    char* end = nullptr;
+    const long perRtt = argc > 1 ? std::strtol(argv[1], &end, 10) : 60;
+    const bool countOk = argc <= 1 || (*end == '\0' && perRtt >= 1);
+    const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], &end, 10) : 1;
+    const bool seedOk = argc <= 2 || (argv[2][0] >= '0' && argv[2][0] <= '9' && *end == '\0');
     const bool allRough = argc > 3 && std::string(argv[3]) == "rough";
+    if (!countOk || !seedOk || argc > 4 || (argc > 3 && !allRough)) {
+        std::fprintf(stderr, "usage: net_soak [matches per round trip] [first seed] [rough]\n");
+        return 2;
+    }
     const double rtts[] = {0.020, 0.050, 0.100, 0.150};
     std::printf(
         "| RTT | input delay (frames) | stalled frames / min | stalled | bytes/s host to guest "
