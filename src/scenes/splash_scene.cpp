@@ -30,7 +30,7 @@ void BuildSplashScene(Engine& e) {
     }
 
     Label& tagline =
-        AddLabel(e, "SplashTagline", nullptr, {0, -130}, "TWO PADDLES. ONE BALL.", 24, kMuted);
+        AddLabel(e, "SplashTagline", nullptr, {0, -130}, "TWO PADDLES. ONE BALL.", 40, kMuted);
     tagline.object().Add<Animation>().SetEnterClip(Clip(
         2.5f, {Track(AnimProp::Alpha, {{0, 0}, {0.9f, 0}, {1.3f, 1}, {2.1f, 1}, {2.45f, 0}})}));
 }

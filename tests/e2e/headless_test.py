@@ -323,8 +323,8 @@ class Cli(unittest.TestCase):
         for w, h, d in screens:
             for scene in ("0", "1", "2", "3"):
                 upright = h > w
-                if upright and scene in ("0", "1"):
-                    continue  # the page's veil covers the splash and the menu
+                if upright and scene == "1":
+                    continue  # the page's veil covers the menu
                 with self.subTest(screen=f"{w}x{h}@{d}", scene=scene):
                     t = self.path(f"sizes{w}x{h}s{scene}.jsonl")
                     run(
